@@ -3,6 +3,7 @@
 
 #include "core/VxBaseList.h"
 #include "core/VxPack.h"
+#include "core/VxPackObj.h"
 #include "core/VxString.h"
 
 // A list that is also a record: the storage of VxBaseList<T> with both record formats.
@@ -59,9 +60,28 @@ public:
         }
     }
 
-    // The XML form arrives with the XML record format.
-    void encodeXML() override {}
-    void decodeXML() override {}
+    void encodeXML() override {
+        const VxString item("item");
+        for (int i = 0; i < this->length(); ++i) {
+            T* element = this->get(i);
+            if (element != nullptr) storeXML(item, *element);
+        }
+    }
+
+    // Reads item, item1, item2, ... until the first name the node has neither as a text
+    // nor as an object. An element of the other kind stays default-constructed.
+    void decodeXML() override {
+        if (_xml_node == nullptr) return;
+        VxString name("item");
+        for (int n = 1; _xml_node->elements().get(name) != nullptr || _xml_node->variables().get(name) != nullptr;
+             ++n) {
+            T* element = new T();
+            restoreXML(name, *element);
+            if (!this->push(element)) delete element;
+            name = "item";
+            name += n;
+        }
+    }
 };
 
 #endif

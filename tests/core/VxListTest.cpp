@@ -177,6 +177,64 @@ TEST(VxListTest, DeepNestingIsCutOffNotFollowed) {
     EXPECT_EQ(depth, vxlimit::RecordNesting + 1);
 }
 
+std::string xmlText(VxPack& r) {
+    r.packXML();
+    return std::string(r.packContents(), static_cast<size_t>(r.packSize()));
+}
+
+int unpackXML(VxPack& r, const std::string& members) {
+    std::string doc = "<p><version>1</version><object type = 'any'>" + members + "</object></p>";
+    return r.unpackXML(&doc[0], static_cast<int>(doc.size()));
+}
+
+TEST(VxListTest, XMLFormWritesOneItemPerElement) {
+    VxStringList empty;
+    EXPECT_EQ(xmlText(empty), "<version>1</version>\n<object type = 'string_list'>\n</object>");
+
+    TestItemList list;
+    list.push(new TestItem(1, "a"));
+    list.push(new TestItem(2, "b"));
+    const std::string text = xmlText(list);
+    EXPECT_EQ(text,
+              "<version>1</version>\n<object type = 'test_item_list'>\n"
+              "\t<item>\n\t\t<object type = 'test_item'>\n\t\t\t<id>1</id>\n\t\t\t<name>a</name>\n\t\t</object>\n\t</item>\n"
+              "\t<item>\n\t\t<object type = 'test_item'>\n\t\t\t<id>2</id>\n\t\t\t<name>b</name>\n\t\t</object>\n\t</item>\n"
+              "</object>");
+    TestItemList back;
+    back.push(new TestItem(0, "kept"));
+    std::string doc = "<pack>\n" + text + "\n</pack>";
+    ASSERT_EQ(back.unpackXML(&doc[0], static_cast<int>(doc.size())), 0);
+    EXPECT_EQ(items(back), (Items{{0, "kept"}, {1, "a"}, {2, "b"}}));
+}
+
+TEST(VxListTest, XMLItemNames) {
+    struct Row {
+        const char* members;
+        std::vector<std::string> want;
+    };
+    const std::vector<Row> rows = {
+        {"<item>a</item><item>b</item><item>c</item>", {"a", "b", "c"}},
+        {"<item>a</item><item2>c</item2>", {"a"}},
+        {"<item1>a</item1>", {}},
+        {"<item>a</item><other>x</other><item>b</item>", {"a", "b"}},
+        {"", {}},
+    };
+    for (const Row& row : rows) {
+        VxStringList list;
+        ASSERT_EQ(unpackXML(list, row.members), 0);
+        std::vector<std::string> got;
+        for (int i = 0; i < list.length(); ++i) got.push_back(str(*list.get(i)));
+        EXPECT_EQ(got, row.want) << row.members;
+    }
+
+    // Objects and texts are numbered apart: the object is "item" among the objects, while
+    // its enclosing white space is "item1" among the texts. A name held only as a text
+    // gives a record list a default element, and the reading goes on.
+    TestItemList records;
+    ASSERT_EQ(unpackXML(records, "<item>text</item><item><object><id>4</id></object></item>"), 0);
+    EXPECT_EQ(items(records), (Items{{4, ""}, {0, ""}}));
+}
+
 TEST(VxListTest, CopyAndAssignmentAreDeep) {
     TestItemList a;
     a.push(new TestItem(1, "a"));
