@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/VxStringList.h"
+
 // The log object is constant-initialised (its constructor is constexpr), so it exists
 // before any static initialiser of another file can write to it.
 VxDebug _vx_debug_global_obj;
@@ -160,6 +162,18 @@ void vx_debug_filename(const VxString& name, int mode)
 {
     _vx_debug_global_obj.mode(mode);
     _vx_debug_global_obj.filename(name);
+}
+
+void vx_debug_logfiles(const VxString& base, VxStringList& list)
+{
+    for (int week = 0; week <= 52; ++week) {
+        VxString path(base);
+        path += ".";
+        path += week;
+        struct stat st;
+        if (stat(path.value(), &st) == 0 && S_ISREG(st.st_mode))
+            list.push(new VxString(path));
+    }
 }
 
 void _vx_debug_set_clock(time_t (*now)())

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/VxPackageParse.h"
+#include "core/VxStringList.h"
 
 namespace {
 
@@ -274,6 +275,22 @@ void VxPackage::_expand_value(const VxString& text, int& pos)
     if (pos < 0)
         return;
     vxpackage::scanField(text.value(), text.length(), pos, true, &_value);
+}
+
+void VxPackage::_collect(VxStringList& out)
+{
+    std::vector<const VxPackage*> pending;
+    pending.push_back(this);
+    while (!pending.empty()) {
+        const VxPackage* node = pending.back();
+        pending.pop_back();
+        if (node->_name.length() > 0)
+            out.push(new VxString(node->_name));
+        if (node->_value.length() > 0)
+            out.push(new VxString(node->_value));
+        for (int i = node->length() - 1; i >= 0; --i)
+            pending.push_back(node->get(i));
+    }
 }
 
 void VxPackage::_display(int indent)

@@ -15,6 +15,7 @@
 
 #include "config/VxDefaults.h"
 #include "core/VxDebug.h"
+#include "core/VxStringList.h"
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
@@ -455,10 +456,20 @@ void VxTime::decode()
 
 void VxTime::encodeXML()
 {
+    storeXML(VxString("value"), _value);
 }
 
 void VxTime::decodeXML()
 {
+    restoreXML(VxString("value"), _value);
+}
+
+void vx_time_tokenize(const VxString& text, VxStringList& tokens)
+{
+    std::vector<VxString> found;
+    tokenize(text, found);
+    for (const VxString& token : found)
+        tokens.push(new VxString(token));
 }
 
 VxDebug& operator<<(VxDebug& log, const VxTime& time)

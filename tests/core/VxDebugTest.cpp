@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/VxStringList.h"
+
 namespace {
 
 time_t fixedNow = 0;
@@ -171,6 +173,22 @@ TEST_F(VxDebugTest, OpenStreamServesEveryWriterUntilUnlock)
     log->unlock();
     EXPECT_EQ(readFile(first), "ab\n");
     EXPECT_EQ(readFile(second), "c\n");
+}
+
+TEST_F(VxDebugTest, WeeklyFilesFoundAgain)
+{
+    std::string base = dir_ + "/week";
+    for (const char* suffix : {".0", ".7", ".52", ".53", "", ".x"})
+        std::ofstream(base + suffix) << "x";
+    ASSERT_EQ(mkdir((base + ".3").c_str(), 0700), 0);
+    VxStringList list;
+    list.push(new VxString("kept"));
+    vx_debug_logfiles(VxString(base.c_str()), list);
+    ASSERT_EQ(list.length(), 4);
+    EXPECT_STREQ(list.get(0)->value(), "kept");
+    EXPECT_EQ(std::string(list.get(1)->value()), base + ".0");
+    EXPECT_EQ(std::string(list.get(2)->value()), base + ".7");
+    EXPECT_EQ(std::string(list.get(3)->value()), base + ".52");
 }
 
 }  // namespace

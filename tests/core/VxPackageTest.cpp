@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/VxPackageParse.h"
+#include "core/VxStringList.h"
 
 namespace {
 
@@ -280,6 +281,22 @@ TEST(VxPackageTest, DisplayOutline)
     testing::internal::CaptureStdout();
     EXPECT_EQ(_vx_space(3), 3);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "   ");
+}
+
+TEST(VxPackageTest, CollectNamesAndValuesInPreOrder)
+{
+    VxPackage tree;
+    ASSERT_TRUE(tree.expand(VxString("(=(a=1)(=x))")));
+    VxStringList out;
+    out.push(new VxString("before"));
+    tree._collect(out);
+    EXPECT_EQ(str(out.join(VxString("|"))), "before|a|1|x");
+
+    VxPackage nested;
+    ASSERT_TRUE(nested.expand(VxString("(r=v(h=(k=1)(l=))(=(=p)(q=)))")));
+    VxStringList all;
+    nested._collect(all);
+    EXPECT_EQ(str(all.join(VxString("|"))), "r|v|h|k|1|l|p|q");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/VxDebug.h"
+#include "core/VxStringList.h"
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
 
@@ -332,6 +333,49 @@ TEST_F(VxTimeTest, BinaryRecord)
     VxTime kept(99);
     EXPECT_EQ(kept.unpack(const_cast<char*>(other), sizeof other), 0);
     EXPECT_EQ(kept.value(), 99);
+}
+
+TEST_F(VxTimeTest, XmlRecord)
+{
+    VxTime t(-2);
+    t.packXML();
+    std::string text(t.packContents(), t.packSize());
+    EXPECT_EQ(text, "<version>1</version>\n<object type = 'time'>\n\t<value>-2</value>\n</object>");
+    // A reader supplies the enclosing element.
+    std::string doc = "<pack>\n" + text + "\n</pack>";
+    VxTime back(99);
+    EXPECT_EQ(back.unpackXML(&doc[0], static_cast<int>(doc.size())), 0);
+    EXPECT_EQ(back.value(), -2);
+
+    std::string other =
+        "<pack><version>1</version><object type = 'time'><other>5</other></object></pack>";
+    VxTime kept(99);
+    EXPECT_EQ(kept.unpackXML(&other[0], static_cast<int>(other.size())), 0);
+    EXPECT_EQ(kept.value(), 99);
+}
+
+TEST_F(VxTimeTest, Tokenizer)
+{
+    const struct {
+        const char* text;
+        const char* tokens;  // joined by "|"
+    } rows[] = {
+        {"Jan 5, 2009 7:03:09", "Jan|5|,|2009|7|:|03|:|09"},
+        {"  a \t\r\n b  ", "a|b"},
+        {":x", ":|x"},
+        {"a,,b", "a|,|,|b"},
+        {"", ""},
+        {" \n ", ""},
+    };
+    for (const auto& row : rows) {
+        VxStringList tokens;
+        vx_time_tokenize(VxString(row.text), tokens);
+        EXPECT_EQ(str(tokens.join(VxString("|"))), row.tokens) << row.text;
+    }
+    VxStringList kept;
+    kept.push(new VxString("old"));
+    vx_time_tokenize(VxString("new"), kept);
+    EXPECT_EQ(str(kept.join(VxString("|"))), "old|new");
 }
 
 TEST_F(VxTimeTest, OffsetFileIsReadOncePerProcess)
