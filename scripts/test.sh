@@ -6,6 +6,14 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${VX_FUZZ_SECONDS:-5}
 
+# A locale with a decimal comma, so the tests can show number texts ignore the locale.
+locale_dir="$PWD/build-locale"
+if [ ! -d "$locale_dir/de_DE.UTF-8" ]; then
+  mkdir -p "$locale_dir"
+  localedef -i de_DE -f UTF-8 "$locale_dir/de_DE.UTF-8" >/dev/null 2>&1 || true
+fi
+export LOCPATH="$locale_dir"
+
 echo "== fuzz targets (smoke run, ${fuzz_seconds}s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$jobs"
