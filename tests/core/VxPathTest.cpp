@@ -1,0 +1,167 @@
+#include "core/VxPath.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string text(const VxString& s) { return std::string(s.value(), size_t(s.length())); }
+
+TEST(VxPathTest, AnalyseKinds) {
+    struct Row {
+        const char* path;
+        int kind;
+        const char* name;
+    } rows[] = {
+        {"", VxPath::Unknown, "unknown"},
+        {"\\\\host\\share", VxPath::Unc, "unc"},
+        {"\\\\", VxPath::Dos, "dos"},  // two backslashes alone are too short for a share
+        {"C:\\dir", VxPath::Dos, "dos"},
+        {"dir\\file", VxPath::Dos, "dos"},
+        {"/a\\b", VxPath::Dos, "dos"},  // a backslash outranks the leading "/"
+        {"/usr/local", VxPath::Unix, "unix"},
+        {"/", VxPath::Unix, "unix"},
+        {"C:/dir", VxPath::Dos, "dos"},
+        {"z:/", VxPath::Dos, "dos"},
+        {"ab", VxPath::Unknown, "unknown"},
+        {"C:", VxPath::Unknown, "unknown"},
+        {"host:/export", VxPath::Nfs, "nfs"},
+        {"a/b:c", VxPath::Unknown, "unknown"},
+        {"dir/file", VxPath::Unknown, "unknown"},
+        {"C:x", VxPath::Nfs, "nfs"},
+        {"1:/x", VxPath::Nfs, "nfs"},  // a digit is no drive letter
+        {"plainname", VxPath::Unknown, "unknown"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(VxPath::analyse(r.path), r.kind);
+        VxPath p{VxString(r.path)};
+        EXPECT_EQ(p.pathtype(), r.kind);
+        EXPECT_EQ(text(p.pathtypestring()), r.name);
+        EXPECT_EQ(text(p.value()), r.path);
+    }
+    EXPECT_EQ(VxPath().pathtype(), VxPath::Unknown);
+    EXPECT_EQ(VxPath().type(), 77);
+}
+
+TEST(VxPathTest, IsFullPath) {
+    struct Row {
+        const char* path;
+        bool full;
+    } rows[] = {
+        {"C:/dir", true},     {"C:\\dir", true},  {"/usr", true},
+        {"\\\\h\\s", true},   {"host:/x", true},  {"C:x", true},
+        {"dir\\file", false}, {"dir/file", false}, {"", false},
+        {"/a\\b", false},  // a dos path without a drive is relative
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(VxPath(VxString(r.path)).isFullPath(), r.full);
+    }
+}
+
+TEST(VxPathTest, Root) {
+    struct Row {
+        const char* path;
+        const char* dir;
+        const char* result;
+        int kind;
+    } rows[] = {
+        {"jobs/x", "/opt/types", "/opt/types/jobs/x", VxPath::Unix},
+        {"jobs/x", "/opt/types/", "/opt/types/jobs/x", VxPath::Unix},
+        {"/abs", "/opt", "/abs", VxPath::Unix},
+        {"C:/abs", "/opt", "C:/abs", VxPath::Dos},
+        {"", "/opt", "/opt/", VxPath::Unix},
+        {"x", "", "/x", VxPath::Unix},
+        {"x", "host:", "host:/x", VxPath::Nfs},
+        {"a\\b", "C:/base", "C:/base/a\\b", VxPath::Dos},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.path) + " in " + r.dir);
+        VxPath p{VxString(r.path)};
+        p.root(r.dir);
+        EXPECT_EQ(text(p.value()), r.result);
+        EXPECT_EQ(p.pathtype(), r.kind);
+    }
+}
+
+TEST(VxPathTest, Chomp) {
+    struct Row {
+        const char* path;
+        int count;
+        const char* result;
+    } rows[] = {
+        {"/a/b/c", 1, "/a/b/"}, {"/a/b/c/", 1, "/a/b/"}, {"/a/b/c", 2, "/a/"},
+        {"/a/b/c/", 2, "/a/"},  {"/a/b/c", 3, "/"},       {"/a/b/c", 9, "/"},
+        {"a//b", 1, "a/"},      {"c", 1, "/"},            {"", 1, "/"},
+        {"a/", 0, "a//"},       {"/a", 0, "/a/"},         {"a\\b\\c", 1, "/"},
+        {"x//y///", 1, "x/"},   {"///", 1, "/"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.path) + " x" + std::to_string(r.count));
+        EXPECT_EQ(text(VxPath::chomp(r.path, r.count)), r.result);
+    }
+    EXPECT_EQ(text(VxPath::chomp("/a/b/c")), "/a/b/");
+}
+
+TEST(VxPathTest, Normalize) {
+    struct Row {
+        const char* path;
+        const char* result;
+    } rows[] = {
+        {"C:\\x\\y", "C:/x/y"}, {"\\\\h\\s", "//h/s"}, {"/a/b", "/a/b"}, {"", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(text(VxPath::normalize(r.path)), r.result);
+    }
+}
+
+TEST(VxPathTest, Match) {
+    struct Row {
+        const char* prefix;
+        const char* path;
+        int result;
+    } rows[] = {
+        {"/a/b", "/a/b/c", 2},
+        {"/a/b/c", "/a/b", 0},
+        {"/a/b", "a\\b", 2},     // separators of either kind, leading ones ignored
+        {"/x/b", "/a/b/c", 1},   // positions are counted, not a leading run
+        {"/A/b", "/a/b", 1},     // exact comparison
+        {"", "/a", 0},
+        {"/a", "", 0},
+        {"/ab", "/a", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.prefix) + " | " + r.path);
+        EXPECT_EQ(VxPath::match(r.prefix, r.path), r.result);
+    }
+}
+
+TEST(VxPathTest, Strip) {
+    struct Row {
+        const char* path;
+        const char* prefix;
+        int kind;
+        const char* result;
+    } rows[] = {
+        {"/a/b/c/d", "/a/b", 3, "/c/d"},
+        {"/a/b/c/d", "/a/b", 2, "\\c\\d"},
+        {"/a/b/c/d", "/a/b", 1, "\\c\\d"},
+        {"/a/b/c/d", "/a/b", 0, "/c/d"},
+        {"/a/b/c/d", "/a/b", 4, "/c/d"},
+        {"/a/b/c/d", "/a/b", 7, "cd"},
+        {"/a/b/c/d", "/a/b", -1, "cd"},
+        {"/a/b/c/d", "/x/y/z/w/v", 3, "/a/b/c/d"},
+        {"/a/b/c/d", "/q", 3, "/a/b/c/d"},
+        {"/a/b", "/a/b", 3, ""},
+        {"C:\\proj\\shot\\f.exr", "C:/proj", 3, "/shot/f.exr"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.path) + " - " + r.prefix + " kind " + std::to_string(r.kind));
+        EXPECT_EQ(text(VxPath(VxString(r.path)).strip(r.prefix, r.kind)), r.result);
+    }
+}
+
+}  // namespace
