@@ -1,0 +1,173 @@
+#ifndef VX_CORE_VXBASELIST_H
+#define VX_CORE_VXBASELIST_H
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// Growable list of owned element pointers: the storage under every list of the library.
+//
+// The elements live in slots _first.._last of the slot array; position i seen by a caller
+// is slot _first + i. shift() only advances _first, so the slots in front of it stay idle
+// until clear() or release() bring both indices back to the start. The list moves
+// pointers only: an element keeps its address for as long as it lives.
+//
+// T needs a virtual destructor (elements are deleted through T pointers) and, for copy()
+// and assignment, a default constructor and a member copy(const T&).
+template <class T>
+class VxBaseList {
+public:
+    typedef int (*Compare)(const T*, const T*);
+
+    VxBaseList() : _slots(nullptr), _capacity(0), _last(-1), _first(0) {}
+
+    // A copy owns copies of the elements, never the same ones.
+    VxBaseList(const VxBaseList<T>& other) : VxBaseList() { copy(other); }
+
+    virtual ~VxBaseList() {
+        clear();
+        if (_capacity > 0 && _slots != nullptr) delete[] _slots;
+    }
+
+    int length() const { return _last - _first + 1; }
+
+    T* get(int i) const {
+        if (i < 0 || i >= length()) return nullptr;
+        return _slots[_first + i];
+    }
+
+    // Appends the element and takes ownership of it. Returns 0, leaving the list as it
+    // was, when the larger slot array cannot be allocated.
+    int push(T* element) {
+        if (_last + 1 >= _capacity) {
+            int64_t grown = 2 * static_cast<int64_t>(_capacity) + 1;
+            if (grown > INT32_MAX) return 0;
+            T** slots = new (std::nothrow) T*[static_cast<size_t>(grown)];
+            if (slots == nullptr) return 0;
+            // Each element keeps its slot number, so a gap left by shift() survives.
+            for (int s = _first; s <= _last; ++s) slots[s] = _slots[s];
+            delete[] _slots;
+            _slots = slots;
+            _capacity = static_cast<int>(grown);
+        }
+        _slots[++_last] = element;
+        return 1;
+    }
+
+    T* shift() {
+        if (_last < _first) return nullptr;
+        return _slots[_first++];
+    }
+
+    T* pop() {
+        if (_last < _first) return nullptr;
+        return _slots[_last--];
+    }
+
+    T* top() const {
+        if (_last < _first) return nullptr;
+        return _slots[_last];
+    }
+
+    // Takes the element at position i out; the caller owns it.
+    T* remove(int i) {
+        if (i < 0 || i >= length()) return nullptr;
+        int p = _first + i;
+        T* element = _slots[p];
+        for (int s = p; s < _last; ++s) _slots[s] = _slots[s + 1];
+        --_last;
+        return element;
+    }
+
+    // Puts element into position i; the displaced element is neither deleted nor returned.
+    int set(T* element, int i) {
+        if (i < 0 || i >= length()) return 0;
+        _slots[_first + i] = element;
+        return 1;
+    }
+
+    void clear() {
+        for (int s = _first; s <= _last; ++s) delete _slots[s];
+        _last = -1;
+        _first = 0;
+    }
+
+    // Forgets the elements without deleting them (they belong to someone else).
+    void release() {
+        _last = -1;
+        _first = 0;
+    }
+
+    void copy(const VxBaseList<T>& other) {
+        if (&other == this) return;
+        clear();
+        for (int i = 0; i < other.length(); ++i) {
+            const T* source = other.get(i);
+            T* element = nullptr;
+            if (source != nullptr) {
+                element = new T();
+                element->copy(*source);
+            }
+            if (!push(element)) {
+                delete element;
+                return;
+            }
+        }
+    }
+
+    // Takes over every element of other, whose slot array stays. An element that cannot
+    // be taken over because the slot array cannot grow stays in other.
+    void steal(VxBaseList<T>& other) {
+        if (&other == this) return;
+        clear();
+        while (other._first <= other._last) {
+            if (!push(other._slots[other._first])) return;
+            ++other._first;
+        }
+        other.release();
+    }
+
+    VxBaseList<T>& operator=(const VxBaseList<T>& other) {
+        copy(other);
+        return *this;
+    }
+
+    void sort(Compare compare) {
+        if (length() >= 2) _sort(_first, _last, compare);
+    }
+
+    // Quicksort of slots low..high. The partition steps are fixed (they decide the order
+    // of equal keys, which callers see); the smaller part is sorted by recursion and the
+    // larger one by the loop, so the stack depth stays logarithmic for any arrangement.
+    void _sort(int low, int high, Compare compare) {
+        while (low < high) {
+            int middle = low + (high - low) / 2;
+            T* pivot = _slots[middle];
+            _slots[middle] = _slots[low];
+            int l = low;
+            int h = high;
+            while (l < h) {
+                while (l < h && compare(_slots[h], pivot) >= 0) --h;
+                if (l != h) _slots[l++] = _slots[h];
+                while (l < h && compare(_slots[l], pivot) <= 0) ++l;
+                if (l != h) _slots[h--] = _slots[l];
+            }
+            _slots[l] = pivot;
+            if (l - low < high - l) {
+                if (low < l) _sort(low, l - 1, compare);
+                low = l + 1;
+            } else {
+                if (l < high) _sort(l + 1, high, compare);
+                high = l - 1;
+            }
+        }
+    }
+
+protected:
+    T** _slots;      // owned slot array, null until the first push
+    int _capacity;   // slots in _slots; only grows
+    int _last;       // slot of the last element, -1 when never filled
+    int _first;      // slot of the first element
+};
+
+#endif

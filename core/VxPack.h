@@ -1,0 +1,151 @@
+#ifndef VX_CORE_VXPACK_H
+#define VX_CORE_VXPACK_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/VxBase.h"
+#include "core/VxString.h"
+
+class VxPackObj;
+
+// Byte order of the binary record format: every integer is big-endian two's complement.
+// The readers assemble the bytes with explicit shifts, so they work on any host and at
+// any alignment; callers check that the bytes are there before they read.
+
+// v with its bytes in big-endian order (swapped on a little-endian host).
+inline unsigned long long htonll(unsigned long long v) {
+    unsigned char b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (56 - 8 * i));
+    unsigned long long out;
+    std::memcpy(&out, b, 8);
+    return out;
+}
+
+// The big-endian int16 at p, sign-extended.
+inline short _rc_int16(const char* p) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<short>(static_cast<uint16_t>((u[0] << 8) | u[1]));
+}
+
+// The big-endian int32 at p.
+inline int _rc_int32(const char* p) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<int>((static_cast<uint32_t>(u[0]) << 24) | (static_cast<uint32_t>(u[1]) << 16) |
+                            (static_cast<uint32_t>(u[2]) << 8) | static_cast<uint32_t>(u[3]));
+}
+
+// The big-endian int64 at p.
+inline long long _rc_int64(const char* p) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | u[i];
+    return static_cast<long long>(v);
+}
+
+// Base of every serialisable record. A record class says in encode() which member goes
+// under which field number, and in decode() takes the field just read back into its
+// member; VxPack turns that into bytes and back.
+//
+// Packed record:   int32 format word (1), then the fields until the bytes end.
+// Field:           int16 field id | int16 value type | value
+//
+//   type  member           value bytes
+//   1     int              int32
+//   2     char             1 byte
+//   3     VxString         int32 length L, L bytes (any byte values, no terminator)
+//   4     nested record    int32 class type code, int32 length L, L bytes of its fields
+//   5     float            IEEE-754 single bit pattern as int32
+//   6     unsigned char    1 byte (a flag)
+//   7     long long        int64
+//
+// Decoding never resets a record, so a member whose field is absent keeps its value. A
+// field that no reader takes is passed over when its type is known and its bytes are
+// there; anything else (unknown type, value cut short, negative length, nested class
+// mismatch, nesting too deep) ends the decode of the byte range it sits in.
+class VxPack : public VxBase {
+public:
+    enum ValueType {
+        FieldInt = 1,
+        FieldChar = 2,
+        FieldString = 3,
+        FieldPack = 4,
+        FieldFloat = 5,
+        FieldFlag = 6,
+        FieldInt64 = 7,
+    };
+
+    VxPack();
+    // A copy starts without an output buffer: two records never own one buffer.
+    VxPack(const VxPack& other);
+    VxPack& operator=(const VxPack& other);
+    ~VxPack() override;
+
+    int type() override;
+    virtual void encode() = 0;
+    virtual void decode() = 0;
+    virtual VxString typeXML();
+    virtual void encodeXML() = 0;
+    virtual void decodeXML() = 0;
+
+    // Writing. The bytes stay the record's and are valid until its next write, _clear(),
+    // unpack() or destruction.
+    void pack();
+    char* packContents() { return _buffer; }
+    int packSize() { return _length; }
+
+    void store(short id, int v);
+    void store(short id, char c);
+    void store(short id, const VxString& s);
+    void store(short id, const char* s);  // null stores the empty text
+    void store(short id, VxPack& r);      // r must not be this record
+    void store(short id, float f);
+    void store(short id, unsigned char f);
+    void store(short id, long long v);
+
+    // Reading. Returns 0 decoded, 1 fewer than 4 bytes, 2 format word and no fields,
+    // 3 format word not 1. The bytes stay the caller's; afterwards the record has no buffer.
+    int unpack(char* data, int size);
+
+    // Each takes the current field when its id and value type match the member.
+    void restore(short id, int& v);
+    void restore(short id, char& c);
+    void restore(short id, VxString& s);
+    void restore(short id, VxPack& r);
+    void restore(short id, float& f);
+    void restore(short id, unsigned char& f);
+    void restore(short id, long long& v);
+    void trashObj(short id);  // passes over a nested record field without decoding it
+
+    void _tag(short id, short type);
+    void _store(const char* p, int n);
+    void _package();
+    void _clear();
+    void _debug_print();
+    int _unpack(char* data, int n);
+    bool _readtag();
+    void _yank();
+
+protected:
+    // Makes room for n more output bytes; false (nothing changed) when the buffer
+    // cannot hold them: sizes are reckoned in 64 bits and never exceed INT32_MAX.
+    bool _reserve(int64_t n) { return static_cast<int64_t>(_length) + n <= _capacity || _grow(n); }
+    bool _grow(int64_t n);
+    // Passes over the rest of the byte range being read: its decode ends.
+    void _skiprest() {
+        _buffer += _length;
+        _length = 0;
+    }
+
+    char* _buffer;         // writing: owned output buffer; reading: position in the caller's bytes
+    int _length;           // writing: bytes written; reading: bytes left
+    int _capacity;         // size of the owned output buffer, 0 without one
+    VxPackObj* _xml_node;  // node being read while decodeXML() runs, else null
+    int _field_id;         // field id of the field being read
+    int _value_type;       // value type of the field being read
+    int _consumed;         // 1 once a restore has taken the field being read
+    int _xml_depth;        // indentation level of the XML writer
+    int _nesting;          // levels this record sits below the top of the current decode
+};
+
+#endif
