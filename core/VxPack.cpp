@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <expat.h>
+
 #include "core/VxLimits.h"
+#include "core/VxPackObj.h"
+#include "core/VxPackObjList.h"
 #include "core/VxTypeCodes.h"
 
 namespace {
@@ -375,4 +379,299 @@ void VxPack::_yank() {
     _buffer += size;
     _length -= size;
     _consumed = 1;
+}
+
+// ---- XML record format: writing ----
+
+void VxPack::_storeXML(const char* p, int n) {
+    if (p == nullptr || n <= 0 || !_reserve(static_cast<int64_t>(n) + 1)) return;
+    std::memcpy(_buffer + _length, p, static_cast<size_t>(n));
+    _length += n;
+    _buffer[_length] = 0;  // the text stays NUL-terminated
+}
+
+short VxPack::_tagXML(const VxString&, short type) { return type; }
+
+void VxPack::_indentXML(int depth) {
+    static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    for (; depth > 0; depth -= 16) _storeXML(tabs, depth < 16 ? depth : 16);
+}
+
+namespace {
+
+// Text escaping: &, <, >, " and CR become references. CR is written as a character
+// reference because an XML reader turns a raw CR (and CR LF) into LF; every other byte,
+// the apostrophe included, is written as it is.
+const char* xmlEscape(char c) {
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\r': return "&#13;";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void VxPack::_textXML(const VxString& name, const char* p, int n, bool escape) {
+    _tagXML(name, FieldString);
+    _indentXML(_xml_depth);
+    _storeXML("<", 1);
+    _storeXML(name.value(), name.length());
+    _storeXML(">", 1);
+    if (escape) {
+        int run = 0;  // bytes before i not yet written
+        for (int i = 0; i < n; ++i) {
+            const char* ref = xmlEscape(p[i]);
+            if (ref == nullptr) continue;
+            _storeXML(p + run, i - run);
+            _storeXML(ref, static_cast<int>(std::strlen(ref)));
+            run = i + 1;
+        }
+        _storeXML(p + run, n - run);
+    } else {
+        _storeXML(p, n);
+    }
+    _storeXML("</", 2);
+    _storeXML(name.value(), name.length());
+    _storeXML(">\n", 2);
+}
+
+void VxPack::storeXML(const VxString& name, const VxString& value) {
+    _textXML(name, value.value(), value.length(), true);
+}
+
+void VxPack::storeXML(const VxString& name, const char* value) {
+    size_t n = value ? std::strlen(value) : 0;
+    if (n > INT32_MAX) n = 0;
+    _textXML(name, value, static_cast<int>(n), true);
+}
+
+void VxPack::storeXML(const VxString& name, int value) {
+    VxString text(value);
+    _textXML(name, text.value(), text.length(), false);
+}
+
+void VxPack::storeXML(const VxString& name, long long value) {
+    VxString text(value);
+    _textXML(name, text.value(), text.length(), false);
+}
+
+void VxPack::storeXML(const VxString& name, float value) {
+    VxString text(value);
+    _textXML(name, text.value(), text.length(), false);
+}
+
+// A NUL byte has no form in XML and would make the document unreadable: char 0 is the
+// empty element, which reads back as 0.
+void VxPack::storeXML(const VxString& name, char value) { _textXML(name, &value, value != 0 ? 1 : 0, true); }
+
+void VxPack::storeXML(const VxString& name, unsigned char value) { _textXML(name, value ? "1" : "0", 1, false); }
+
+void VxPack::_objectXML() {
+    VxString name = typeXML();
+    _indentXML(_xml_depth);
+    _storeXML("<object type = '", 16);
+    _storeXML(name.value(), name.length());
+    _storeXML("'>\n", 3);
+    ++_xml_depth;
+    encodeXML();
+    --_xml_depth;
+    _indentXML(_xml_depth);
+    _storeXML("</object>\n", 10);
+}
+
+void VxPack::_packageXML() {
+    if (_capacity == 0) _buffer = nullptr;
+    _length = 0;
+    _objectXML();
+}
+
+void VxPack::storeXML(const VxString& name, VxPack& r) {
+    if (&r == this) return;
+    _indentXML(_xml_depth);
+    _storeXML("<", 1);
+    _storeXML(name.value(), name.length());
+    _storeXML(">\n", 2);
+
+    // The nested record writes its object element straight into this buffer (the text it
+    // would write into its own, without the copy), one level deeper.
+    r._clear();
+    r._buffer = _buffer;
+    r._length = _length;
+    r._capacity = _capacity;
+    r._xml_depth = _xml_depth + 1;
+    r._objectXML();
+    _buffer = r._buffer;
+    _length = r._length;
+    _capacity = r._capacity;
+    r._buffer = nullptr;
+    r._length = 0;
+    r._capacity = 0;
+
+    _indentXML(_xml_depth);
+    _storeXML("</", 2);
+    _storeXML(name.value(), name.length());
+    _storeXML(">\n", 2);
+}
+
+void VxPack::packXML() {
+    if (_capacity == 0) _buffer = nullptr;
+    _length = 0;
+    _xml_depth = 0;
+    storeXML(VxString("version"), VxString("1"));
+    VxString name = typeXML();
+    _storeXML("<object type = '", 16);
+    _storeXML(name.value(), name.length());
+    _storeXML("'>\n", 3);
+    _xml_depth = 1;
+    encodeXML();
+    _xml_depth = 0;
+    _storeXML("</object>", 9);
+}
+
+void VxPack::showXML() {
+    packXML();
+    if (_length > 0) std::fwrite(_buffer, 1, static_cast<size_t>(_length), stdout);
+    std::fputc('\n', stdout);
+}
+
+// ---- XML record format: reading ----
+//
+// expat calls the three handlers below with the parser as their argument; the parser's
+// user data is the stack of open nodes, whose first node is the root (the document's
+// top level) and whose last is the node being filled.
+
+namespace {
+
+VxPackObjList* nodeStack(void* parser) {
+    XML_ParsingStatus status;
+    XML_GetParsingStatus(static_cast<XML_Parser>(parser), &status);
+    if (status.parsing == XML_FINISHED) return nullptr;  // stopped: ignore what follows
+    return static_cast<VxPackObjList*>(XML_GetUserData(static_cast<XML_Parser>(parser)));
+}
+
+bool isObject(const char* name) { return std::strcmp(name, "object") == 0; }
+
+}  // namespace
+
+// An "object" element opens a new node; any other element names the node being filled
+// and starts its text afresh. Objects nest no deeper than binary records may: the input
+// would otherwise choose the depth of the tree and of the decode that walks it.
+static void _pack_xml_start_element(void* parser, const XML_Char* name, const XML_Char**) {
+    VxPackObjList* stack = nodeStack(parser);
+    if (stack == nullptr || stack->length() == 0) return;
+    if (isObject(name)) {
+        if (stack->length() > vxlimit::RecordNesting) {
+            XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
+            return;
+        }
+        VxPackObj* node = new VxPackObj();
+        if (!stack->push(node)) {
+            delete node;
+            XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
+        }
+        return;
+    }
+    VxPackObj* top = stack->top();
+    top->name() = name;
+    top->cache().clear();
+}
+
+// A closing object is filed in its parent's elements under the parent's current name (the
+// element enclosing it); a closing text element files the node's text in its variables
+// under the node's current name. The element name handed in is not used.
+static void _pack_xml_end_element(void* parser, const XML_Char* name) {
+    VxPackObjList* stack = nodeStack(parser);
+    if (stack == nullptr || stack->length() == 0) return;
+    if (isObject(name)) {
+        if (stack->length() < 2) return;  // the root is never closed
+        VxPackObj* done = stack->pop();
+        stack->top()->_addElement(done);
+        return;
+    }
+    stack->top()->_addVariable();
+}
+
+static void _pack_xml_characters(void* parser, const XML_Char* text, int length) {
+    VxPackObjList* stack = nodeStack(parser);
+    if (stack == nullptr || stack->length() == 0 || length <= 0) return;
+    stack->top()->cache().append(text, length);
+}
+
+int VxPack::unpackXML(char* text, int size) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (parser == nullptr) return 5;
+
+    VxPackObjList stack;  // deletes whatever nodes are left on every return
+    stack.push(new VxPackObj());
+    XML_SetUserData(parser, &stack);
+    XML_UseParserAsHandlerArg(parser);
+    XML_SetElementHandler(parser, _pack_xml_start_element, _pack_xml_end_element);
+    XML_SetCharacterDataHandler(parser, _pack_xml_characters);
+
+    if (text == nullptr || size < 0) size = 0;
+    const XML_Status parsed = XML_Parse(parser, text, size, XML_TRUE);
+    XML_ParserFree(parser);
+    if (parsed != XML_STATUS_OK) return 4;
+    if (stack.length() != 1) return 5;
+    VxPackObj* root = stack.top();
+
+    const VxString* version = root->variables().get(VxString("version"));
+    if (version == nullptr) return 1;
+    if (version->integervalue() != 1) return 3;
+    _unpackXML(root->elements().get(VxString("undef_obj")));
+    return 0;
+}
+
+int VxPack::_unpackXML(VxPackObj* node) {
+    if (node == nullptr) return 0;
+    VxPackObj* outer = _xml_node;
+    _xml_node = node;
+    decodeXML();
+    _xml_node = outer;
+    return 0;
+}
+
+const VxString* VxPack::_variableXML(const VxString& name) const {
+    return _xml_node != nullptr ? _xml_node->variables().get(name) : nullptr;
+}
+
+// The flag of a secure member (a password) survives: its text is replaced in place, and
+// the old buffer is wiped if it has to be given back.
+void VxPack::restoreXML(const VxString& name, VxString& value) {
+    const VxString* text = _variableXML(name);
+    if (text == nullptr) return;
+    if (text->length() > 0) {
+        value.copy(text->value(), text->length());
+    } else {
+        value.clear();
+    }
+}
+
+void VxPack::restoreXML(const VxString& name, int& value) {
+    if (const VxString* text = _variableXML(name)) value = text->integervalue();
+}
+
+void VxPack::restoreXML(const VxString& name, long long& value) {
+    if (const VxString* text = _variableXML(name)) value = text->longlongvalue();
+}
+
+void VxPack::restoreXML(const VxString& name, float& value) {
+    if (const VxString* text = _variableXML(name)) value = text->floatvalue();
+}
+
+void VxPack::restoreXML(const VxString& name, char& value) {
+    if (const VxString* text = _variableXML(name)) value = text->get(0);
+}
+
+void VxPack::restoreXML(const VxString& name, unsigned char& value) {
+    if (const VxString* text = _variableXML(name)) value = text->integervalue() != 0 ? 1 : 0;
+}
+
+void VxPack::restoreXML(const VxString& name, VxPack& r) {
+    if (_xml_node == nullptr || &r == this) return;
+    r._unpackXML(_xml_node->elements().get(name));
 }

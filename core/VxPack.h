@@ -117,6 +117,51 @@ public:
     void restore(short id, long long& v);
     void trashObj(short id);  // passes over a nested record field without decoding it
 
+    // ---- XML record format ----
+    //
+    // A packed XML record is two top-level elements (no declaration, no enclosing element):
+    //   <version>1</version>LF
+    //   <object type = 'NAME'>LF   members at depth 1, one per line, a tab per level
+    //   </object>                  (no LF)
+    // A text member:   TABS<name>escaped text</name>LF
+    // A record member: TABS<name>LF  TABS+1<object type = 'NAME'>LF ... TABS+1</object>LF
+    //                  TABS</name>LF
+
+    // Writes the record's XML form into its own buffer, replacing what it held; the
+    // text stays NUL-terminated and is read with packContents() and packSize().
+    void packXML();
+    // packXML(), then the text and a line feed on standard output.
+    void showXML();
+
+    // Each appends one member element at the record's XML depth.
+    void storeXML(const VxString& name, const VxString& value);
+    void storeXML(const VxString& name, const char* value);  // null: an empty element
+    void storeXML(const VxString& name, int value);
+    void storeXML(const VxString& name, long long value);
+    void storeXML(const VxString& name, float value);
+    void storeXML(const VxString& name, char value);  // 0: an empty element
+    void storeXML(const VxString& name, unsigned char value);
+    void storeXML(const VxString& name, VxPack& r);  // r must not be this record
+
+    // Decodes the top-level object of an XML document into this record. Returns 0 decoded
+    // (also without an object), 1 no version element, 3 version not 1, 4 not well-formed
+    // XML (or nested too deep), 5 no parser.
+    int unpackXML(char* text, int size);
+    int _unpackXML(VxPackObj* node);
+
+    // Each reads the member from the node being decoded; absent names change nothing.
+    void restoreXML(const VxString& name, VxString& value);  // keeps the secure flag
+    void restoreXML(const VxString& name, int& value);
+    void restoreXML(const VxString& name, long long& value);
+    void restoreXML(const VxString& name, float& value);
+    void restoreXML(const VxString& name, char& value);  // an empty text gives 0
+    void restoreXML(const VxString& name, unsigned char& value);
+    void restoreXML(const VxString& name, VxPack& r);
+
+    void _packageXML();
+    void _storeXML(const char* p, int n);
+    short _tagXML(const VxString& name, short type);
+
     void _tag(short id, short type);
     void _store(const char* p, int n);
     void _package();
@@ -131,6 +176,13 @@ protected:
     // cannot hold them: sizes are reckoned in 64 bits and never exceed INT32_MAX.
     bool _reserve(int64_t n) { return static_cast<int64_t>(_length) + n <= _capacity || _grow(n); }
     bool _grow(int64_t n);
+    // Appends the object element at the record's XML depth, members one level deeper.
+    void _objectXML();
+    void _indentXML(int depth);
+    // Appends a text member element; escape says whether the text needs escaping.
+    void _textXML(const VxString& name, const char* p, int n, bool escape);
+    // The text member of name in the node being decoded, or null.
+    const VxString* _variableXML(const VxString& name) const;
     // Passes over the rest of the byte range being read: its decode ends.
     void _skiprest() {
         _buffer += _length;
