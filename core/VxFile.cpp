@@ -8,6 +8,8 @@
 
 #include <climits>
 
+#include "core/VxTypeCodes.h"
+
 int VxFile::_file_unique = 0;
 
 namespace {
@@ -80,6 +82,42 @@ int writeFile(const VxString& path, int flags, const VxString& text) {
 }
 
 }  // namespace
+
+int VxFile::type() { return vxtype::VxFile; }
+
+VxString VxFile::typeXML() { return VxString(vxxml::VxFile); }
+
+void VxFile::encode() {
+    store(0, _name);
+    store(2, _source);
+    store(1, _data);
+}
+
+void VxFile::decode() {
+    switch (_field_id) {
+    case 0: restore(0, _name); break;
+    case 1: restore(1, _data); break;
+    case 2: restore(2, _source); break;
+    }
+}
+
+void VxFile::encodeXML() {
+    storeXML(VxString("name"), _name);
+    storeXML(VxString("source"), _source);
+    storeXML(VxString("data"), _data);
+}
+
+void VxFile::decodeXML() {
+    restoreXML(VxString("name"), _name);
+    restoreXML(VxString("source"), _source);
+    restoreXML(VxString("data"), _data);
+}
+
+void VxFile::copy(const VxFile& other) {
+    _name = other._name;
+    _source = other._source;
+    _data = other._data;
+}
 
 void VxFile::read(const VxString& path) {
     VxString contents;

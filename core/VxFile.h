@@ -1,7 +1,10 @@
 #ifndef VX_CORE_VXFILE_H
 #define VX_CORE_VXFILE_H
 
+#include "core/VxList.h"
+#include "core/VxPack.h"
 #include "core/VxString.h"
+#include "core/VxTypeCodes.h"
 
 // A file carried inside messages and archives (its base name, the path it was read from
 // and its contents), and the static file operations the rest of the library uses.
@@ -9,11 +12,23 @@
 // Paths are handed to the operating system as they are. Failures are reported only by
 // results. Sizes and positions are 64-bit; a file's contents can only be taken into a
 // string while they fit its 32-bit length.
-class VxFile {
+//
+// Record: binary fields name 0, source 2, data 1 (written in that order); XML elements
+// "name", "source", "data".
+class VxFile : public VxPack {
 public:
     VxFile() {}
     explicit VxFile(const VxString& path) { read(path); }
-    virtual ~VxFile() {}
+    ~VxFile() override {}
+
+    int type() override;
+    VxString typeXML() override;
+    void encode() override;
+    void decode() override;
+    void encodeXML() override;
+    void decodeXML() override;
+    // Takes the fields of other (what a list of files copies with).
+    void copy(const VxFile& other);
 
     const VxString& name() const { return _name; }
     const VxString& source() const { return _source; }
@@ -70,6 +85,13 @@ private:
     VxString _name;
     VxString _source;
     VxString _data;
+};
+
+// Files carried in messages.
+class VxFileList : public VxList<VxFile> {
+public:
+    int type() override { return vxtype::VxFileList; }
+    VxString typeXML() override { return VxString(vxxml::VxFileList); }
 };
 
 #endif

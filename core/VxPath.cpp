@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 
 namespace {
@@ -142,4 +143,11 @@ int VxPath::match(const VxString& prefix, const VxString& path) {
     for (size_t i = 0; i < pre.size(); ++i)
         if (sameComponent(prefix, pre[i], path, whole[i])) ++equal;
     return equal;
+}
+
+void VxPath::split(const VxString& path, VxStringList& out) {
+    for (const Component& c : components(path)) {
+        VxString* part = new VxString(path.value() + c.start, c.length);
+        if (!out.push(part)) delete part;
+    }
 }

@@ -255,3 +255,57 @@ TEST(VxFileNames, UniquefileCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file record as it travels: name, source and data under their fixed field numbers.
+TEST(VxFileRecord, BinaryAndXmlForms) {
+    VxFile f;
+    {
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        f.read(vx(dir.write("n.txt", std::string("a\0\xff", 3))));
+    }
+    EXPECT_EQ(f.type(), 105);
+    EXPECT_EQ(text(f.typeXML()), "file");
+    f.pack();
+    std::string source = text(f.source());
+    std::string expected = std::string("\0\0\0\1", 4)                            // format word
+                           + std::string("\0\0\0\3\0\0\0\5", 8) + "n.txt"          // name, field 0
+                           + std::string("\0\2\0\3\0\0\0", 7) + char(source.size()) + source
+                           + std::string("\0\1\0\3\0\0\0\3" "a\0\xff", 11);        // data, field 1
+    EXPECT_EQ(std::string(f.packContents(), size_t(f.packSize())), expected);
+
+    VxFile back;
+    ASSERT_EQ(back.unpack(f.packContents(), f.packSize()), 0);
+    EXPECT_EQ(text(back.name()), "n.txt");
+    EXPECT_EQ(text(back.source()), source);
+    EXPECT_EQ(text(back.data()), std::string("a\0\xff", 3));
+
+    VxFile copy;
+    copy.copy(back);
+    EXPECT_EQ(text(copy.data()), std::string("a\0\xff", 3));
+    EXPECT_EQ(text(copy.source()), source);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VxFileRecord, ListCarriesFiles) {
+    VxFileList list;
+    EXPECT_EQ(list.type(), 119);
+    EXPECT_EQ(text(list.typeXML()), "file_list");
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    list.push(new VxFile(vx(dir.write("one", "1"))));
+    list.push(new VxFile(vx(dir.write("two", std::string("2\0", 2)))));
+    list.pack();
+    VxFileList back;
+    ASSERT_EQ(back.unpack(list.packContents(), list.packSize()), 0);
+    ASSERT_EQ(back.length(), 2);
+    EXPECT_EQ(text(back.get(0)->name()), "one");
+    EXPECT_EQ(text(back.get(1)->data()), std::string("2\0", 2));
+}
+
+}  // namespace

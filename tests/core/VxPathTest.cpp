@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/VxStringList.h"
 
 namespace {
 
@@ -115,6 +118,30 @@ TEST(VxPathTest, Normalize) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
         EXPECT_EQ(text(VxPath::normalize(r.path)), r.result);
+    }
+}
+
+TEST(VxPathTest, Split) {
+    struct Row {
+        const char* path;
+        std::vector<std::string> parts;
+    } rows[] = {
+        {"//a\\b/", {"a", "b"}},
+        {"/a//b\\c/", {"a", "b", "c"}},
+        {"C:\\x\\y", {"C:", "x", "y"}},
+        {"plain", {"plain"}},
+        {"/\\//", {}},
+        {"", {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        VxStringList out;
+        out.push(new VxString("kept"));  // appended to, never cleared
+        VxPath::split(r.path, out);
+        std::vector<std::string> got;
+        for (int i = 1; i < out.length(); ++i) got.push_back(text(*out.get(i)));
+        EXPECT_EQ(text(*out.get(0)), "kept");
+        EXPECT_EQ(got, r.parts);
     }
 }
 
