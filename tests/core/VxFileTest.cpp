@@ -292,6 +292,25 @@ TEST(VxFileRecord, BinaryAndXmlForms) {
 
 namespace {
 
+TEST(VxFileRecord, XmlForm) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string p = dir.write("x.txt", "1 < 2 & 3");
+    VxFile f{vx(p)};
+    f.packXML();
+    EXPECT_EQ(std::string(f.packContents(), size_t(f.packSize())),
+              "<version>1</version>\n<object type = 'file'>\n\t<name>x.txt</name>\n\t<source>" + p +
+                  "</source>\n\t<data>1 &lt; 2 &amp; 3</data>\n</object>");
+    // Read back through an archive file, which supplies the enclosing element.
+    std::string a = dir / "x.xml";
+    ASSERT_GT(f.archiveXML(vx(a)), 0);
+    VxFile back;
+    ASSERT_GT(back.recoverXML(vx(a)), 0);
+    EXPECT_EQ(text(back.name()), "x.txt");
+    EXPECT_EQ(text(back.source()), p);
+    EXPECT_EQ(text(back.data()), "1 < 2 & 3");
+}
+
 TEST(VxFileRecord, ListCarriesFiles) {
     VxFileList list;
     EXPECT_EQ(list.type(), 119);
