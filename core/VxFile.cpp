@@ -43,6 +43,13 @@ bool readWhole(const VxString& path, VxString& out) {
     if (!VxFile::exists(path)) return false;
     int fd = openForReading(path);
     if (fd < 0) return false;
+    // Refused up front when already too long; a file that grows while it is read is
+    // caught by the check on every chunk.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size > INT_MAX) {
+        ::close(fd);
+        return false;
+    }
     char buffer[kChunk];
     bool ok = true;
     for (;;) {
