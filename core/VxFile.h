@@ -1,6 +1,7 @@
 #ifndef VX_CORE_VXFILE_H
 #define VX_CORE_VXFILE_H
 
+#include "core/VxContainer.h"
 #include "core/VxList.h"
 #include "core/VxPack.h"
 #include "core/VxString.h"
@@ -88,10 +89,6 @@ private:
 };
 
 // Files carried in messages.
-class VxFileList : public VxList<VxFile> {
-public:
-    int type() override { return vxtype::VxFileList; }
-    VxString typeXML() override { return VxString(vxxml::VxFileList); }
-};
+VX_CONTAINER(VxFileList, VxList, VxFile) {};
 
 #endif

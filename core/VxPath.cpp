@@ -1,7 +1,10 @@
 #include "core/VxPath.h"
 
+#include <string.h>
+
 #include <vector>
 
+#include "config/VxPathMap.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 
@@ -150,4 +153,54 @@ void VxPath::split(const VxString& path, VxStringList& out) {
         VxString* part = new VxString(path.value() + c.start, c.length);
         if (!out.push(part)) delete part;
     }
+}
+
+namespace {
+
+// Longest text translate() grows a path to. A map decoded from a peer or an archive can
+// make each key's replacement double the text (a value holding its key, the key listed
+// many times), so growth is refused past this size.
+constexpr int kTranslatedLimit = 1 << 20;
+
+// Occurrences of key in text that a caseless replacement finds, left to right, a found
+// part not searched again. Both texts are already case-folded. A key compares up to and
+// including its first NUL byte, as string comparison does, but needs its whole length of
+// room in the text.
+long long countOccurrences(const VxString& text, const VxString& key) {
+    const char* t = text.value();
+    int len = text.length();
+    int n = key.length();
+    const char* z = static_cast<const char*>(memchr(key.value(), 0, size_t(n)));
+    size_t compared = z ? size_t(z - key.value()) + 1 : size_t(n);
+    long long count = 0;
+    int from = 0;
+    while (n <= len - from) {
+        const void* m = memmem(t + from, size_t(len - n - from) + compared, key.value(), compared);
+        if (m == nullptr) break;
+        ++count;
+        from = int(static_cast<const char*>(m) - t) + n;
+    }
+    return count;
+}
+
+}  // namespace
+
+VxString VxPath::translate(VxPathMap& map) const {
+    VxString out(_path);
+    const VxStringList& keys = map.directmap_keys();
+    for (int i = 0; i < keys.length(); ++i) {
+        const VxString* key = keys.get(i);
+        if (key == nullptr || key->length() == 0) continue;
+        // The binary form restores the key list and the table separately, so a decoded
+        // map may list a key that has no value.
+        const VxString* value = map.directmap().get(*key);
+        if (value == nullptr) continue;
+        if (value->length() > key->length()) {
+            long long found = countOccurrences(out.tolower(), key->tolower());
+            long long grown = out.length() + found * (value->length() - key->length());
+            if (grown > kTranslatedLimit) return _path;
+        }
+        out = out.replacevalue(*key, *value, 0);
+    }
+    return out;
 }

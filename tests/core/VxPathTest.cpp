@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "config/VxPathMap.h"
+#include "core/VxStringHash.h"
 #include "core/VxStringList.h"
+#include "core/VxTypeCodes.h"
 
 namespace {
 
@@ -189,6 +192,85 @@ TEST(VxPathTest, Strip) {
         SCOPED_TRACE(std::string(r.path) + " - " + r.prefix + " kind " + std::to_string(r.kind));
         EXPECT_EQ(text(VxPath(VxString(r.path)).strip(r.prefix, r.kind)), r.result);
     }
+}
+
+// A path map as a peer could send it: the table and the key list travel as two separate
+// fields, so nothing ties them together.
+class ForgedPathMap : public VxPack {
+public:
+    VxStringHash table;
+    VxStringList keys;
+    int type() override { return vxtype::VxPathMap; }
+    void encode() override {
+        store(1, table);
+        store(2, keys);
+    }
+    void decode() override {}
+    void encodeXML() override {}
+    void decodeXML() override {}
+};
+
+TEST(VxPathTest, Translate) {
+    struct Row {
+        const char* path;
+        std::vector<std::pair<const char*, const char*>> map;  // in key order
+        const char* result;
+    } rows[] = {
+        {"/proj/x", {{"/PROJ", "P:"}, {"P:", "Q:"}}, "Q:/x"},  // later keys see earlier output
+        {"/proj/x", {{"P:", "Q:"}, {"/PROJ", "P:"}}, "P:/x"},  // order matters
+        {"/proj/x", {}, "/proj/x"},
+        {"cabcAB", {{"ab", "X"}}, "cXcX"},          // anywhere, any case
+        {"aa", {{"a", "aa"}}, "aaaa"},              // inserted text is not searched again
+        {"/a/b", {{"/nothing", "/x"}}, "/a/b"},
+        {"/Shows/s1", {{"/shows", "\\\\srv\\shows"}}, "\\\\srv\\shows/s1"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        VxPathMap map;
+        for (const auto& kv : r.map) map.addToDirectMap(kv.first, kv.second);
+        VxPath p{VxString(r.path)};
+        int kind = p.pathtype();
+        EXPECT_EQ(text(p.translate(map)), r.result);
+        EXPECT_EQ(text(p.value()), r.path);  // the object itself is unchanged
+        EXPECT_EQ(p.pathtype(), kind);
+    }
+}
+
+TEST(VxPathTest, TranslateSurvivesForgedMaps) {
+    // A key listed without a value in the table is passed over.
+    ForgedPathMap forged;
+    forged.table.set(new VxString("B:"), VxString("/b"));
+    forged.keys.push(new VxString("/a"));
+    forged.keys.push(new VxString("/b"));
+    forged.pack();
+    VxPathMap map;
+    ASSERT_EQ(map.unpack(forged.packContents(), forged.packSize()), 0);
+    ASSERT_EQ(map.directmap_keys().length(), 2);
+    EXPECT_EQ(text(VxPath(VxString("/a/b/c")).translate(map)), "/aB:/c");
+
+    // A key whose value holds it, listed again and again, doubles the text each time:
+    // a few rounds are fine, but growth past 1 MiB gives the path back unchanged.
+    struct Row {
+        int repeats;
+        int length;  // of the result
+    } rows[] = {{3, 8}, {20, 1 << 20}, {21, 1}, {64, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.repeats);
+        ForgedPathMap doubling;
+        doubling.table.set(new VxString("xx"), VxString("x"));
+        for (int i = 0; i < r.repeats; ++i) doubling.keys.push(new VxString("x"));
+        doubling.pack();
+        VxPathMap m;
+        ASSERT_EQ(m.unpack(doubling.packContents(), doubling.packSize()), 0);
+        VxString out = VxPath(VxString("x")).translate(m);
+        EXPECT_EQ(out.length(), r.length);
+    }
+
+    // One pass with a long value over a long path is refused before it is built.
+    VxPathMap wide;
+    wide.addToDirectMap("a", VxString(std::string(4096, 'v').c_str()));
+    VxString path(std::string(1000, 'a').c_str());
+    EXPECT_EQ(text(VxPath(path).translate(wide)), text(path));
 }
 
 }  // namespace
