@@ -2,6 +2,7 @@
 
 #include "config/VxDefaultsTesting.h"
 #include "core/VxDebug.h"
+#include "core/VxPath.h"
 
 namespace {
 
@@ -139,25 +140,6 @@ InstallDir& installDir()
     return state;
 }
 
-// The directory above the install directory, ending in "/": the text without its
-// trailing slashes, its last component and the slashes before that component, plus one
-// "/"; just "/" when nothing is left.
-VxString parentDir(const VxString& dir)
-{
-    int i = dir.length() - 1;
-    while (i >= 0 && dir.get(i) == '/')
-        --i;
-    while (i >= 0 && dir.get(i) != '/')
-        --i;
-    while (i >= 0 && dir.get(i) == '/')
-        --i;
-    VxString parent;
-    if (i >= 0)
-        parent.copy(dir.value(), i + 1);
-    parent += "/";
-    return parent;
-}
-
 }  // namespace
 
 VxString& vx_default_dir()
@@ -190,7 +172,7 @@ VxString vx_default_string(int number)
         const VxString& dir = vx_default_dir();
         VxString text(dir);
         text += "/types:";
-        text += parentDir(dir);
+        text += VxPath::chomp(dir);
         text += "jobtypes";
         return text;
     }

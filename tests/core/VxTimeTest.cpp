@@ -552,6 +552,41 @@ TEST_F(VxTimeTest, SyncFailuresLeaveOffsetZeroAndFileAlone)
     EXPECT_NEAR(VxTime::diff(), 30, 1);
 }
 
+TEST_F(VxTimeTest, SetUserIdProgramWritesTheFileForTheRealUser)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to play a set-user-id program";
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    // The children leave with _exit: a leak check at exit cannot run once the user ids
+    // have changed.
+    fake_.replyAhead = 20;
+
+    // Run by user 12345 with root's rights: the file goes to the real user.
+    EXPECT_EXIT(
+        {
+            if (setresuid(12345, 0, 0) != 0)
+                _exit(2);
+            VxTime::syncToServer();
+            struct stat st;
+            bool ok = lstat(offsetFile().c_str(), &st) == 0 && st.st_uid == 12345 &&
+                      readFile(offsetFile()) == std::to_string(VxTime::diff());
+            _exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    unlink(offsetFile().c_str());
+
+    // Run by root with another user's rights: the file cannot be given to root, so
+    // nothing is written and no temporary file is left behind.
+    EXPECT_EXIT(
+        {
+            if (setresuid(0, 12345, 0) != 0)
+                _exit(2);
+            VxTime::syncToServer();
+            _exit(listDir(dir_).empty() && VxTime::diff() >= 20 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(VxTimeTest, ReferenceProcessNeverAppliesAnOffset)
 {
     writeFile(offsetFile(), "42");
