@@ -109,7 +109,7 @@ public:
     void decodeXML() override {}
 };
 
-const char* const kWords[] = {"shot", "seq", "render", "comp", "lighting", "beauty", "diffuse", "spec", "shadow",
+const char* const kWords[] = {"shot", "seq", "render", "comp", "lighting", "beauty", "diffuse", "specular", "shadow",
                               "final", "v", "layer", "main", "fx", "crowd", "env", "char", "hero", "bg", "fg",
                               "exr", "png", "tif", "show", "proj", "frames", "cache", "sim", "alembic", "usd"};
 
