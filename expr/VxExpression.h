@@ -3,6 +3,7 @@
 
 class VxString;
 class VxStringList;
+class VxStringHash;
 
 // The expression class. For now it carries only the family of static splitters and
 // tokenizers that every text form of the library cuts its input with; the expression
@@ -33,6 +34,8 @@ public:
     // Comma list: commas inside quotes and braces do not split; items are trimmed
     // of surrounding blanks and keep their quotes and braces.
     static void split(const VxString& text, VxStringList& items);
+    // The set of the items of a comma list: each item stored under itself.
+    static void split(const VxString& text, VxStringHash& set);
     // Pattern list: commas and blanks inside [...] are kept, blanks outside dropped.
     static void splitcomma(const VxString& text, VxStringList& items);
     static void splittab(const VxString& text, VxStringList& fields);
