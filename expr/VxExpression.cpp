@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/VxString.h"
+#include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 #include "expr/VxExpressionList.h"
@@ -339,6 +340,15 @@ void VxExpression::split(const VxString& text, VxStringList& items) {
         if (c.atEnd()) return;
         ++c.i;  // the comma
         if (c.atEnd()) return;  // a trailing comma starts no item
+    }
+}
+
+void VxExpression::split(const VxString& text, VxStringHash& set) {
+    VxStringList items;
+    split(text, items);
+    for (int i = 0; i < items.length(); ++i) {
+        const VxString& item = *items.get(i);
+        set.set(new VxString(item), item);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/VxPack.h"
 #include "core/VxString.h"
 
+class VxStringHash;
 class VxStringList;
 class VxExpressionList;
 class VxReference;
@@ -38,6 +39,8 @@ public:
     // Comma list: commas inside quotes and braces do not split; items are trimmed
     // of surrounding blanks and keep their quotes and braces.
     static void split(const VxString& text, VxStringList& items);
+    // The set of the items of a comma list: each item stored under itself.
+    static void split(const VxString& text, VxStringHash& set);
     // Pattern list: commas and blanks inside [...] are kept, blanks outside dropped.
     static void splitcomma(const VxString& text, VxStringList& items);
     static void splittab(const VxString& text, VxStringList& fields);

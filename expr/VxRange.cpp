@@ -128,8 +128,10 @@ bool VxRange::has(const VxString& text) const {
     VxRange wanted(text);
     if (wanted._count == 0) return true;
     if (_count == 0) return false;
-    // Sorted copy and binary search, so that two large ranges do not cost count x count.
-    std::unique_ptr<int[]> sorted(new (std::nothrow) int[_count]);
+    // A few frames are looked up by scanning; more through a sorted copy, so that two
+    // large ranges do not cost count x count.
+    std::unique_ptr<int[]> sorted;
+    if (wanted._count > 16) sorted.reset(new (std::nothrow) int[_count]);
     if (!sorted) {
         for (int i = 0; i < wanted._count; ++i) {
             if (!has(wanted._frames[i])) return false;

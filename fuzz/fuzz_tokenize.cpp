@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/VxString.h"
+#include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "expr/VxExpression.h"
 
@@ -47,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     VxStringList fields;
     VxExpression::splitchar(text, size > 0 ? static_cast<char>(data[0]) : ',', fields);
+
+    VxStringHash set;
+    VxExpression::split(text, set);
 
     VxString a, b;
     VxExpression::splitperiod(text, a, b);

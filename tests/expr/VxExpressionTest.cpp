@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/VxString.h"
+#include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 
 namespace {
@@ -201,6 +202,20 @@ TEST(VxExpressionTest, SplitequalAndSplitbecomes) {
         EXPECT_STREQ(key.value(), row.key) << row.text;
         EXPECT_STREQ(value.value(), row.value) << row.text;
     }
+}
+
+TEST(VxExpressionTest, SplitIntoHashKeepsEachItemOnce) {
+    VxStringHash set;
+    VxExpression::split(VxString("a, b ,a,'q,r'"), set);
+    EXPECT_EQ(set.length(), 3);
+    for (const char* key : {"a", "b", "'q,r'"}) {
+        const VxString* element = set.get(VxString(key));
+        ASSERT_NE(element, nullptr) << key;
+        EXPECT_STREQ(element->value(), key);
+    }
+    VxStringHash empty;
+    VxExpression::split(VxString(""), empty);
+    EXPECT_EQ(empty.length(), 0);
 }
 
 }  // namespace

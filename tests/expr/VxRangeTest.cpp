@@ -135,6 +135,7 @@ TEST(VxRangeTest, GetHasSortReverse) {
     } rows[] = {
         {"1-10", "2-4", true}, {"1,2,4", "2-4", false}, {"1-10", "", true}, {"1-10", "junk", true},
         {"", "1", false},      {"", "", true},          {"9-1", "1,9,5", true},
+        {"100-1", "1-100x3,100", true}, {"1-100", "50-120", false}, {"1-100", "2-100,0", false},
     };
     for (const auto& row : rows) {
         VxRange range{VxString(row.range)};
