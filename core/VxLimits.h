@@ -17,6 +17,11 @@ inline constexpr int RecordNesting = 512;
 // forms of the deepest tree (which indent by depth) at a few tens of megabytes.
 inline constexpr int PackageDepth = 4096;
 
+// Most frames one frame-range text may generate (and most names one pattern expansion
+// may produce). Range texts come from users and configuration headers: "1-2000000000"
+// would otherwise ask for 8 GB; ten million frames is far beyond any real shot.
+inline constexpr int RangeFrames = 10000000;
+
 }  // namespace vxlimit
 
 #endif

@@ -2,6 +2,7 @@
 #define VX_EXPR_VXRANGE_H
 
 #include "core/VxBase.h"
+#include "core/VxLimits.h"
 #include "core/VxString.h"
 
 class VxStringList;
@@ -19,8 +20,8 @@ class VxStringList;
 class VxRange : public VxBase {
 public:
     // Most frames that one add()/parse() call may generate, and most names one
-    // pattern expansion may produce: "1-2000000000" would otherwise ask for 8 GB.
-    static constexpr int MAX_FRAMES = 10000000;
+    // pattern expansion may produce.
+    static constexpr int MAX_FRAMES = vxlimit::RangeFrames;
 
     VxRange();
     explicit VxRange(const VxString& text);
