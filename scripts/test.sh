@@ -22,8 +22,14 @@ for target in build-fuzz/fuzz_*; do
   name=$(basename "$target")
   corpus=$(mktemp -d)
   echo "-- $name"
-  "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 2
-  rm -rf "$corpus"
+  log="$corpus.log"
+  if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "fuzz target $name failed"
+    exit 1
+  fi
+  grep -E '^Done [0-9]+ runs' "$log" || tail -n 2 "$log"
+  rm -rf "$corpus" "$log"
 done
 
 echo "== tests (plain)"
