@@ -12,6 +12,11 @@ namespace vxlimit {
 // hundred KiB of stack at most.
 inline constexpr int RecordNesting = 512;
 
+// Deepest package tree a reader builds. Package text comes with every job from the
+// supervisor; 4096 levels is far beyond any real package and keeps the outline and XML
+// forms of the deepest tree (which indent by depth) at a few tens of megabytes.
+inline constexpr int PackageDepth = 4096;
+
 }  // namespace vxlimit
 
 #endif

@@ -158,6 +158,17 @@ public:
     void restoreXML(const VxString& name, unsigned char& value);
     void restoreXML(const VxString& name, VxPack& r);
 
+    // Archive files: one record per file, in either format. archive() writes pack()'s
+    // bytes and archiveXML() packXML()'s text, each returning what it wrote (the packed
+    // size, the text length), or 0 when the file could not be opened or wholly written.
+    // recover() returns the file's length and recoverXML() the file's length plus 15
+    // (the enclosing element it adds) when the record decoded, else 0. None leaves an
+    // output buffer behind.
+    int archive(const VxString& path);
+    int archiveXML(const VxString& path);
+    int recover(const VxString& path);
+    int recoverXML(const VxString& path);
+
     void _packageXML();
     void _storeXML(const char* p, int n);
     short _tagXML(const VxString& name, short type);

@@ -1,0 +1,31 @@
+#ifndef VX_CORE_VXCOMPRESS_H
+#define VX_CORE_VXCOMPRESS_H
+
+#include "core/VxBase.h"
+
+// Compresses and restores message bodies with zlib's one-call functions (zlib stream
+// format, default level). Both operations are static and return a new char array that
+// belongs to the caller (release with delete[]), or null on failure.
+class VxCompress : public VxBase {
+public:
+    // Largest uncompressed length uncompact accepts: the framing layer never sends a body
+    // this big, and a peer must not be able to make every client allocate more.
+    static const int MAX_ORIGLEN = 1 << 30;
+
+    // deflate cannot produce more than about 1032 output bytes per compressed byte (zlib
+    // itself reaches about 1029), so a claimed length beyond that can never be met.
+    static const int MAX_RATIO = 1032;
+
+    // Compresses the len bytes at data. Sets outlen to the compressed length, or to 0 on
+    // failure (negative len, allocation failure, zlib error).
+    static char* compact(int& outlen, char* data, int len);
+
+    // Restores the len compressed bytes at data, origlen being the length announced by the
+    // sender. The result holds at least origlen restored bytes (at most twice that). Returns
+    // null for a length of 0 or less, one that len compressed bytes cannot produce, one above
+    // MAX_ORIGLEN, corrupt data, or data that restores to fewer than origlen or more than
+    // 2 * origlen bytes. origlen is never changed.
+    static char* uncompact(int& origlen, char* data, int len);
+};
+
+#endif

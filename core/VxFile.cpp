@@ -1,0 +1,249 @@
+#include "core/VxFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <climits>
+
+#include "core/VxTypeCodes.h"
+
+int VxFile::_file_unique = 0;
+
+namespace {
+
+// Bytes asked of the kernel per read.
+constexpr int kChunk = 64 * 1024;
+
+int openForReading(const VxString& path) {
+    int fd = ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    // Judged on the open descriptor, so a path swapped for a pipe or a device after an
+    // earlier test is not read.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+ssize_t readSome(int fd, char* buffer, size_t n) {
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, n);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+// Reads the whole file into out; false, with out in an unspecified state, when the file
+// cannot be read or holds more bytes than a string can.
+bool readWhole(const VxString& path, VxString& out) {
+    if (!VxFile::exists(path)) return false;
+    int fd = openForReading(path);
+    if (fd < 0) return false;
+    // Refused up front when already too long; a file that grows while it is read is
+    // caught by the check on every chunk.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size > INT_MAX) {
+        ::close(fd);
+        return false;
+    }
+    char buffer[kChunk];
+    bool ok = true;
+    for (;;) {
+        ssize_t got = readSome(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0 || static_cast<long long>(out.length()) + got > INT_MAX) {
+            ok = false;
+            break;
+        }
+        out.append(buffer, static_cast<int>(got));
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool writeAll(int fd, const char* p, long long n) {
+    while (n > 0) {
+        ssize_t put = ::write(fd, p, static_cast<size_t>(n));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) return false;
+        p += put;
+        n -= put;
+    }
+    return true;
+}
+
+// Opens with the flags, writes text and closes; 1 only when every step succeeded.
+int writeFile(const VxString& path, int flags, const VxString& text) {
+    int fd = ::open(path.value(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    bool ok = writeAll(fd, text.value(), text.length());
+    if (::close(fd) != 0) ok = false;
+    return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int VxFile::type() { return vxtype::VxFile; }
+
+VxString VxFile::typeXML() { return VxString(vxxml::VxFile); }
+
+void VxFile::encode() {
+    store(0, _name);
+    store(2, _source);
+    store(1, _data);
+}
+
+void VxFile::decode() {
+    switch (_field_id) {
+    case 0: restore(0, _name); break;
+    case 1: restore(1, _data); break;
+    case 2: restore(2, _source); break;
+    }
+}
+
+void VxFile::encodeXML() {
+    storeXML(VxString("name"), _name);
+    storeXML(VxString("source"), _source);
+    storeXML(VxString("data"), _data);
+}
+
+void VxFile::decodeXML() {
+    restoreXML(VxString("name"), _name);
+    restoreXML(VxString("source"), _source);
+    restoreXML(VxString("data"), _data);
+}
+
+void VxFile::copy(const VxFile& other) {
+    _name = other._name;
+    _source = other._source;
+    _data = other._data;
+}
+
+void VxFile::read(const VxString& path) {
+    VxString contents;
+    if (!readWhole(path, contents)) return;
+    _data = static_cast<VxString&&>(contents);
+    _name = filename(path);
+    _source = path;
+}
+
+int VxFile::write(const VxString& path) { return save(path, _data); }
+
+bool VxFile::exists(const VxString& path) {
+    struct stat st;
+    return ::stat(path.value(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+long long VxFile::size(const VxString& path) {
+    struct stat st;
+    if (::stat(path.value(), &st) != 0) return 0;
+    return static_cast<long long>(st.st_size);
+}
+
+long long VxFile::modified(const VxString& path) {
+    struct stat st;
+    if (::stat(path.value(), &st) != 0) return 0;
+    return static_cast<long long>(st.st_mtime);
+}
+
+bool VxFile::remove(const VxString& path) { return ::unlink(path.value()) == 0; }
+
+int VxFile::touch(const VxString& path) {
+    if (!exists(path)) {
+        int fd = ::open(path.value(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return 0;
+        if (::close(fd) != 0) return 0;
+    }
+    return ::utime(path.value(), nullptr) == 0 ? 1 : 0;
+}
+
+int VxFile::writable(const VxString& path) {
+    int fd = ::open(path.value(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    ::close(fd);
+    return 1;
+}
+
+int VxFile::append(const VxString& path, const VxString& text) {
+    return writeFile(path, O_APPEND, text);
+}
+
+int VxFile::save(const VxString& path, const VxString& text) {
+    return writeFile(path, O_TRUNC, text);
+}
+
+VxString VxFile::load(const VxString& path) {
+    VxString contents;
+    if (!readWhole(path, contents)) return VxString();
+    return contents;
+}
+
+long long VxFile::loadpos(const VxString& path, long long pos, long long count, VxString& out) {
+    if (!exists(path)) return -1;
+    int fd = openForReading(path);
+    if (fd < 0) return -1;
+    // A position before the start of the file fails here and reads nothing.
+    off_t at = ::lseek(fd, static_cast<off_t>(pos), pos < 0 ? SEEK_END : SEEK_SET);
+    long long result = -1;
+    if (at >= 0) {
+        long long position = at;
+        long long left = count;  // negative: up to the end
+        char buffer[kChunk];
+        for (;;) {
+            long long want = sizeof buffer;
+            if (left >= 0 && left < want) want = left;
+            long long room = INT_MAX - static_cast<long long>(out.length());
+            if (room < want) want = room;
+            if (want == 0) {  // count reached, or out is full
+                result = position;
+                break;
+            }
+            ssize_t got = readSome(fd, buffer, static_cast<size_t>(want));
+            if (got <= 0) break;  // end of file or a failed read
+            out.append(buffer, static_cast<int>(got));
+            position += got;
+            if (left >= 0) left -= got;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+VxString VxFile::filename(const VxString& path) {
+    const char* p = path.value();
+    for (int i = path.length() - 1; i >= 0; --i)
+        if (p[i] == '/') return VxString(p + i + 1, path.length() - i - 1);
+    return path;
+}
+
+VxString VxFile::dirbase(const VxString& path) {
+    const char* p = path.value();
+    for (int i = path.length() - 1; i >= 0; --i)
+        if (p[i] == '/') return VxString(p, i);
+    return VxString();
+}
+
+VxString VxFile::uniquefile() {
+    VxString name("vexo");
+    name += static_cast<int>(::getpid());
+    name += "u";
+    name += _file_unique;
+    name += ".tmp";
+    _file_unique = _file_unique == INT_MAX ? 0 : _file_unique + 1;
+    return name;
+}
+
+bool VxFile::chown(const VxString& path, unsigned int uid, unsigned int gid) {
+    return ::chown(path.value(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0;
+}
+
+bool VxFile::chmod(const VxString& path, unsigned short mode) {
+    return ::chmod(path.value(), static_cast<mode_t>(mode)) == 0;
+}

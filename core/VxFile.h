@@ -1,0 +1,94 @@
+#ifndef VX_CORE_VXFILE_H
+#define VX_CORE_VXFILE_H
+
+#include "core/VxContainer.h"
+#include "core/VxList.h"
+#include "core/VxPack.h"
+#include "core/VxString.h"
+#include "core/VxTypeCodes.h"
+
+// A file carried inside messages and archives (its base name, the path it was read from
+// and its contents), and the static file operations the rest of the library uses.
+//
+// Paths are handed to the operating system as they are. Failures are reported only by
+// results. Sizes and positions are 64-bit; a file's contents can only be taken into a
+// string while they fit its 32-bit length.
+//
+// Record: binary fields name 0, source 2, data 1 (written in that order); XML elements
+// "name", "source", "data".
+class VxFile : public VxPack {
+public:
+    VxFile() {}
+    explicit VxFile(const VxString& path) { read(path); }
+    ~VxFile() override {}
+
+    int type() override;
+    VxString typeXML() override;
+    void encode() override;
+    void decode() override;
+    void encodeXML() override;
+    void decodeXML() override;
+    // Takes the fields of other (what a list of files copies with).
+    void copy(const VxFile& other);
+
+    const VxString& name() const { return _name; }
+    const VxString& source() const { return _source; }
+    const VxString& data() const { return _data; }
+
+    // Takes the whole file as data, its base name and the path; the object stays as it
+    // was when the path is no regular file, cannot be read or does not fit a string.
+    void read(const VxString& path);
+    // save(path, data).
+    int write(const VxString& path);
+
+    // Regular file (a symbolic link counts as what it points to).
+    static bool exists(const VxString& path);
+    static long long size(const VxString& path);      // 0 when it cannot be examined
+    static long long modified(const VxString& path);  // Unix seconds; 0 likewise
+    static bool remove(const VxString& path);
+    // Creates the file empty when it is no regular file yet, then sets its access and
+    // modification times to now. 1, or 0 when any step failed.
+    static int touch(const VxString& path);
+    // 1 when the file opens for appending (a missing file is created), else 0.
+    static int writable(const VxString& path);
+    // Writes text at the end of the file, creating it when missing. 1 when every byte
+    // was written and the file closed cleanly, else 0.
+    static int append(const VxString& path, const VxString& text);
+    // Replaces the file's contents with text, in place (a link, a device, the owner and
+    // the mode stay as they are). 1 when every byte was written and the file closed
+    // cleanly, else 0.
+    static int save(const VxString& path, const VxString& text);
+    // The whole contents; empty when the path is no regular file, cannot be read or its
+    // contents do not fit a string.
+    static VxString load(const VxString& path);
+    // Appends to out the bytes from pos (from the end when negative) up to the end, or
+    // count bytes when count is 0 or more. Returns the position after the last byte
+    // read so that a follower of a growing file continues from it, or -1 when the end
+    // was reached, the positioning failed or the path is no readable regular file.
+    // When out cannot take more bytes the read stops and the position reached is
+    // returned.
+    static long long loadpos(const VxString& path, long long pos, long long count, VxString& out);
+    static long long loadpos(const VxString& path, long long pos, VxString& out) {
+        return loadpos(path, pos, -1, out);
+    }
+    static VxString filename(const VxString& path);  // after the last "/"
+    static VxString dirbase(const VxString& path);   // before the last "/"
+    // "vexo<pid>u<n>.tmp" with a per-process counter n; not checked against the disk.
+    static VxString uniquefile();
+    static bool chown(const VxString& path, unsigned int uid, unsigned int gid);
+    static bool chmod(const VxString& path, unsigned short mode);
+    static int hidden(const VxString&) { return 0; }
+    static int clearhidden(const VxString&) { return 0; }
+
+    static int _file_unique;
+
+private:
+    VxString _name;
+    VxString _source;
+    VxString _data;
+};
+
+// Files carried in messages.
+VX_CONTAINER(VxFileList, VxList, VxFile) {};
+
+#endif

@@ -1,0 +1,344 @@
+#include "core/VxPackage.h"
+
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include "core/VxPackageParse.h"
+#include "core/VxStringList.h"
+
+namespace {
+
+// Deletes the children of node and their subtrees with a heap stack, leaving node
+// without children. Each node is deleted only after its own children were taken out, so
+// no destructor recurses.
+void destroyChildren(VxPackageList& children)
+{
+    std::vector<VxPackage*> pending;
+    for (int i = 0; i < children.length(); ++i)
+        pending.push_back(children.get(i));
+    children.release();
+    while (!pending.empty()) {
+        VxPackage* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        for (int i = 0; i < node->length(); ++i)
+            pending.push_back(node->get(i));
+        node->release();
+        delete node;
+    }
+}
+
+void appendFiltered(VxString& out, const VxString& text)
+{
+    const char* p = text.value();
+    int n = text.length();
+    int run = 0;
+    for (int i = 0; i < n; ++i) {
+        char c = p[i];
+        if (c == '(' || c == ')' || c == '=' || c == '\\') {
+            out.append(p + run, i - run);
+            out.append('\\');
+            run = i;
+        }
+    }
+    out.append(p + run, n - run);
+}
+
+struct ClassTree {
+    VxPackage* child(VxPackage* parent)
+    {
+        VxPackage* node = new VxPackage();
+        if (!parent->push(node)) {
+            delete node;
+            return nullptr;
+        }
+        return node;
+    }
+    void name(VxPackage* node, VxString& text)
+    {
+        if (text.length() > 0)
+            node->name(node->name() + text);
+    }
+    void value(VxPackage* node, VxString& text)
+    {
+        if (text.length() > 0)
+            node->value(node->value() + text);
+    }
+    void skipped() {}
+};
+
+}  // namespace
+
+VxPackage::VxPackage() = default;
+
+VxPackage::VxPackage(const VxString& value) : _value(value) {}
+
+VxPackage::VxPackage(const VxString& name, const VxString& value) : _name(name), _value(value) {}
+
+VxPackage::VxPackage(const VxPackage& other) : VxBase(other)
+{
+    copy(other);
+}
+
+VxPackage& VxPackage::operator=(const VxPackage& other)
+{
+    copy(other);
+    return *this;
+}
+
+VxPackage::~VxPackage()
+{
+    destroyChildren(_children);
+}
+
+int VxPackage::copy(const VxPackage& other)
+{
+    if (&other == this)
+        return 1;
+    // Built aside first, so a source inside this node's own subtree survives until the
+    // copy is complete.
+    VxPackageList copies;
+    std::vector<std::pair<const VxPackage*, VxPackage*>> pending;
+    for (int i = 0; i < other.length(); ++i) {
+        VxPackage* node = new VxPackage();
+        copies.push(node);
+        pending.emplace_back(other.get(i), node);
+    }
+    while (!pending.empty()) {
+        const VxPackage* from = pending.back().first;
+        VxPackage* to = pending.back().second;
+        pending.pop_back();
+        to->_name = from->_name;
+        to->_value = from->_value;
+        for (int i = 0; i < from->length(); ++i) {
+            VxPackage* node = new VxPackage();
+            to->_children.push(node);
+            pending.emplace_back(from->get(i), node);
+        }
+    }
+    VxString name(other._name);
+    VxString value(other._value);
+    destroyChildren(_children);
+    _name = name;
+    _value = value;
+    for (int i = 0; i < copies.length(); ++i)
+        _children.push(copies.get(i));
+    copies.release();
+    return 1;
+}
+
+VxString& VxPackage::name(const VxString& name)
+{
+    _name = name;
+    return _name;
+}
+
+VxString& VxPackage::value(const VxString& value)
+{
+    _value = value;
+    return _value;
+}
+
+int VxPackage::objtype() const
+{
+    if (length() == 0)
+        return SCALAR;
+    return get(0)->_name.length() > 0 ? HASH : ARRAY;
+}
+
+int VxPackage::push(VxPackage* child)
+{
+    return child ? _children.push(child) : 0;
+}
+
+int VxPackage::push(const VxString& value)
+{
+    VxPackage* child = new VxPackage(value);
+    if (!push(child)) {
+        delete child;
+        return 0;
+    }
+    return 1;
+}
+
+int VxPackage::set(int i, VxPackage* child)
+{
+    return child ? _children.set(child, i) : 0;
+}
+
+// Puts child in place of the first child of the same name, which nothing refers to any
+// more and is deleted; appends child when there is none.
+int VxPackage::_replace(VxPackage* child)
+{
+    for (int i = 0; i < length(); ++i) {
+        VxPackage* old = get(i);
+        if (old->_name == child->_name) {
+            if (old == child)
+                return 1;
+            int done = _children.set(child, i);
+            delete old;
+            return done;
+        }
+    }
+    return push(child);
+}
+
+int VxPackage::set(VxPackage* child)
+{
+    if (!child)
+        return 0;
+    return _replace(child);
+}
+
+int VxPackage::set(const VxString& name, VxPackage* child)
+{
+    if (!child)
+        return 0;
+    child->_name = name;
+    return _replace(child);
+}
+
+void VxPackage::set(const VxString& name, const VxString& value)
+{
+    VxPackage* child = new VxPackage(name, value);
+    if (!_replace(child))
+        delete child;
+}
+
+void VxPackage::clear()
+{
+    destroyChildren(_children);
+}
+
+void VxPackage::release()
+{
+    _children.release();
+}
+
+VxString VxPackage::_filter(const VxString& text) const
+{
+    VxString out;
+    appendFiltered(out, text);
+    return out;
+}
+
+VxString VxPackage::compact() const
+{
+    VxString out;
+    // Each entry is a node and the index of its next child to write.
+    std::vector<std::pair<const VxPackage*, int>> open;
+    open.emplace_back(this, -1);
+    while (!open.empty()) {
+        auto& top = open.back();
+        const VxPackage* node = top.first;
+        if (top.second < 0) {
+            out.append('(');
+            appendFiltered(out, node->_name);
+            out.append('=');
+            appendFiltered(out, node->_value);
+            top.second = 0;
+        }
+        if (top.second < node->length()) {
+            const VxPackage* child = node->get(top.second++);
+            open.emplace_back(child, -1);
+        } else {
+            out.append(')');
+            open.pop_back();
+        }
+    }
+    return out;
+}
+
+bool VxPackage::expand(const VxString& text)
+{
+    int pos = 0;
+    return _expand(text, pos);
+}
+
+bool VxPackage::_expand(const VxString& text, int& pos)
+{
+    ClassTree tree;
+    return vxpackage::readCompact(tree, this, text.value(), text.length(), pos);
+}
+
+void VxPackage::_expand_name(const VxString& text, int& pos)
+{
+    if (pos < 0)
+        return;
+    vxpackage::scanField(text.value(), text.length(), pos, false, &_name);
+}
+
+void VxPackage::_expand_value(const VxString& text, int& pos)
+{
+    if (pos < 0)
+        return;
+    vxpackage::scanField(text.value(), text.length(), pos, true, &_value);
+}
+
+void VxPackage::_collect(VxStringList& out)
+{
+    std::vector<const VxPackage*> pending;
+    pending.push_back(this);
+    while (!pending.empty()) {
+        const VxPackage* node = pending.back();
+        pending.pop_back();
+        if (node->_name.length() > 0)
+            out.push(new VxString(node->_name));
+        if (node->_value.length() > 0)
+            out.push(new VxString(node->_value));
+        for (int i = node->length() - 1; i >= 0; --i)
+            pending.push_back(node->get(i));
+    }
+}
+
+void VxPackage::_display(int indent)
+{
+    // Each entry is a node, its indentation and the index of its next child to show.
+    struct Open {
+        VxPackage* node;
+        int indent;
+        int next;
+    };
+    std::vector<Open> open;
+    open.push_back({this, indent, -1});
+    while (!open.empty()) {
+        Open& top = open.back();
+        VxPackage* node = top.node;
+        int d = top.indent;
+        int kind = node->objtype();
+        if (top.next < 0) {
+            if (node->_name.length() > 0) {
+                _vx_space(d + 1);
+                std::cout << node->_name << " => " << std::endl;
+            }
+            if (node->_value.length() > 0) {
+                _vx_space(d + 1);
+                std::cout << node->_value << std::endl;
+            }
+            if (kind != SCALAR) {
+                _vx_space(d);
+                std::cout << (kind == HASH ? "{" : "(") << std::endl;
+            }
+            top.next = 0;
+        }
+        if (top.next < node->length()) {
+            VxPackage* child = node->get(top.next++);
+            open.push_back({child, d + 1, -1});
+            continue;
+        }
+        if (kind != SCALAR) {
+            _vx_space(d);
+            std::cout << (kind == HASH ? "}" : ")") << std::endl;
+        }
+        open.pop_back();
+    }
+}
+
+int _vx_space(int n)
+{
+    for (int i = 0; i < n; ++i)
+        std::cout << ' ';
+    return n;
+}

@@ -1,0 +1,7 @@
+#include "core/VxPackageList.h"
+
+#include "core/VxPackage.h"
+
+VxPackageList::VxPackageList() = default;
+
+VxPackageList::~VxPackageList() = default;

@@ -1,0 +1,32 @@
+#ifndef VX_CORE_VXTIMESERVICE_H
+#define VX_CORE_VXTIMESERVICE_H
+
+#include "core/VxString.h"
+
+class VxTime;
+
+// What the clock synchronisation of VxTime needs from the messaging layer: the real
+// user's login name (it names the clock-offset file) and one time conversation with the
+// supervisor. The messaging client plugs its implementation in with vx_time_service();
+// until then the default names the user from the password database and has no
+// supervisor to ask.
+class VxTimeService {
+public:
+    virtual ~VxTimeService();
+
+    // The login name of the process's real user; empty when it has none.
+    virtual VxString currentuser() = 0;
+
+    // Asks the supervisor for its time (request tag 107), asking host first when one is
+    // given. Returns 0 when no conversation completed. Otherwise returns 1 with
+    // contenttype set to the reply's content type (0 when it carries no content) and,
+    // when that is a time, time set to the reply's time.
+    virtual int converse(const VxString* host, int& contenttype, VxTime& time) = 0;
+};
+
+// Installs the service VxTime uses; null puts the default back. The caller keeps
+// ownership and keeps the service alive while it is installed.
+void vx_time_service(VxTimeService* service);
+VxTimeService* vx_time_service();
+
+#endif

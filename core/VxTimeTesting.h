@@ -1,0 +1,12 @@
+#ifndef VX_CORE_VXTIMETESTING_H
+#define VX_CORE_VXTIMETESTING_H
+
+#include "core/VxString.h"
+
+// For tests only: places the clock-offset file in dir instead of the temporary
+// directory of the defaults (null restores that), so tests never touch the real one.
+void _vx_time_offset_dir(const VxString* dir);
+// The path of the clock-offset file as VxTime builds it.
+VxString _vx_time_offset_path();
+
+#endif

@@ -1,0 +1,824 @@
+#include "expr/VxExpression.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/VxString.h"
+#include "core/VxStringList.h"
+#include "core/VxTypeCodes.h"
+#include "expr/VxExpressionList.h"
+#include "expr/VxReference.h"
+#include "expr/VxScalar.h"
+
+namespace {
+
+// The one blank set of the splitters and tokenizers.
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+inline bool isQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+inline bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// A read-only view of the text being cut: its bytes, their count and a cursor.
+struct Cursor {
+    const char* p;
+    int n;
+    int i = 0;
+
+    explicit Cursor(const VxString& text) : p(text.value()), n(text.length()) {}
+    bool atEnd() const { return i >= n; }
+    char peek() const { return p[i]; }
+    void skipBlanks() {
+        while (i < n && isBlank(p[i])) ++i;
+    }
+};
+
+void pushBytes(VxStringList& out, const char* p, int n) {
+    out.push(new VxString(p, n));
+}
+
+// Unescaping read of a quoted section; the cursor stands on the opening quote. The
+// quotes are dropped, a backslash followed by any byte yields that byte, and a
+// backslash that ends the text is kept. Pushed even when empty.
+void readUnescaped(Cursor& c, VxStringList& out) {
+    const char q = c.p[c.i++];
+    VxString piece;
+    while (c.i < c.n && c.p[c.i] != q) {
+        if (c.p[c.i] == '\\' && c.i + 1 < c.n) ++c.i;
+        piece.append(c.p[c.i++]);
+    }
+    if (c.i < c.n) ++c.i;  // the closing quote
+    out.push(new VxString(piece));
+}
+
+// Verbatim read of a quoted section into item; the cursor stands on the opening
+// quote. Escape pairs are copied whole (the escaped byte never closes), and the
+// section is always closed with one quote, also when the text ended first.
+void readVerbatim(Cursor& c, VxString& item) {
+    const char q = c.p[c.i++];
+    item.append(q);
+    const int start = c.i;
+    while (c.i < c.n && c.p[c.i] != q) {
+        c.i += (c.p[c.i] == '\\' && c.i + 1 < c.n) ? 2 : 1;
+    }
+    item.append(c.p + start, c.i - start);
+    if (c.i < c.n) ++c.i;
+    item.append(q);
+}
+
+// Naive read of commandtokenize; the cursor stands on the opening quote. The section
+// ends after a quote whose preceding byte is not a backslash; an unterminated
+// section runs to the end without a closing quote.
+void readNaive(Cursor& c, VxStringList& out) {
+    const int start = c.i;
+    const char q = c.p[c.i++];
+    while (c.i < c.n) {
+        const char ch = c.p[c.i++];
+        if (ch == q && c.p[c.i - 2] != '\\') break;
+    }
+    pushBytes(out, c.p + start, c.i - start);
+}
+
+// Brace block whose opening "{" the cursor stands on: returns the span of the
+// contents (nested braces included) and leaves the cursor after the matching "}"
+// or at the end. Quotes inside are not special.
+void readBraces(Cursor& c, int& start, int& len, bool& closed) {
+    ++c.i;
+    start = c.i;
+    int depth = 1;
+    closed = false;
+    while (c.i < c.n) {
+        const char ch = c.p[c.i];
+        if (ch == '{') {
+            ++depth;
+        } else if (ch == '}' && --depth == 0) {
+            len = c.i - start;
+            ++c.i;
+            closed = true;
+            return;
+        }
+        ++c.i;
+    }
+    len = c.i - start;
+}
+
+// Pushes item, trimmed of leading and trailing blanks when it has any.
+void pushTrimmed(VxStringList& out, const VxString& item) {
+    const char* p = item.value();
+    int n = item.length();
+    if (n > 0 && (isBlank(p[0]) || isBlank(p[n - 1]))) {
+        int b = 0;
+        while (b < n && isBlank(p[b])) ++b;
+        while (n > b && isBlank(p[n - 1])) --n;
+        pushBytes(out, p + b, n - b);
+        return;
+    }
+    out.push(new VxString(item));
+}
+
+// Fields separated by every occurrence of sep; empty fields are kept except an
+// empty last one.
+void splitAt(const VxString& text, char sep, VxStringList& fields) {
+    const char* p = text.value();
+    const int n = text.length();
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == sep) {
+            pushBytes(fields, p + start, i - start);
+            start = i + 1;
+        }
+    }
+    if (n > start) pushBytes(fields, p + start, n - start);
+}
+
+// Key scan of splitequal and splitbecomes: appends the non-blank bytes before the
+// first stop byte to key and returns the stop position (or the length).
+int scanKey(const VxString& text, bool colonStops, VxString& key) {
+    const char* p = text.value();
+    const int n = text.length();
+    int i = 0;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c == '=' || (colonStops && c == ':')) break;
+        if (!isBlank(c)) key.append(c);
+    }
+    return i;
+}
+
+void appendValue(const VxString& text, int i, VxString& value) {
+    const char* p = text.value();
+    const int n = text.length();
+    while (i < n && isBlank(p[i])) ++i;
+    value.append(p + i, n - i);
+}
+
+}  // namespace
+
+void VxExpression::splitperiod(const VxString& text, VxString& left, VxString& right) {
+    const char* p = text.value();
+    const int n = text.length();
+    int i = 0;
+    while (i < n && p[i] != '.') ++i;
+    left.append(p, i);
+    if (i < n) right.append(p + i + 1, n - i - 1);
+}
+
+bool VxExpression::splitequal(const VxString& text, VxString& key, VxString& value) {
+    const int i = scanKey(text, false, key);
+    if (i >= text.length()) return false;
+    appendValue(text, i + 1, value);
+    return true;
+}
+
+bool VxExpression::splitbecomes(const VxString& text, VxString& name, VxString& value) {
+    const int i = scanKey(text, true, name);
+    if (i >= text.length() || text.value()[i] != ':') return false;
+    appendValue(text, i + 1, value);
+    return true;
+}
+
+void VxExpression::commandtokenize(const VxString& text, VxStringList& tokens) {
+    Cursor c(text);
+    while (!c.atEnd()) {
+        const char ch = c.peek();
+        const int start = c.i;
+        if (isQuote(ch)) {
+            readNaive(c, tokens);
+            continue;
+        }
+        if (ch == '(' || ch == ')') {
+            ++c.i;
+        } else if (isUpper(ch) || ch == '_') {
+            while (c.i < c.n && (isUpper(c.p[c.i]) || c.p[c.i] == '_')) ++c.i;
+        } else {
+            ++c.i;
+            while (c.i < c.n && c.p[c.i] != '(' && c.p[c.i] != ')' && !isUpper(c.p[c.i])) ++c.i;
+        }
+        pushBytes(tokens, c.p + start, c.i - start);
+    }
+}
+
+namespace {
+
+// Word of valuetokenize and callbacktokenize: up to a blank, a parenthesis or a quote.
+inline bool endsValueWord(char c) {
+    return isBlank(c) || c == '(' || c == ')' || isQuote(c);
+}
+
+// The shared loop of valuetokenize (withCommaAndBraces) and callbacktokenize.
+void valueLoop(const VxString& text, VxStringList& tokens, bool withCommaAndBraces) {
+    Cursor c(text);
+    for (;;) {
+        c.skipBlanks();
+        if (c.atEnd()) return;
+        const char ch = c.peek();
+        const int start = c.i;
+        if (ch == '(' || ch == ')' || (withCommaAndBraces && ch == ',')) {
+            ++c.i;
+            pushBytes(tokens, c.p + start, 1);
+        } else if (isQuote(ch)) {
+            readUnescaped(c, tokens);
+        } else if (withCommaAndBraces && ch == '{') {
+            int from = 0, len = 0;
+            bool closed = false;
+            readBraces(c, from, len, closed);
+            pushBytes(tokens, c.p + from, len);
+        } else {
+            while (c.i < c.n && !endsValueWord(c.p[c.i])) ++c.i;
+            pushBytes(tokens, c.p + start, c.i - start);
+        }
+    }
+}
+
+// Characters that end a word of tokenize (besides blanks and quotes).
+inline bool isOperatorChar(char c) {
+    switch (c) {
+    case '+': case '*': case '/': case '?': case ':': case ')': case '(': case '-':
+    case '&': case '|': case '>': case '<': case '=': case '!':
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void VxExpression::valuetokenize(const VxString& text, VxStringList& tokens) {
+    valueLoop(text, tokens, true);
+}
+
+void VxExpression::callbacktokenize(const VxString& text, VxStringList& tokens) {
+    valueLoop(text, tokens, false);
+}
+
+void VxExpression::rangetokenize(const VxString& text, VxStringList& tokens) {
+    Cursor c(text);
+    for (;;) {
+        c.skipBlanks();
+        if (c.atEnd()) return;
+        const int start = c.i;
+        if (c.peek() == '[' || c.peek() == ']') {
+            ++c.i;
+        } else {
+            while (c.i < c.n && !isBlank(c.p[c.i]) && c.p[c.i] != '[' && c.p[c.i] != ']') ++c.i;
+        }
+        pushBytes(tokens, c.p + start, c.i - start);
+    }
+}
+
+void VxExpression::tokenize(const VxString& text, VxStringList& tokens) {
+    Cursor c(text);
+    for (;;) {
+        c.skipBlanks();
+        if (c.atEnd()) return;
+        const char ch = c.peek();
+        const char next = c.i + 1 < c.n ? c.p[c.i + 1] : '\0';
+        const int start = c.i;
+        switch (ch) {
+        case '(': case ')': case '*': case '+': case '-': case '/': case ':': case '?':
+            c.i += 1;
+            break;
+        case '&':
+        case '|':
+            c.i += (next == ch) ? 2 : 1;
+            break;
+        case '<': case '=': case '>':
+            c.i += (next == '=' || next == '<' || next == '>') ? 2 : 1;
+            break;
+        case '!':
+            c.i += (next == '=') ? 2 : 1;
+            break;
+        case '"': case '\'':
+            readUnescaped(c, tokens);
+            continue;
+        default:
+            while (c.i < c.n && !isBlank(c.p[c.i]) && !isQuote(c.p[c.i]) && !isOperatorChar(c.p[c.i])) {
+                ++c.i;
+            }
+            break;
+        }
+        pushBytes(tokens, c.p + start, c.i - start);
+    }
+}
+
+void VxExpression::split(const VxString& text, VxStringList& items) {
+    Cursor c(text);
+    if (c.atEnd()) return;
+    VxString item;
+    for (;;) {
+        item.clear();
+        // One item: sections and plain runs until a comma or the end.
+        while (!c.atEnd() && c.peek() != ',') {
+            const char ch = c.peek();
+            if (isQuote(ch)) {
+                readVerbatim(c, item);
+            } else if (ch == '{') {
+                int from = 0, len = 0;
+                bool closed = false;
+                readBraces(c, from, len, closed);
+                item.append('{');
+                item.append(c.p + from, len);
+                item.append('}');
+            } else {
+                const int start = c.i;
+                while (c.i < c.n && c.p[c.i] != ',' && !isQuote(c.p[c.i]) && c.p[c.i] != '{') ++c.i;
+                item.append(c.p + start, c.i - start);
+            }
+        }
+        pushTrimmed(items, item);
+        if (c.atEnd()) return;
+        ++c.i;  // the comma
+        if (c.atEnd()) return;  // a trailing comma starts no item
+    }
+}
+
+void VxExpression::splitcomma(const VxString& text, VxStringList& items) {
+    const char* p = text.value();
+    const int n = text.length();
+    VxString item;
+    int i = 0;
+    while (i < n) {
+        const char ch = p[i];
+        if (ch == '[' && !(i > 0 && p[i - 1] == ']')) {
+            // Bracket section, copied verbatim through the next "]".
+            const int start = i++;
+            while (i < n && p[i] != ']') ++i;
+            if (i < n) ++i;
+            item.append(p + start, i - start);
+            continue;
+        }
+        if (ch == ',') {
+            items.push(new VxString(item));
+            item.clear();
+        } else if (!isBlank(ch)) {
+            item.append(ch);
+        }
+        ++i;
+    }
+    if (item.length() > 0) items.push(new VxString(item));
+}
+
+void VxExpression::splittab(const VxString& text, VxStringList& fields) {
+    splitAt(text, '\t', fields);
+}
+
+void VxExpression::splitchar(const VxString& text, char separator, VxStringList& fields) {
+    splitAt(text, separator, fields);
+}
+
+void VxExpression::splitslash(const VxString& text, VxStringList& fields) {
+    splitAt(text, '/', fields);
+}
+
+void VxExpression::splitspace(const VxString& text, VxStringList& words) {
+    Cursor c(text);
+    for (;;) {
+        c.skipBlanks();
+        if (c.atEnd()) return;
+        const int start = c.i;
+        while (c.i < c.n && !isBlank(c.p[c.i])) ++c.i;
+        pushBytes(words, c.p + start, c.i - start);
+    }
+}
+
+// ---- Expression tree ---------------------------------------------------------------
+
+namespace {
+namespace tree {
+
+// Byte-exact text comparison (an embedded NUL never matches a literal).
+bool is(const VxString& text, const char* literal) {
+    const int n = static_cast<int>(std::strlen(literal));
+    return text.length() == n && std::memcmp(text.value(), literal, n) == 0;
+}
+
+// The texts the parsers read as operators. "--", ",", "(" and ")" are not among them.
+const char* const kOperators[] = {
+    "min", "max", "sub", "add", "mul", "div", "xor", "mod", "^",  "%",  "in", "has",
+    "=",   "-",   "!",   "not", "&&",  "and", "||",  "or",  "&",  "|",  "/",  "*",
+    "==",  "eq",  "!=",  "=~",  "ne",  "<>",  "<",   "lt",  ">",  "gt", "<=", "le",
+    ">=",  "ge",  "+",   "<<",  ">>",  "rs",  "ls",  ";",   ":",
+};
+
+bool isOperator(const VxString& text) {
+    for (const char* o : kOperators) {
+        if (is(text, o)) return true;
+    }
+    return false;
+}
+
+bool isUnary(const VxString& op) {
+    return is(op, "not") || is(op, "!") || is(op, "--");
+}
+
+struct Rank {
+    const char* text;
+    int precedence;
+};
+
+const Rank kRanks[] = {
+    {",", 1024},  {";", 1024},
+    {"(", 256},   {")", 256},
+    {"--", 128},  {"!", 128},   {"not", 128},
+    {"/", 64},    {"*", 64},    {"div", 64},  {"mul", 64}, {"%", 64},   {"mod", 64},
+    {"+", 32},    {"-", 32},    {"add", 32},  {"sub", 32},
+    {"&", 16},    {"|", 16},    {"^", 16},    {"xor", 16},
+    {"=", 8},     {"==", 8},    {"eq", 8},    {"<>", 8},   {"=~", 8},   {"!=", 8},
+    {"ne", 8},    {"<", 8},     {"lt", 8},    {">", 8},    {"gt", 8},   {"<=", 8},
+    {"le", 8},    {">=", 8},    {"ge", 8},    {"in", 8},   {"has", 8},
+    {"&&", 4},    {"and", 4},   {"||", 4},    {"or", 4},
+    {"<<", 2},    {">>", 2},    {"rs", 2},    {"ls", 2},
+};
+
+}  // namespace tree
+}  // namespace
+
+VxExpression::VxExpression()
+    : _a(nullptr), _b(nullptr), _valuefn(nullptr), _validfn(nullptr), _ref(nullptr) {}
+
+// Releases the reference, then destroys the first operand's subtree and then the
+// second's, node by node from a heap stack in that same order.
+VxExpression::~VxExpression() {
+    releaseReference();
+    std::vector<VxExpression*> pending;
+    if (_b != nullptr) pending.push_back(_b);
+    if (_a != nullptr) pending.push_back(_a);
+    _a = _b = nullptr;
+    while (!pending.empty()) {
+        VxExpression* node = pending.back();
+        pending.pop_back();
+        node->releaseReference();
+        if (node->_b != nullptr) pending.push_back(node->_b);
+        if (node->_a != nullptr) pending.push_back(node->_a);
+        node->_a = node->_b = nullptr;
+        delete node;  // now childless and without reference: no further work
+    }
+}
+
+int VxExpression::type() {
+    return vxtype::VxExpression;
+}
+
+void VxExpression::encode() {}
+
+void VxExpression::decode() {}
+
+VxString VxExpression::typeXML() {
+    return VxString(vxxml::VxExpression);
+}
+
+void VxExpression::encodeXML() {}
+
+void VxExpression::decodeXML() {}
+
+// Counts the new reference before letting go of the old one, so that handing a node
+// the reference it already holds leaves the count as it was.
+void VxExpression::takeReference(VxReference* ref) {
+    if (ref != nullptr) ref->increment();
+    releaseReference();
+    _ref = ref;
+}
+
+void VxExpression::releaseReference() {
+    VxReference* ref = _ref;
+    _ref = nullptr;
+    if (ref == nullptr) return;
+    ref->decrement();
+    if (ref->count() <= 0) delete ref;
+}
+
+namespace {
+namespace tree {
+
+// Visits node and its subtree in pre-order (node, first operand's subtree, second
+// operand's subtree) from a heap stack.
+template <typename Visit>
+void preorder(VxExpression* root, Visit visit) {
+    std::vector<VxExpression*> pending(1, root);
+    while (!pending.empty()) {
+        VxExpression* node = pending.back();
+        pending.pop_back();
+        visit(*node);
+        if (node->b() != nullptr) pending.push_back(node->b());
+        if (node->a() != nullptr) pending.push_back(node->a());
+    }
+}
+
+}  // namespace tree
+}  // namespace
+
+void VxExpression::valuereq(ValueCallback fn) {
+    tree::preorder(this, [fn](VxExpression& node) { node._valuefn = fn; });
+}
+
+void VxExpression::validreq(ValidCallback fn) {
+    tree::preorder(this, [fn](VxExpression& node) { node._validfn = fn; });
+}
+
+void VxExpression::reference(VxReference* ref) {
+    tree::preorder(this, [ref](VxExpression& node) { node.takeReference(ref); });
+}
+
+int VxExpression::precedence(const VxString& text) {
+    for (const tree::Rank& rank : tree::kRanks) {
+        if (tree::is(text, rank.text)) return rank.precedence;
+    }
+    return 1;
+}
+
+// ---- Parsing
+
+// A node created by a parse inherits the parsing node's callbacks and reference.
+VxExpression* VxExpression::newNode(const VxString& token, bool leaf) const {
+    VxExpression* node = new VxExpression();
+    node->_valuefn = _valuefn;
+    node->_validfn = _validfn;
+    node->takeReference(_ref);
+    if (leaf) {
+        node->_name.copy(token);
+    } else {
+        node->_op.copy(token);
+    }
+    return node;
+}
+
+namespace {
+namespace tree {
+
+void push(VxExpressionList& trees, VxExpression* node) {
+    if (!trees.push(node)) delete node;
+}
+
+}  // namespace tree
+}  // namespace
+
+// Builds the operator node for op over the trees on top of the stack: the top tree is
+// the second operand, the next (binary operators only) the first.
+void VxExpression::reduce(const VxExpression& parser, VxString* op, VxExpressionList& trees) {
+    VxExpression* node = parser.newNode(*op, false);
+    node->_b = trees.pop();
+    if (!tree::isUnary(*op)) node->_a = trees.pop();
+    tree::push(trees, node);
+    delete op;
+}
+
+bool VxExpression::parse(const VxString& text, int mode) {
+    VxStringList tokens;
+    tokenize(text, tokens);
+    return _parse(tokens, mode);
+}
+
+void VxExpression::valueparse(const VxString& text) {
+    VxStringList tokens;
+    valuetokenize(text, tokens);
+    _parse(tokens, 0);
+}
+
+void VxExpression::callbackparse(const VxString& text) {
+    VxStringList tokens;
+    callbacktokenize(text, tokens);
+    _parse(tokens, 0);
+}
+
+bool VxExpression::_parse(VxStringList& tokens, int mode) {
+    if (mode == 1) return _parsePostFix(tokens);
+    if (mode == 2) return _parsePreFix(tokens);
+    return _parseInFix(tokens);
+}
+
+// Operator precedence parse. An operator pops only operators of strictly greater
+// precedence, so operators of equal precedence group to the right: "10 - 5 - 2" is
+// 10 - (5 - 2). Programs sharing this expression language rely on that grouping.
+bool VxExpression::_parseInFix(VxStringList& tokens) {
+    VxStringList ops;
+    VxExpressionList trees;
+    bool operandExpected = true;
+    for (int i = 0; i < tokens.length(); ++i) {
+        VxString* token = tokens.get(i);
+        if (tree::is(*token, "(")) {
+            ops.push(new VxString(*token));
+            operandExpected = true;
+        } else if (tree::is(*token, ")")) {
+            while (VxString* top = ops.pop()) {
+                if (tree::is(*top, "(")) {
+                    delete top;
+                    break;
+                }
+                reduce(*this, top, trees);
+            }
+            operandExpected = false;
+        } else if (tree::isOperator(*token)) {
+            if (operandExpected && tree::is(*token, "-")) {
+                token->copy("--");  // a minus in operand position negates
+            } else if (operandExpected && !tree::is(*token, "not") && !tree::is(*token, "!")) {
+                tree::push(trees, newNode(*token, true));
+                operandExpected = false;
+                continue;
+            }
+            const int rank = precedence(*token);
+            while (ops.length() > 0 && !tree::is(*ops.top(), "(") && precedence(*ops.top()) > rank) {
+                reduce(*this, ops.pop(), trees);
+            }
+            ops.push(new VxString(*token));
+            operandExpected = true;
+        } else {
+            tree::push(trees, newNode(*token, true));
+            operandExpected = false;
+        }
+    }
+    // What is left, an unmatched "(" included, is reduced like any binary operator.
+    while (VxString* top = ops.pop()) reduce(*this, top, trees);
+    return finishParse(trees);
+}
+
+bool VxExpression::_parsePreFix(VxStringList& tokens) {
+    return readOrdered(tokens, true);
+}
+
+bool VxExpression::_parsePostFix(VxStringList& tokens) {
+    return readOrdered(tokens, false);
+}
+
+// Prefix text is read from its last token back, postfix from its first; in both the
+// operand written first becomes the first operand. There are no parentheses here.
+bool VxExpression::readOrdered(VxStringList& tokens, bool prefix) {
+    VxExpressionList trees;
+    bool failed = false;
+    const int n = tokens.length();
+    for (int k = 0; k < n; ++k) {
+        const VxString& token = *tokens.get(prefix ? n - 1 - k : k);
+        if (!tree::isOperator(token)) {
+            tree::push(trees, newNode(token, true));
+            continue;
+        }
+        VxExpression* node = newNode(token, false);
+        if (tree::is(token, "not") || tree::is(token, "!")) {
+            node->_b = trees.pop();  // a missing operand is no failure
+        } else {
+            if (trees.length() < 2) failed = true;
+            if (prefix) {
+                node->_a = trees.pop();
+                node->_b = trees.pop();
+            } else {
+                node->_b = trees.pop();
+                node->_a = trees.pop();
+            }
+        }
+        tree::push(trees, node);
+    }
+    const bool one = finishParse(trees);
+    return one && !failed;
+}
+
+// The node takes the contents of the first tree still on the stack and destroys
+// every other one. Its former operands are destroyed: they would otherwise be lost.
+// The node keeps its own callbacks and reference.
+bool VxExpression::finishParse(VxExpressionList& trees) {
+    if (trees.length() == 0) return false;
+    const bool one = trees.length() == 1;
+    VxExpression* bottom = trees.shift();
+    VxExpression* oldA = _a;
+    VxExpression* oldB = _b;
+    _op.copy(bottom->_op);
+    _value.copy(bottom->_value);
+    _name.copy(bottom->_name);
+    _a = bottom->_a;
+    _b = bottom->_b;
+    bottom->_a = bottom->_b = nullptr;
+    delete bottom;
+    delete oldA;
+    delete oldB;
+    trees.clear();
+    return one;
+}
+
+// ---- Use of a tree
+
+namespace {
+namespace tree {
+
+bool leafValid(const VxExpression& leaf, VxReference* ref, VxExpression::ValidCallback fn) {
+    if (leaf.value().length() > 0) return true;
+    if (ref != nullptr) return ref->validname(leaf.name());
+    if (fn != nullptr) return fn(leaf.name()) != 0;
+    return true;
+}
+
+}  // namespace tree
+}  // namespace
+
+// Every leaf reached must be valid. The second operand's subtree is judged before the
+// first's, and the walk stops at the first invalid leaf.
+bool VxExpression::isvalid() {
+    std::vector<VxExpression*> pending(1, this);
+    while (!pending.empty()) {
+        VxExpression* node = pending.back();
+        pending.pop_back();
+        if (node->_name.length() > 0) {
+            if (!tree::leafValid(*node, node->_ref, node->_validfn)) return false;
+            continue;
+        }
+        if (node->_b == nullptr) continue;
+        if (!tree::isUnary(node->_op) && node->_a != nullptr) pending.push_back(node->_a);
+        pending.push_back(node->_b);
+    }
+    return true;
+}
+
+// Post-order evaluation from a heap stack of frames. Each frame holds the values of
+// its node's two operands; a deque keeps them in place while frames are added above.
+void VxExpression::eval(VxScalar& result) {
+    struct Frame {
+        VxExpression* node;
+        VxScalar* out;
+        int stage;  // 0 new, 1 second operand done, 2 first operand done
+        VxScalar second;
+        VxScalar first;
+        Frame(VxExpression* n, VxScalar* o) : node(n), out(o), stage(0) {}
+    };
+    std::deque<Frame> frames;
+    frames.emplace_back(this, &result);
+    while (!frames.empty()) {
+        Frame& f = frames.back();
+        VxExpression* node = f.node;
+        if (f.stage == 0) {
+            if (node->_name.length() > 0) {
+                VxString text;
+                if (node->_value.length() > 0) {
+                    text.copy(node->_value);
+                } else if (node->_ref != nullptr) {
+                    node->_ref->value(node->_name, text);
+                } else if (node->_valuefn != nullptr) {
+                    node->_valuefn(node->_name, text);
+                } else {
+                    text.copy(node->_name);
+                }
+                f.out->value(text);
+                frames.pop_back();
+            } else if (node->_b == nullptr) {
+                frames.pop_back();  // nothing is written
+            } else {
+                f.stage = 1;
+                frames.emplace_back(node->_b, &f.second);
+            }
+        } else if (f.stage == 1) {
+            if (tree::isUnary(node->_op)) {
+                VxScalar::eval(node->_op, f.second, *f.out);
+                frames.pop_back();
+            } else if (node->_a == nullptr) {
+                frames.pop_back();
+            } else {
+                f.stage = 2;
+                frames.emplace_back(node->_a, &f.first);
+            }
+        } else {
+            VxScalar::eval(node->_op, f.first, f.second, *f.out);
+            frames.pop_back();
+        }
+    }
+}
+
+void VxExpression::variables(VxStringList& names) {
+    std::vector<VxExpression*> pending(1, this);
+    while (!pending.empty()) {
+        VxExpression* node = pending.back();
+        pending.pop_back();
+        if (node->_ref == nullptr) continue;
+        if (node->_name.length() > 0 && node->_ref->isvariable(node->_name)) {
+            names.push(new VxString(node->_name));
+        } else if (node->_b != nullptr) {
+            if (!tree::isUnary(node->_op) && node->_a != nullptr) pending.push_back(node->_a);
+            pending.push_back(node->_b);
+        }
+    }
+}
+
+void VxExpression::display(int indent) const {
+    std::vector<std::pair<const VxExpression*, long long>> pending;
+    pending.emplace_back(this, indent);
+    std::string line;
+    while (!pending.empty()) {
+        const VxExpression* node = pending.back().first;
+        const long long spaces = pending.back().second;
+        pending.pop_back();
+        line.assign(spaces > 0 ? static_cast<size_t>(spaces) : 0, ' ');
+        const VxString& text = node->_name.length() > 0 ? node->_name : node->_op;
+        line.append(text.value(), static_cast<size_t>(text.length()));
+        line.push_back('\n');
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        if (node->_name.length() > 0) continue;
+        if (node->_b != nullptr) pending.emplace_back(node->_b, spaces + 2);
+        if (node->_a != nullptr) pending.emplace_back(node->_a, spaces + 2);
+    }
+    std::fflush(stdout);
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/VxFile.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string text(const VxString& s) { return std::string(s.value(), size_t(s.length())); }
+VxString vx(const std::string& s) { return VxString(s.data(), int(s.size())); }
+
+class VxPackArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        // A record worth archiving: a file read from disk.
+        record.read(vx(dir.write("scene.txt", contents)));
+        ASSERT_EQ(text(record.data()), contents);
+    }
+    void expectSameAsRecord(const VxFile& back) {
+        EXPECT_EQ(text(back.name()), "scene.txt");
+        EXPECT_EQ(text(back.source()), text(record.source()));
+        EXPECT_EQ(text(back.data()), contents);
+    }
+    TempDir dir;
+    std::string contents = "frames 1-100 <&> 'quoted' \"double\"\nsecond line";
+    VxFile record;
+};
+
+TEST_F(VxPackArchiveTest, BinaryRoundTrip) {
+    std::string p = dir / "a.bin";
+    int size = record.archive(vx(p));
+    EXPECT_GT(size, 4);
+    EXPECT_EQ(record.packSize(), 0);  // no buffer left behind
+    EXPECT_EQ(VxFile::size(vx(p)), size);
+    record.pack();
+    EXPECT_EQ(TempDir::read(p), std::string(record.packContents(), size_t(record.packSize())));
+
+    VxFile back;
+    EXPECT_EQ(back.recover(vx(p)), size);
+    expectSameAsRecord(back);
+    EXPECT_EQ(back.packSize(), 0);
+}
+
+TEST_F(VxPackArchiveTest, XmlRoundTrip) {
+    std::string p = dir / "a.xml";
+    int size = record.archiveXML(vx(p));
+    EXPECT_EQ(record.packSize(), 0);
+    std::string file = TempDir::read(p);
+    EXPECT_EQ(int(file.size()), size);
+    EXPECT_EQ(file.compare(0, 21, "<version>1</version>\n"), 0);
+    EXPECT_EQ(file.substr(file.size() - 9), "</object>");  // no line feed after it
+
+    VxFile back;
+    EXPECT_EQ(back.recoverXML(vx(p)), size + 15);
+    expectSameAsRecord(back);
+    EXPECT_EQ(back.packSize(), 0);
+}
+
+TEST_F(VxPackArchiveTest, FailuresGiveZero) {
+    ASSERT_EQ(access("/dev/full", W_OK), 0) << "needs /dev/full";
+    std::string nowhere = dir / "no/such/dir/a";
+    EXPECT_EQ(record.archive(vx(nowhere)), 0);
+    EXPECT_EQ(record.archiveXML(vx(nowhere)), 0);
+    EXPECT_EQ(record.archive("/dev/full"), 0);  // opened, but the write fails
+    EXPECT_EQ(record.archiveXML("/dev/full"), 0);
+    EXPECT_EQ(record.packSize(), 0);
+
+    struct Row {
+        const char* label;
+        std::string path;
+    } rows[] = {
+        {"missing", dir / "none"},
+        {"directory", dir.path()},
+        {"shorter than a format word", dir.write("short", std::string("\0\0\1", 3))},
+        {"empty", dir.write("empty", "")},
+        {"wrong format word", dir.write("word", std::string("\0\0\0\2\0\0\0\3\0\0\0\0", 12))},
+        {"not XML", dir.write("junk", "<version>1</version><object")},
+        {"XML without a version", dir.write("nover", "<object type = 'file'></object>")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        VxFile back;
+        EXPECT_EQ(back.recover(vx(r.path)), 0);
+        EXPECT_EQ(back.recoverXML(vx(r.path)), 0);
+        EXPECT_EQ(text(back.data()), "");
+    }
+}
+
+TEST_F(VxPackArchiveTest, PartialDecodeKeepsWhatItTook) {
+    // A name field followed by a field cut short: the name is taken, then decoding ends.
+    std::string bytes = std::string("\0\0\0\1" "\0\0\0\3\0\0\0\1" "x" "\0\1\0\3\0\0\0\x09" "ab", 19);
+    VxFile back;
+    EXPECT_EQ(back.recover(vx(dir.write("cut", bytes))), 19);
+    EXPECT_EQ(text(back.name()), "x");
+    EXPECT_EQ(text(back.data()), "");
+}
+
+}  // namespace
