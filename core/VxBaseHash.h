@@ -78,7 +78,8 @@ public:
         this->_free();
         this->_capacity = other._capacity;
         if (other._keys != nullptr) {
-            this->_alloc(this->_capacity);
+            // Out of memory: the copy stays empty rather than writing through null slots.
+            if (!this->_alloc(this->_capacity)) return;
             for (int i = 0; i < this->_capacity; ++i) {
                 const VxString* k = other._keys[i];
                 if (other._values[i] != nullptr) this->_values[i] = _copyValue(other._values[i]);
