@@ -17,6 +17,9 @@ namespace {
 // Bytes asked of the kernel per read.
 constexpr int kChunk = 64 * 1024;
 
+// The most bytes a string holds: its int32 size also counts the closing NUL.
+constexpr long long kLongestString = INT_MAX - 1;
+
 int openForReading(const VxString& path) {
     int fd = ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
@@ -46,7 +49,7 @@ bool readWhole(const VxString& path, VxString& out) {
     // Refused up front when already too long; a file that grows while it is read is
     // caught by the check on every chunk.
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_size > INT_MAX) {
+    if (fstat(fd, &st) != 0 || st.st_size > kLongestString) {
         ::close(fd);
         return false;
     }
@@ -55,7 +58,7 @@ bool readWhole(const VxString& path, VxString& out) {
     for (;;) {
         ssize_t got = readSome(fd, buffer, sizeof buffer);
         if (got == 0) break;
-        if (got < 0 || static_cast<long long>(out.length()) + got > INT_MAX) {
+        if (got < 0 || static_cast<long long>(out.length()) + got > kLongestString) {
             ok = false;
             break;
         }
@@ -199,7 +202,7 @@ long long VxFile::loadpos(const VxString& path, long long pos, long long count, 
         for (;;) {
             long long want = sizeof buffer;
             if (left >= 0 && left < want) want = left;
-            long long room = INT_MAX - static_cast<long long>(out.length());
+            long long room = kLongestString - static_cast<long long>(out.length());
             if (room < want) want = room;
             if (want == 0) {  // count reached, or out is full
                 result = position;

@@ -189,23 +189,28 @@ TEST_F(VxFileTest, SizesAndPositionsPastFourGiB) {
 }
 
 TEST_F(VxFileTest, ContentsTooLongForAStringAreRefused) {
-    std::string p = dir / "huge";
-    int fd = open(p.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    bool sparse = ftruncate(fd, (2LL << 30)) == 0;  // one byte past the longest string
-    close(fd);
-    if (!sparse) GTEST_SKIP() << "no sparse files here";
-    EXPECT_EQ(VxFile::load(vx(p)).length(), 0);
-    std::string held = dir.write("held", "held");
-    VxFile f{vx(held)};
-    f.read(vx(p));
-    EXPECT_EQ(text(f.data()), "held");
-    EXPECT_EQ(text(f.source()), held);
-    EXPECT_EQ(f.recover(vx(p)), 0);
-    EXPECT_EQ(f.recoverXML(vx(p)), 0);
-    VxString tail;
-    EXPECT_EQ(VxFile::loadpos(vx(p), -3, tail), -1);  // positioned reads still work
-    EXPECT_EQ(tail.length(), 3);
+    // The longest string holds INT_MAX - 1 bytes (its size counts the closing NUL), so
+    // a file of INT_MAX bytes is already one byte too long.
+    for (long long size : {2LL << 30, (2LL << 30) - 1}) {
+        SCOPED_TRACE(size);
+        std::string p = dir / "huge";
+        int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        bool sparse = ftruncate(fd, size) == 0;
+        close(fd);
+        if (!sparse) GTEST_SKIP() << "no sparse files here";
+        EXPECT_EQ(VxFile::load(vx(p)).length(), 0);
+        std::string held = dir.write("held", "held");
+        VxFile f{vx(held)};
+        f.read(vx(p));
+        EXPECT_EQ(text(f.data()), "held");
+        EXPECT_EQ(text(f.source()), held);
+        EXPECT_EQ(f.recover(vx(p)), 0);
+        EXPECT_EQ(f.recoverXML(vx(p)), 0);
+        VxString tail;
+        EXPECT_EQ(VxFile::loadpos(vx(p), -3, tail), -1);  // positioned reads still work
+        EXPECT_EQ(tail.length(), 3);
+    }
 }
 
 TEST_F(VxFileTest, TouchWritableModifiedRemove) {
