@@ -30,7 +30,10 @@ const char* const kMonths[12] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
 
 VxDebug::~VxDebug()
 {
+    // The global log dies with the process's static objects; a message written from a
+    // later destructor then goes to standard output instead of a freed file name.
     delete _filename;
+    _filename = nullptr;
 }
 
 void VxDebug::filename(const VxString& name)
