@@ -218,7 +218,9 @@ bool VxRange::_add(const VxString& text, long long limit) {
                 _frames[_count++] = static_cast<int>(a + sign * k);
             }
         } else if (mark == 'X') {
-            for (long long k = 1; k <= distance; ++k) {
+            // A step of 1 leaves no frame at all; with a larger step at least every
+            // other distance is kept, so the walk is at most twice the frames it makes.
+            for (long long k = 1; frames > 0 && k <= distance; ++k) {
                 if (k % step != 0) _frames[_count++] = static_cast<int>(a + sign * k);
             }
         } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <random>
 #include <string>
@@ -363,6 +364,26 @@ TEST(VxRangeTest, OneCallGeneratesAtMostTenMillionFrames) {
         VxRange capped{VxString(row.text)};
         EXPECT_EQ(capped.length(), row.length) << row.text;
     }
+}
+
+// An element that makes no frames ("X1": every distance is a multiple of 1) must not
+// walk its span: these texts are short but each element spans four thousand million.
+TEST(VxRangeTest, AnElementWithoutFramesCostsNoWalkOverItsSpan) {
+    const struct {
+        std::string text;
+        Frames expected;
+    } rows[] = {
+        {"-2147483648-2147483647X1,-2147483648-2147483647X1,-2147483648-2147483647X1,5", {5}},
+        {"2147483647--2147483648X1,2147483647--2147483648X-1,2147483647--2147483648X0,1", {1}},
+        {"7-7X1,3", {3}},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& row : rows) {
+        VxRange r{VxString(row.text.c_str())};
+        EXPECT_EQ(frames(r), row.expected) << row.text;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0);
 }
 
 // Frames of one element by a plain walk, as a reference for the reader.
