@@ -22,6 +22,11 @@ inline constexpr int PackageDepth = 4096;
 // would otherwise ask for 8 GB; ten million frames is far beyond any real shot.
 inline constexpr int RangeFrames = 10000000;
 
+// Most bytes of name text one pattern expansion may produce. Each name repeats the
+// item's prefix, suffix and padded number, so a long prefix or a wide zero padding
+// multiplies with the name count; 256 MiB still allows ten million names of 26 bytes.
+inline constexpr long long RangeNameBytes = 256LL << 20;
+
 }  // namespace vxlimit
 
 #endif

@@ -445,6 +445,7 @@ void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
     VxStringList items;
     VxExpression::splitcomma(pattern, items);
     long long produced = 0;
+    long long bytes = 0;  // text of the names expanded from ranges so far
     for (int i = 0; i < items.length(); ++i) {
         const VxString& item = *items.get(i);
         VxStringList tokens;
@@ -466,13 +467,20 @@ void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
         // The range of this item may make only the names still allowed.
         VxRange range;
         if (!range._add(*tokens.get(open + 1), limit - produced)) return;
-        produced += range._count;
-        range._order(order);
         // The "[" and the token after the range (normally "]") are left out.
         VxString prefix;
         VxString suffix;
         for (int t = 0; t < open; ++t) prefix += *tokens.get(t);
         for (int t = open + 3; t < tokens.length(); ++t) suffix += *tokens.get(t);
+        // Every name repeats the prefix, the suffix and a number of at least the padding
+        // width, so a long prefix or a wide padding multiplies with the count: an item
+        // whose names would pass the byte budget is not well formed either.
+        const long long perName = static_cast<long long>(prefix.length()) + suffix.length() +
+                                  std::max<long long>(range._padding, 11);
+        if (perName * range._count > vxlimit::RangeNameBytes - bytes) return;
+        bytes += perName * range._count;
+        produced += range._count;
+        range._order(order);
         for (int f = 0; f < range._count; ++f) {
             VxString* name = new VxString(prefix);
             name->integervalue(range._frames[f], range._padding);

@@ -336,6 +336,30 @@ TEST(VxRangeTest, PatternsplitStopsAtTheItemThatPassesTheNameLimit) {
     }
 }
 
+// Names repeat their item's prefix and padding, so a short text could ask for gigabytes
+// of names under the name count limit: the item that would pass the byte budget ends the
+// expansion, and nothing of it is built.
+TEST(VxRangeTest, PatternsplitStopsAtTheItemThatPassesTheByteBudget) {
+    const std::string longPrefix(100000, 'p');
+    const std::string widePadding = "[" + std::string(100000, '0') + "1-9999]";
+    const struct {
+        std::string pattern;
+        size_t names;
+    } rows[] = {
+        {"a[1-3]," + longPrefix + "[1-9999],b", 3},  // ~1 GB of prefixes
+        {"a[1-3],x" + widePadding, 3},               // ~1 GB of zeros
+        {"a[1-3]," + longPrefix.substr(0, 100) + "[1-9999],b", 3 + 9999 + 1},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& row : rows) {
+        VxStringList out;
+        VxRange::patternsplit(0, VxString(row.pattern.c_str()), out);
+        EXPECT_EQ(static_cast<size_t>(out.length()), row.names) << row.pattern.substr(0, 40);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+}
+
 TEST(VxRangeTest, OneCallGeneratesAtMostTenMillionFrames) {
     VxRange r(VxString("1-10000000"));
     EXPECT_EQ(r.length(), VxRange::MAX_FRAMES);
