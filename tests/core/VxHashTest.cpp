@@ -9,6 +9,7 @@
 
 #include "core/VxDataHash.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/RecordXML.h"
 #include "tests/support/TestContainers.h"
 
 namespace {
@@ -36,16 +37,6 @@ std::map<std::string, int> entries(const VxDataHash<int>& h) {
 std::string body(VxPack& r) {
     r.pack();
     return hexBytes(r.packContents() + 4, r.packSize() - 4);
-}
-
-std::string xmlText(VxPack& r) {
-    r.packXML();
-    return std::string(r.packContents(), static_cast<size_t>(r.packSize()));
-}
-
-int unpackXML(VxPack& r, const std::string& members) {
-    std::string doc = "<p><version>1</version><object type = 'any'>" + members + "</object></p>";
-    return r.unpackXML(&doc[0], static_cast<int>(doc.size()));
 }
 
 int unpackBody(VxPack& r, const RecordBytes& b) {

@@ -10,6 +10,7 @@
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/RecordXML.h"
 #include "tests/support/TestContainers.h"
 
 namespace {
@@ -175,16 +176,6 @@ TEST(VxListTest, DeepNestingIsCutOffNotFollowed) {
     for (NestList* l = &top; l->length() == 1; l = l->get(0)) ++depth;
     // The list at the bound still appends its element, default-constructed and empty.
     EXPECT_EQ(depth, vxlimit::RecordNesting + 1);
-}
-
-std::string xmlText(VxPack& r) {
-    r.packXML();
-    return std::string(r.packContents(), static_cast<size_t>(r.packSize()));
-}
-
-int unpackXML(VxPack& r, const std::string& members) {
-    std::string doc = "<p><version>1</version><object type = 'any'>" + members + "</object></p>";
-    return r.unpackXML(&doc[0], static_cast<int>(doc.size()));
 }
 
 TEST(VxListTest, XMLFormWritesOneItemPerElement) {

@@ -7,46 +7,10 @@
 #include <string>
 
 #include "core/VxLimits.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TestRecord.h"
 
 namespace {
-
-// Builds record bytes field by field, big-endian.
-struct Bytes {
-    std::string b;
-    Bytes& i8(int v) {
-        b += static_cast<char>(v);
-        return *this;
-    }
-    Bytes& i16(int v) { return i8(v >> 8).i8(v); }
-    Bytes& i32(int64_t v) { return i16(static_cast<int>(v >> 16)).i16(static_cast<int>(v)); }
-    Bytes& i64(int64_t v) { return i32(v >> 32).i32(v & 0xffffffff); }
-    Bytes& raw(const std::string& s) {
-        b += s;
-        return *this;
-    }
-    Bytes& tag(int id, int type) { return i16(id).i16(type); }
-    Bytes& text(int id, const std::string& s) { return tag(id, 3).i32(static_cast<int64_t>(s.size())).raw(s); }
-    Bytes& nested(int id, int code, const Bytes& inner) {
-        return tag(id, 4).i32(code).i32(static_cast<int64_t>(inner.b.size())).raw(inner.b);
-    }
-    char* data() { return &b[0]; }
-    int size() const { return static_cast<int>(b.size()); }
-};
-
-std::string hex(const char* p, int n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(p[i]);
-        if (i) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::string str(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
 
 // The record of the worked example: an int, a string, a nested record of class 1000
 // holding a flag, and a 64-bit value.
@@ -106,7 +70,7 @@ TEST(VxPackTest, WorkedExamplePacksToExactBytesAndBack) {
         "00 00 00 01 00 01 00 01 00 00 00 07 00 02 00 03 00 00 00 02 61 62 "
         "00 03 00 04 00 00 03 E8 00 00 00 05 00 01 00 06 01 00 04 00 07 FF FF FF FF FF FF FF FE";
     ASSERT_EQ(out.packSize(), 51);
-    EXPECT_EQ(hex(out.packContents(), out.packSize()), expected);
+    EXPECT_EQ(hexBytes(out.packContents(), out.packSize()), expected);
     std::string first(out.packContents(), 51);
     out.pack();  // the buffer is reused and gives the same bytes
     EXPECT_EQ(std::string(out.packContents(), static_cast<size_t>(out.packSize())), first);
@@ -125,7 +89,7 @@ TEST(VxPackTest, FloatsTravelAsTheirBitPattern) {
     FloatRecord r;
     r.value = 1.5f;
     r.pack();
-    EXPECT_EQ(hex(r.packContents() + 4, r.packSize() - 4), "00 01 00 05 3F C0 00 00");
+    EXPECT_EQ(hexBytes(r.packContents() + 4, r.packSize() - 4), "00 01 00 05 3F C0 00 00");
 
     // A NaN payload and a negative zero survive: no conversion through a number.
     for (uint32_t bits : {0x7FC00001u, 0x80000000u, 0x00000001u}) {
@@ -187,15 +151,15 @@ TEST(VxPackTest, EveryValueTypeRoundTrips) {
 }
 
 TEST(VxPackTest, UnpackResultCodes) {
-    const std::string fields = Bytes().tag(1, 1).i32(42).b;
+    const std::string fields = RecordBytes().tag(1, 1).i32(42).b;
     const struct { const char* name; std::string bytes; int code; int number; } rows[] = {
         {"no bytes", "", 1, -1},
         {"one byte", std::string(1, '\0'), 1, -1},
         {"three bytes", std::string(3, '\0'), 1, -1},
-        {"format word only", Bytes().i32(1).b, 2, -1},
-        {"format word 2", Bytes().i32(2).raw(fields).b, 3, -1},
-        {"format word -1", Bytes().i32(-1).raw(fields).b, 3, -1},
-        {"decoded", Bytes().i32(1).raw(fields).b, 0, 42},
+        {"format word only", RecordBytes().i32(1).b, 2, -1},
+        {"format word 2", RecordBytes().i32(2).raw(fields).b, 3, -1},
+        {"format word -1", RecordBytes().i32(-1).raw(fields).b, 3, -1},
+        {"decoded", RecordBytes().i32(1).raw(fields).b, 0, 42},
     };
     for (const auto& row : rows) {
         TestRecord r;
@@ -215,37 +179,37 @@ TEST(VxPackTest, UnpackResultCodes) {
 // Field 1 (int) comes first and field 6 (flag) last; between them one field that the
 // record does not take or that fails a check. Shows which fields were read after it.
 TEST(VxPackTest, FieldBetweenTwoKnownFieldsIsPassedOverOrEndsTheDecode) {
-    const struct { const char* name; Bytes between; bool lastRead; std::string text; int middleCount; } rows[] = {
-        {"unknown int", Bytes().tag(99, 1).i32(5), true, "keep", -1},
-        {"unknown char", Bytes().tag(99, 2).i8(5), true, "keep", -1},
-        {"unknown string", Bytes().text(99, "xyz"), true, "keep", -1},
-        {"unknown nested", Bytes().nested(99, 12345, Bytes().tag(1, 1).i32(5)), true, "keep", -1},
-        {"unknown float", Bytes().tag(99, 5).i32(5), true, "keep", -1},
-        {"unknown flag", Bytes().tag(99, 6).i8(5), true, "keep", -1},
-        {"unknown int64", Bytes().tag(99, 7).i64(5), true, "keep", -1},
-        {"known id, other type", Bytes().tag(3, 1).i32(5), true, "keep", -1},
-        {"value type 9", Bytes().tag(99, 9).i32(5), false, "keep", -1},
-        {"value type 0", Bytes().tag(99, 0).i32(5), false, "keep", -1},
-        {"value type -1", Bytes().tag(99, -1).i32(5), false, "keep", -1},
-        {"string", Bytes().text(3, std::string("x\0y", 3)), true, std::string("x\0y", 3), -1},
-        {"empty string", Bytes().text(3, ""), true, "keep", -1},
-        {"string longer than the rest", Bytes().tag(3, 3).i32(100).raw("ab"), false, "keep", -1},
-        {"string of negative length", Bytes().tag(3, 3).i32(-1).raw("ab"), false, "keep", -1},
-        {"unknown string too long", Bytes().tag(99, 3).i32(100), false, "keep", -1},
-        {"nested", Bytes().nested(4, TestMiddle::Code, Bytes().tag(1, 1).i32(9)), true, "keep", 9},
-        {"nested of other class", Bytes().nested(4, 1000, Bytes().tag(1, 1).i32(9)), false, "keep", -1},
-        {"nested longer than the rest", Bytes().tag(4, 4).i32(TestMiddle::Code).i32(1000).tag(1, 1).i32(9), false,
+    const struct { const char* name; RecordBytes between; bool lastRead; std::string text; int middleCount; } rows[] = {
+        {"unknown int", RecordBytes().tag(99, 1).i32(5), true, "keep", -1},
+        {"unknown char", RecordBytes().tag(99, 2).i8(5), true, "keep", -1},
+        {"unknown string", RecordBytes().text(99, "xyz"), true, "keep", -1},
+        {"unknown nested", RecordBytes().nested(99, 12345, RecordBytes().tag(1, 1).i32(5)), true, "keep", -1},
+        {"unknown float", RecordBytes().tag(99, 5).i32(5), true, "keep", -1},
+        {"unknown flag", RecordBytes().tag(99, 6).i8(5), true, "keep", -1},
+        {"unknown int64", RecordBytes().tag(99, 7).i64(5), true, "keep", -1},
+        {"known id, other type", RecordBytes().tag(3, 1).i32(5), true, "keep", -1},
+        {"value type 9", RecordBytes().tag(99, 9).i32(5), false, "keep", -1},
+        {"value type 0", RecordBytes().tag(99, 0).i32(5), false, "keep", -1},
+        {"value type -1", RecordBytes().tag(99, -1).i32(5), false, "keep", -1},
+        {"string", RecordBytes().text(3, std::string("x\0y", 3)), true, std::string("x\0y", 3), -1},
+        {"empty string", RecordBytes().text(3, ""), true, "keep", -1},
+        {"string longer than the rest", RecordBytes().tag(3, 3).i32(100).raw("ab"), false, "keep", -1},
+        {"string of negative length", RecordBytes().tag(3, 3).i32(-1).raw("ab"), false, "keep", -1},
+        {"unknown string too long", RecordBytes().tag(99, 3).i32(100), false, "keep", -1},
+        {"nested", RecordBytes().nested(4, TestMiddle::Code, RecordBytes().tag(1, 1).i32(9)), true, "keep", 9},
+        {"nested of other class", RecordBytes().nested(4, 1000, RecordBytes().tag(1, 1).i32(9)), false, "keep", -1},
+        {"nested longer than the rest", RecordBytes().tag(4, 4).i32(TestMiddle::Code).i32(1000).tag(1, 1).i32(9),
+         false, "keep", -1},
+        {"nested of negative length", RecordBytes().tag(4, 4).i32(TestMiddle::Code).i32(-8).tag(1, 1).i32(9), false,
          "keep", -1},
-        {"nested of negative length", Bytes().tag(4, 4).i32(TestMiddle::Code).i32(-8).tag(1, 1).i32(9), false, "keep",
-         -1},
-        {"unknown nested too long", Bytes().tag(99, 4).i32(1).i32(1000), false, "keep", -1},
+        {"unknown nested too long", RecordBytes().tag(99, 4).i32(1).i32(1000), false, "keep", -1},
         // Inside the nested bytes a type-9 field ends only the nested decode.
         {"nested stopped inside",
-         Bytes().nested(4, TestMiddle::Code, Bytes().tag(1, 1).i32(9).tag(7, 9).tag(2, 3).i32(1).raw("n")), true, "keep",
-         9},
+         RecordBytes().nested(4, TestMiddle::Code, RecordBytes().tag(1, 1).i32(9).tag(7, 9).tag(2, 3).i32(1).raw("n")),
+         true, "keep", 9},
     };
     for (const auto& row : rows) {
-        Bytes bytes;
+        RecordBytes bytes;
         bytes.i32(1).tag(1, 1).i32(11).raw(row.between.b).tag(6, 6).i8(1);
         TestRecord r;
         r.text = "keep";
@@ -262,19 +226,19 @@ TEST(VxPackTest, FieldBetweenTwoKnownFieldsIsPassedOverOrEndsTheDecode) {
 // A value cut short by the end of the bytes leaves its member as it was; 1 to 3 bytes
 // after the last whole field are ignored.
 TEST(VxPackTest, ShortValuesAndTrailingBytes) {
-    const struct { const char* name; Bytes tail; } rows[] = {
-        {"int", Bytes().tag(1, 1).raw("abc")},
-        {"char", Bytes().tag(2, 2)},
-        {"string length", Bytes().tag(3, 3).raw("abc")},
-        {"nested header", Bytes().tag(4, 4).i32(TestMiddle::Code).raw("abc")},
-        {"float", Bytes().tag(5, 5).raw("abc")},
-        {"flag", Bytes().tag(6, 6)},
-        {"int64", Bytes().tag(7, 7).raw("abcdefg")},
-        {"one trailing byte", Bytes().raw("a")},
-        {"three trailing bytes", Bytes().raw("abc")},
+    const struct { const char* name; RecordBytes tail; } rows[] = {
+        {"int", RecordBytes().tag(1, 1).raw("abc")},
+        {"char", RecordBytes().tag(2, 2)},
+        {"string length", RecordBytes().tag(3, 3).raw("abc")},
+        {"nested header", RecordBytes().tag(4, 4).i32(TestMiddle::Code).raw("abc")},
+        {"float", RecordBytes().tag(5, 5).raw("abc")},
+        {"flag", RecordBytes().tag(6, 6)},
+        {"int64", RecordBytes().tag(7, 7).raw("abcdefg")},
+        {"one trailing byte", RecordBytes().raw("a")},
+        {"three trailing bytes", RecordBytes().raw("abc")},
     };
     for (const auto& row : rows) {
-        Bytes bytes;
+        RecordBytes bytes;
         bytes.i32(1).text(8, "first").raw(row.tail.b);
         TestRecord r;
         r.number = 1;
@@ -381,7 +345,7 @@ struct SelfStoring : VxPack {
 TEST(VxPackTest, RecordStoredIntoItselfWritesNothing) {
     SelfStoring r;
     r.pack();
-    EXPECT_EQ(hex(r.packContents(), r.packSize()), "00 00 00 01 00 01 00 01 00 00 00 05");
+    EXPECT_EQ(hexBytes(r.packContents(), r.packSize()), "00 00 00 01 00 01 00 01 00 00 00 05");
 }
 
 TEST(VxPackTest, ByteOrderHelpers) {
@@ -390,7 +354,7 @@ TEST(VxPackTest, ByteOrderHelpers) {
     EXPECT_EQ(_rc_int32(bytes + 2), INT_MIN);
     EXPECT_EQ(_rc_int64(bytes), static_cast<long long>(0xFFFE800000000001ULL));
     unsigned long long be = htonll(0x0102030405060708ULL);
-    EXPECT_EQ(hex(reinterpret_cast<const char*>(&be), 8), "01 02 03 04 05 06 07 08");
+    EXPECT_EQ(hexBytes(reinterpret_cast<const char*>(&be), 8), "01 02 03 04 05 06 07 08");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct RecordBytes {
     }
     RecordBytes& i16(int v) { return i8(v >> 8).i8(v); }
     RecordBytes& i32(int64_t v) { return i16(static_cast<int>(v >> 16)).i16(static_cast<int>(v)); }
+    RecordBytes& i64(int64_t v) { return i32(v >> 32).i32(v & 0xffffffff); }
     RecordBytes& raw(const std::string& s) {
         b += s;
         return *this;
@@ -26,6 +27,8 @@ struct RecordBytes {
     RecordBytes& nested(int id, int code, const RecordBytes& inner) {
         return tag(id, 4).i32(code).i32(static_cast<int64_t>(inner.b.size())).raw(inner.b);
     }
+    char* data() { return &b[0]; }
+    int size() const { return static_cast<int>(b.size()); }
     // The bytes as a packed record: the format word 1 in front.
     std::string packed() const { return RecordBytes().i32(1).raw(b).b; }
 };
