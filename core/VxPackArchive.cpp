@@ -57,7 +57,9 @@ int VxPack::archiveXML(const VxString& path) {
     return ok ? size : 0;
 }
 
+// Reading never keeps the bytes of the record's last pack, whatever the file holds.
 int VxPack::recover(const VxString& path) {
+    _clear();
     if (!VxFile::exists(path)) return 0;
     VxString bytes = VxFile::load(path);
     int size = bytes.length();
@@ -67,6 +69,7 @@ int VxPack::recover(const VxString& path) {
 }
 
 int VxPack::recoverXML(const VxString& path) {
+    _clear();
     if (!VxFile::exists(path)) return 0;
     VxString text = VxFile::load(path);
     if (text.length() > INT_MAX - kWrapLength) return 0;

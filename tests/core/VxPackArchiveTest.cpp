@@ -98,4 +98,36 @@ TEST_F(VxPackArchiveTest, PartialDecodeKeepsWhatItTook) {
     EXPECT_EQ(text(back.data()), "");
 }
 
+// Whatever the file holds, a recovering record gives up the bytes of its last pack.
+TEST_F(VxPackArchiveTest, RecoveringLeavesNoBuffer) {
+    std::string bin = dir / "r.bin";
+    std::string xml = dir / "r.xml";
+    ASSERT_GT(record.archive(vx(bin)), 0);
+    ASSERT_GT(record.archiveXML(vx(xml)), 0);
+    struct Row {
+        const char* label;
+        std::string path;
+        bool xml;
+    } rows[] = {
+        {"binary", bin, false},
+        {"XML", xml, true},
+        {"missing", dir / "none", false},
+        {"missing XML", dir / "none", true},
+        {"shorter than a format word", dir.write("short2", std::string("\0\0\1", 3)), false},
+        {"not XML", dir.write("junk2", "<version>1</version><object"), true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        VxFile back;
+        back.pack();
+        ASSERT_GT(back.packSize(), 0);
+        if (r.xml)
+            back.recoverXML(vx(r.path));
+        else
+            back.recover(vx(r.path));
+        EXPECT_EQ(back.packContents(), nullptr);
+        EXPECT_EQ(back.packSize(), 0);
+    }
+}
+
 }  // namespace
