@@ -71,12 +71,33 @@ void removeAt(int at, const char* name) {
     if (top == nullptr) ::unlinkat(at, name, AT_REMOVEDIR);  // unreadable but maybe empty
 }
 
+// The path without a trailing "/" or "/.", so that O_NOFOLLOW judges the directory's own
+// name: the system resolves a symbolic link named as "link/" or "link/." whatever the
+// flag says.
+std::string ownName(const char* path) {
+    std::string p(path);
+    for (;;) {
+        size_t n = p.size();
+        if (n > 1 && p[n - 1] == '/')
+            p.pop_back();
+        else if (n > 2 && p[n - 1] == '.' && p[n - 2] == '/')
+            p.pop_back();
+        else
+            return p;
+    }
+}
+
+// Opens the directory itself, refusing a symbolic link in its place.
+int openOwnDirectory(const char* path) {
+    return ::open(ownName(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 // Creates the directory and opens its permission bits to 0777 whatever the process's
 // file-creation mask; the bits are changed only on a real directory, never through a
 // link. True when the directory was created here.
 bool makeDirectory(const char* path) {
     bool created = ::mkdir(path, 0777) == 0;
-    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = openOwnDirectory(path);
     if (fd >= 0) {
         ::fchmod(fd, 0777);
         ::close(fd);
@@ -106,7 +127,7 @@ void VxDir::_load() {
 bool VxDir::make(int) { return makeDirectory(_dir.value()); }
 
 int VxDir::remove() {
-    int top = ::open(_dir.value(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int top = openOwnDirectory(_dir.value());
     if (top >= 0) {
         // The names listed when the object was built; entries made since are not seen.
         for (int i = 0; i < _entries.length(); ++i) {

@@ -142,10 +142,20 @@ TEST_F(VxDirTest, RemoveDoesNotEnterADirectorySwappedForALink) {
     EXPECT_FALSE(present(dir / "t"));
     EXPECT_EQ(TempDir::read(outside / "precious"), "keep");
 
-    // A VxDir named through a link removes nothing behind it.
+    // A VxDir named through a link removes nothing behind it, however the name ends.
     link(outside.path(), "alias");
-    EXPECT_EQ(VxDir(vx(dir / "alias")).remove(), 1);
-    EXPECT_EQ(TempDir::read(outside / "precious"), "keep");
+    for (const char* name : {"alias", "alias/", "alias//", "alias/.", "alias/./"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(VxDir(vx(dir / name)).remove(), 1);
+        EXPECT_EQ(TempDir::read(outside / "precious"), "keep");
+        EXPECT_TRUE(VxDir::islink(vx(dir / "alias")));
+    }
+
+    // A real directory named with a trailing "/" goes as a whole.
+    mkdirs({"u"});
+    dir.write("u/f", "1");
+    EXPECT_EQ(VxDir(vx(dir / "u/")).remove(), 1);
+    EXPECT_FALSE(present(dir / "u"));
 }
 
 TEST_F(VxDirTest, RemoveSeesOnlyTheListingAndGoesDeep) {
@@ -183,8 +193,16 @@ TEST_F(VxDirTest, MakeOpensEveryPermissionBit) {
     // Never through a link: the directory behind it keeps its bits.
     ASSERT_EQ(::chmod(outside.path().c_str(), 0700), 0);
     link(outside.path(), "alias");
-    EXPECT_FALSE(VxDir(vx(dir / "alias")).make(0777));
-    EXPECT_EQ(permissions(outside.path()), 0700u);
+    for (const char* name : {"alias", "alias/", "alias/."}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(VxDir(vx(dir / name)).make(0777));
+        EXPECT_EQ(permissions(outside.path()), 0700u);
+    }
+
+    // A real directory named with a trailing "/" is opened up as usual.
+    ASSERT_EQ(::chmod((dir / "m").c_str(), 0700), 0);
+    EXPECT_FALSE(VxDir(vx(dir / "m/")).make(0777));
+    EXPECT_EQ(permissions(dir / "m"), 0777u);
     umask(old);
 }
 
