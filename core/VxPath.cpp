@@ -162,6 +162,12 @@ namespace {
 // many times), so growth is refused past this size.
 constexpr int kTranslatedLimit = 1 << 20;
 
+// Most bytes all the passes of one translate() may scan together. Each key is a pass over
+// the whole text, so a forged map that first grows the text and then lists a key many
+// times would make the work the product of the two; a real map with a real path scans a
+// few kilobytes.
+constexpr long long kTranslateScanLimit = 64LL << 20;
+
 // Occurrences of key in text that a caseless replacement finds, left to right, a found
 // part not searched again. Both texts are already case-folded. A key compares up to and
 // including its first NUL byte, as string comparison does, but needs its whole length of
@@ -188,6 +194,7 @@ long long countOccurrences(const VxString& text, const VxString& key) {
 VxString VxPath::translate(VxPathMap& map) const {
     VxString out(_path);
     const VxStringList& keys = map.directmap_keys();
+    long long scanned = 0;
     for (int i = 0; i < keys.length(); ++i) {
         const VxString* key = keys.get(i);
         if (key == nullptr || key->length() == 0) continue;
@@ -195,6 +202,8 @@ VxString VxPath::translate(VxPathMap& map) const {
         // map may list a key that has no value.
         const VxString* value = map.directmap().get(*key);
         if (value == nullptr) continue;
+        scanned += out.length();
+        if (scanned > kTranslateScanLimit) return _path;
         if (value->length() > key->length()) {
             long long found = countOccurrences(out.tolower(), key->tolower());
             long long grown = out.length() + found * (value->length() - key->length());

@@ -266,6 +266,25 @@ TEST(VxPathTest, TranslateSurvivesForgedMaps) {
         EXPECT_EQ(out.length(), r.length);
     }
 
+    // Every key is a pass over the whole text: once the text is large, a key listed again
+    // and again is refused when the passes together would scan more than 64 MiB.
+    struct Passes {
+        int repeats;
+        int length;  // of the result
+    } passes[] = {{40, 1 << 20}, {100, 1}};
+    for (const Passes& r : passes) {
+        SCOPED_TRACE(r.repeats);
+        ForgedPathMap scanning;
+        scanning.table.set(new VxString("xx"), VxString("x"));
+        scanning.table.set(new VxString("y"), VxString("y"));
+        for (int i = 0; i < 20; ++i) scanning.keys.push(new VxString("x"));
+        for (int i = 0; i < r.repeats; ++i) scanning.keys.push(new VxString("y"));
+        scanning.pack();
+        VxPathMap m;
+        ASSERT_EQ(m.unpack(scanning.packContents(), scanning.packSize()), 0);
+        EXPECT_EQ(VxPath(VxString("x")).translate(m).length(), r.length);
+    }
+
     // One pass with a long value over a long path is refused before it is built.
     VxPathMap wide;
     wide.addToDirectMap("a", VxString(std::string(4096, 'v').c_str()));
