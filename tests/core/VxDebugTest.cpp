@@ -145,15 +145,17 @@ TEST_F(VxDebugTest, OtherModesAndEmptyNameWriteToStandardOutput)
         const char* name;
         int mode;
     } rows[] = {{path.c_str(), 2}, {"", 0}, {"", 1}};
+    fixedNow = 1231138989;
     for (const auto& row : rows) {
         vx_debug_filename(VxString(row.name), row.mode);
         EXPECT_EQ(vx_debug_obj()->mode(), row.mode);
         testing::internal::CaptureStdout();
         VxDebug* log = vx_debug_obj();
         log->lock();
-        *log << "to stdout" << "\n";
+        log->mark() << "to stdout" << "\n";
         log->unlock();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "to stdout\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "[Jan 5, 2009 7:03:09] " + prefix() + "to stdout\n");
         struct stat st;
         EXPECT_NE(stat(path.c_str(), &st), 0);
     }
