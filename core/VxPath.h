@@ -41,7 +41,9 @@ public:
     // backslash for unc and dos, nothing for any other value).
     VxString strip(const VxString& prefix, int kind) const;
     // The path with every key of the map replaced by its value, keys taken in the map's
-    // order and matched without regard to case. The object is not changed.
+    // order and matched without regard to case. The object is not changed. A key without
+    // a value is passed over; the path comes back unchanged when the text would grow past
+    // 1 MiB or the passes together would scan more than 64 MiB.
     VxString translate(VxPathMap& map) const;
 
     static int analyse(const VxString& path);
