@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/RecordBytes.h"
+
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -77,6 +79,19 @@ TEST(VxPathMapTest, AssignmentReplacesEverything) {
     VxPathMap viaCopy;
     viaCopy.copy(source);
     EXPECT_EQ(contents(viaCopy), contents(source));
+}
+
+// Peers read the map by its field ids and nested codes: field 1 the table (string hash,
+// 56), field 2 the key order (string list, 55).
+TEST(VxPathMapTest, BinaryFormBytes) {
+    VxPathMap m;
+    m.addToDirectMap("/a", "A:");
+    m.pack();
+    const std::string want = RecordBytes()
+                                 .nested(1, 56, RecordBytes().integer(1, 1).text(10, "/a").text(30, "A:"))
+                                 .nested(2, 55, RecordBytes().integer(1, 1).text(10, "/a"))
+                                 .packed();
+    EXPECT_EQ(std::string(m.packContents(), static_cast<size_t>(m.packSize())), want);
 }
 
 TEST(VxPathMapTest, BinaryRoundTrip) {

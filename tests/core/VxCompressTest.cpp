@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,25 +16,7 @@
 
 // Array allocations of this program are counted so the tests can show that a hostile frame
 // is refused before anything large is allocated.
-static std::atomic<size_t> g_largestArray{0};
-
-static void* countedArray(size_t n) {
-    size_t seen = g_largestArray.load();
-    while (n > seen && !g_largestArray.compare_exchange_weak(seen, n)) {
-    }
-    return std::malloc(n ? n : 1);
-}
-
-void* operator new[](size_t n) {
-    void* p = countedArray(n);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return countedArray(n); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/support/LargestArray.h"
 
 namespace {
 

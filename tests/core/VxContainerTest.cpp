@@ -5,9 +5,13 @@
 #include <string>
 #include <type_traits>
 
+#include "core/VxFile.h"
 #include "core/VxIntHash.h"
 #include "core/VxList.h"
 #include "core/VxPack.h"
+#include "core/VxPackObjHash.h"
+#include "core/VxPackObjList.h"
+#include "core/VxPackageList.h"
 #include "core/VxStringHash.h"
 
 namespace {
@@ -53,8 +57,15 @@ static_assert(!std::is_copy_constructible<SampleList>::value, "containers are no
 static_assert(!std::is_copy_assignable<SampleList>::value, "containers are not assigned unless listed");
 static_assert(!std::is_copy_constructible<VxIntHash>::value, "VxIntHash is not copied");
 static_assert(!std::is_copy_assignable<VxIntHash>::value, "VxIntHash is not assigned");
+static_assert(!std::is_copy_constructible<VxFileList>::value, "VxFileList is not copied");
+static_assert(!std::is_copy_assignable<VxFileList>::value, "VxFileList is not assigned");
 static_assert(std::is_copy_constructible<VxStringHash>::value, "VxStringHash is copied");
 static_assert(std::is_copy_assignable<VxStringHash>::value, "VxStringHash is assigned");
+// The reader's node stack and child table and the package children are storage only:
+// they have no code and cannot be a message's content or a record's field.
+static_assert(!std::is_base_of<VxPack, VxPackObjList>::value, "VxPackObjList is not a record");
+static_assert(!std::is_base_of<VxPack, VxPackObjHash>::value, "VxPackObjHash is not a record");
+static_assert(!std::is_base_of<VxPack, VxPackageList>::value, "VxPackageList is not a record");
 
 // The code and XML name answer also through the record base, where messages and nested
 // fields reach them.

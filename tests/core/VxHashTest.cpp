@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/VxDataHash.h"
+#include "tests/support/LargestArray.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordXML.h"
 #include "tests/support/TestContainers.h"
@@ -137,6 +138,23 @@ TEST(VxHashTest, DecodeRules) {
         EXPECT_EQ(unpackBody(h, RecordBytes().nested(1, vxtype::VxStringHash, row.body).integer(2, 42)), 0);
         EXPECT_EQ(entries(h.hash), row.want);
         EXPECT_EQ(h.after, 42);
+    }
+}
+
+// A count of two thousand million with one pair or none behind it: the slot arrays grow
+// with the entries actually read, never with the count.
+TEST(VxHashTest, ForgedCountAllocatesNothingLarge) {
+    for (const RecordBytes& body : {RecordBytes().integer(1, 0x7fffffff),
+                                    RecordBytes().integer(1, 0x7fffffff).text(10, "a").integer(30, 1)}) {
+        std::string bytes = body.packed();
+        TestStringHash strings;
+        TestIntHash ints;
+        TestItemHash items;
+        g_largestArray = 0;
+        for (VxPack* h : std::vector<VxPack*>{&strings, &ints, &items})
+            EXPECT_EQ(h->unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
+        EXPECT_LE(ints.length(), 1);
+        EXPECT_LE(g_largestArray.load(), 1024u);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/VxLimits.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
+#include "tests/support/LargestArray.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordXML.h"
 #include "tests/support/TestContainers.h"
@@ -148,6 +149,22 @@ TEST(VxListTest, DecodeRules) {
         EXPECT_EQ(h.unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
         EXPECT_EQ(items(h.list), row.want);
         EXPECT_EQ(h.after, 42);
+    }
+}
+
+// A count of two thousand million with one item or none behind it: the slot array grows
+// with the items actually read, never with the count.
+TEST(VxListTest, ForgedCountAllocatesNothingLarge) {
+    for (const RecordBytes& body : {RecordBytes().integer(1, 0x7fffffff),
+                                    RecordBytes().integer(1, 0x7fffffff).nested(10, TestItem::Code, item(1, "a"))}) {
+        std::string bytes = body.packed();
+        TestItemList list;
+        VxStringList strings;
+        g_largestArray = 0;
+        EXPECT_EQ(list.unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
+        EXPECT_EQ(strings.unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
+        EXPECT_LE(list.length(), 1);
+        EXPECT_LE(g_largestArray.load(), 1024u);
     }
 }
 

@@ -241,6 +241,28 @@ TEST(VxPackXMLTest, ZeroCharIsTheEmptyElement) {
     EXPECT_EQ(back.letter, 0);
 }
 
+// A char member is escaped like a one-byte string, so markup characters and CR survive.
+TEST(VxPackXMLTest, CharMembersAreEscaped) {
+    const struct {
+        char letter;
+        const char* written;
+    } rows[] = {
+        {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'"', "&quot;"},
+        {'\'', "'"},   {'\r', "&#13;"}, {'\t', "\t"},  {'\n', "\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.letter));
+        AllKinds a;
+        a.letter = row.letter;
+        std::string text = xmlText(a);
+        EXPECT_NE(text.find(std::string("\t<letter>") + row.written + "</letter>\n"), std::string::npos);
+        EXPECT_TRUE(xmllintAccepts(wrap(text)));
+        AllKinds back;
+        ASSERT_EQ(unpackText(back, wrap(text)), 0);
+        EXPECT_EQ(back.letter, row.letter);
+    }
+}
+
 // Texts as a reader finds them in other documents.
 TEST(VxPackXMLTest, ReadingTexts) {
     struct Row {
