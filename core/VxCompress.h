@@ -2,15 +2,15 @@
 #define VX_CORE_VXCOMPRESS_H
 
 #include "core/VxBase.h"
+#include "core/VxLimits.h"
 
 // Compresses and restores message bodies with zlib's one-call functions (zlib stream
 // format, default level). Both operations are static and return a new char array that
 // belongs to the caller (release with delete[]), or null on failure.
 class VxCompress : public VxBase {
 public:
-    // Largest uncompressed length uncompact accepts: the framing layer never sends a body
-    // this big, and a peer must not be able to make every client allocate more.
-    static const int MAX_ORIGLEN = 1 << 30;
+    // Largest uncompressed length uncompact accepts.
+    static const int MAX_ORIGLEN = vxlimit::UncompactedBytes;
 
     // deflate cannot produce more than about 1032 output bytes per compressed byte (zlib
     // itself reaches about 1029), so a claimed length beyond that can never be met.

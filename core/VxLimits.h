@@ -27,6 +27,18 @@ inline constexpr int RangeFrames = 10000000;
 // multiplies with the name count; 256 MiB still allows ten million names of 26 bytes.
 inline constexpr long long RangeNameBytes = 256LL << 20;
 
+// Largest uncompressed length a compressed body may announce. The framing layer never
+// sends a body this big, and a peer must not be able to make every client allocate more.
+inline constexpr int UncompactedBytes = 1 << 30;
+
+// Longest path a translation through a path map may produce, and most bytes all its
+// passes may scan together. A map from a peer or an archive can hold a key whose value
+// holds the key, listed many times (the text doubles on each pass), or a key listed a
+// million times after the text has grown (each key is a pass over the whole text); a real
+// map with a real path stays at a few kilobytes.
+inline constexpr int TranslatedPathBytes = 1 << 20;
+inline constexpr long long TranslateScanBytes = 64LL << 20;
+
 }  // namespace vxlimit
 
 #endif

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/VxPathMap.h"
+#include "core/VxLimits.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 
@@ -157,17 +158,6 @@ void VxPath::split(const VxString& path, VxStringList& out) {
 
 namespace {
 
-// Longest text translate() grows a path to. A map decoded from a peer or an archive can
-// make each key's replacement double the text (a value holding its key, the key listed
-// many times), so growth is refused past this size.
-constexpr int kTranslatedLimit = 1 << 20;
-
-// Most bytes all the passes of one translate() may scan together. Each key is a pass over
-// the whole text, so a forged map that first grows the text and then lists a key many
-// times would make the work the product of the two; a real map with a real path scans a
-// few kilobytes.
-constexpr long long kTranslateScanLimit = 64LL << 20;
-
 // Occurrences of key in text that a caseless replacement finds, left to right, a found
 // part not searched again. Both texts are already case-folded. A key compares up to and
 // including its first NUL byte, as string comparison does, but needs its whole length of
@@ -203,11 +193,11 @@ VxString VxPath::translate(VxPathMap& map) const {
         const VxString* value = map.directmap().get(*key);
         if (value == nullptr) continue;
         scanned += out.length();
-        if (scanned > kTranslateScanLimit) return _path;
+        if (scanned > vxlimit::TranslateScanBytes) return _path;
         if (value->length() > key->length()) {
             long long found = countOccurrences(out.tolower(), key->tolower());
             long long grown = out.length() + found * (value->length() - key->length());
-            if (grown > kTranslatedLimit) return _path;
+            if (grown > vxlimit::TranslatedPathBytes) return _path;
         }
         out = out.replacevalue(*key, *value, 0);
     }
