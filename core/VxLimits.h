@@ -39,6 +39,13 @@ inline constexpr int UncompactedBytes = 1 << 30;
 inline constexpr int TranslatedPathBytes = 1 << 20;
 inline constexpr long long TranslateScanBytes = 64LL << 20;
 
+// Most bytes of zero padding one compact range text may carry. Only run starts are
+// padded, but one text can make millions of runs and choose the width by the length of
+// its first number ("000...0001-3000000x4,2-3000000x4,3-3000000x4" asks for a width
+// of thousands on each of 750,000 runs); past this the run starts are written unpadded,
+// which still reads back as the same frames.
+inline constexpr long long RangePaddingBytes = 64LL << 20;
+
 }  // namespace vxlimit
 
 #endif

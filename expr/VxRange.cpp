@@ -311,6 +311,11 @@ VxString VxRange::value() {
     std::unique_ptr<unsigned char[]> marks(new (std::nothrow) unsigned char[_count]);
     if (!marks) return out;
     _runs(marks.get());
+    // Only the start of a run carries the padding of the text, and only while the
+    // padding of all runs stays within its budget.
+    long long runs = 0;
+    for (int i = 0; i < _count; ++i) runs += marks[i] == START ? 1 : 0;
+    const int width = runs * _padding > vxlimit::RangePaddingBytes ? 0 : _padding;
     for (int i = 0; i < _count;) {
         if (i > 0) out.append(',');
         if (marks[i] != START) {
@@ -319,8 +324,7 @@ VxString VxRange::value() {
         }
         int e = i + 1;
         while (marks[e] != END) ++e;
-        // Only the start of a run carries the padding of the text.
-        out.integervalue(_frames[i], _padding);
+        out.integervalue(_frames[i], width);
         out.append('-');
         out += _frames[e];
         const long long step = static_cast<long long>(_frames[e]) - _frames[e - 1];

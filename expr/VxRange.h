@@ -51,7 +51,9 @@ public:
     // Bisection order: first, last, then successive midpoints.
     void binary();
 
-    // Sorts and de-duplicates the frames, then returns the most compact range text.
+    // Sorts and de-duplicates the frames, then returns the most compact range text,
+    // run starts zero-padded to padding() (unpadded when the padding of all runs would
+    // pass vxlimit::RangePaddingBytes).
     VxString value();
     // Sorts and de-duplicates, then appends range texts of at most n frames each.
     void chunk(int n, VxStringList& chunks);

@@ -178,6 +178,25 @@ TEST(VxRangeTest, ValueGivesTheCompactTextAndLeavesFramesSortedAndUnique) {
     }
 }
 
+// The width comes from the length of the first number and repeats on every run start:
+// a short text could ask for gigabytes of zeros, so past a budget run starts go unpadded.
+TEST(VxRangeTest, ValuePadsRunStartsWithinABudget) {
+    const std::string zeros(100000, '0');
+    VxRange one{VxString((zeros + "1-10").c_str())};
+    EXPECT_EQ(zeros + "1-10", std::string(one.value().value()));
+
+    // Three interleaved steps make 1000 runs of three frames: 100 MB of padding.
+    VxRange many{VxString((zeros + "1-4000x4,2-4000x4,3-4000x4").c_str())};
+    ASSERT_EQ(many.padding(), 100001);
+    std::string expected;
+    for (int start = 1; start < 4000; start += 4) {
+        if (!expected.empty()) expected += ',';
+        expected += std::to_string(start) + "-" + std::to_string(start + 2);
+    }
+    EXPECT_EQ(expected, std::string(many.value().value()));
+    EXPECT_EQ(many.padding(), 100001);
+}
+
 TEST(VxRangeTest, ChunkAndPartition) {
     const struct {
         const char* text;
