@@ -446,4 +446,57 @@ TEST_F(VxBaseHashTest, ManyKeysOfOneHash)
     }
 }
 
+// Entries in the overflow list take part in every listing, in release, clear and growth
+// exactly as slot entries do.
+TEST_F(VxBaseHashTest, OverflowEntriesInListingsClearingAndGrowth)
+{
+    const int n = 40;
+    Hash h;
+    for (int i = 0; i < n; ++i) h.set(new Item(i), S(sameHashKey(1, i)));
+    ASSERT_GT(h.overflow(), 0);
+    const std::vector<std::string> keys = listKeys(h);
+    ASSERT_EQ(static_cast<size_t>(n), keys.size());
+
+    // values and copykeys walk the entries in the order of keys.
+    VxBaseList<Item> values;
+    h.values(values);
+    VxBaseList<VxString> copies;
+    h.copykeys(copies);
+    ASSERT_EQ(n, values.length());
+    ASSERT_EQ(n, copies.length());
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(keys[static_cast<size_t>(i)], sameHashKey(1, values.get(i)->v)) << i;
+        EXPECT_EQ(keys[static_cast<size_t>(i)], str(*copies.get(i))) << i;
+    }
+    values.release();
+
+    // Growth keeps every entry, wherever it lands.
+    const int capacity = h.capacity();
+    h.resize();
+    EXPECT_GT(h.capacity(), capacity);
+    EXPECT_EQ(n, h.length());
+    for (int i = 0; i < n; ++i) {
+        ASSERT_NE(nullptr, h.get(S(sameHashKey(1, i)))) << i;
+        EXPECT_EQ(i, h.get(S(sameHashKey(1, i)))->v);
+    }
+
+    // release forgets every element, overflow ones too, and leaves them alive.
+    h.values(values);
+    h.release();
+    EXPECT_EQ(0, h.length());
+    EXPECT_EQ(0, h.overflow());
+    EXPECT_EQ(nullptr, h.get(S(sameHashKey(1, n - 1))));
+    EXPECT_EQ(n, Item::live);
+    values.clear();
+
+    // clear deletes them all; the emptied table takes the same keys again.
+    for (int i = 0; i < n; ++i) h.set(new Item(i), S(sameHashKey(1, i)));
+    h.clear();
+    EXPECT_EQ(0, h.length());
+    EXPECT_EQ(0, Item::live);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(1, h.set(new Item(i), S(sameHashKey(1, i))));
+    EXPECT_EQ(n, h.length());
+    EXPECT_EQ(n - 1, h.get(S(sameHashKey(1, n - 1)))->v);
+}
+
 } // namespace

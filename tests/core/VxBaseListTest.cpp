@@ -3,8 +3,21 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <new>
 #include <string>
 #include <vector>
+
+// The list takes its slot arrays from the nothrow array new; the tests can make it fail.
+static bool g_refuseArrays = false;
+
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    if (g_refuseArrays) return nullptr;
+    try {
+        return ::operator new[](n);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -194,6 +207,25 @@ TEST_F(VxBaseListTest, CopyIsDeepAndStealMovesOwnership) {
     EXPECT_EQ(target.get(1), b);
     EXPECT_EQ(source.length(), 0);
     EXPECT_EQ(source.capacity(), capacity);
+}
+
+// A slot array that cannot be allocated fails the push and leaves the list as it was; a
+// steal that cannot take an element over leaves it with its owner.
+TEST_F(VxBaseListTest, FailedGrowthChangesNothing) {
+    List list;
+    fill(list, "abc");  // capacity 3: the next push must grow
+    Item* d = new Item('d', 'd');
+    g_refuseArrays = true;
+    EXPECT_EQ(list.push(d), 0);
+    List target;
+    target.steal(list);
+    g_refuseArrays = false;
+    EXPECT_EQ(tags(list), "abc");
+    EXPECT_EQ(list.capacity(), 3);
+    EXPECT_EQ(target.length(), 0);
+    EXPECT_EQ(list.push(d), 1);
+    EXPECT_EQ(tags(list), "abcd");
+    EXPECT_EQ(list.capacity(), 7);
 }
 
 TEST_F(VxBaseListTest, SelfCopyStealAndAssignKeepTheList) {

@@ -348,6 +348,56 @@ TEST(VxPackTest, RecordStoredIntoItselfWritesNothing) {
     EXPECT_EQ(hexBytes(r.packContents(), r.packSize()), "00 00 00 01 00 01 00 01 00 00 00 05");
 }
 
+// Exposes the output buffer bookkeeping.
+struct RawRecord : VxPack {
+    void encode() override {}
+    void decode() override {}
+    void encodeXML() override {}
+    void decodeXML() override {}
+    int capacity() const { return _capacity; }
+    int written() const { return _length; }
+    void setWritten(int n) { _length = n; }
+};
+
+// Binary output grows to 4 x (needed) + 16 bytes, XML text (which keeps a terminator) to
+// 4 x (needed + 1) + 16. Sizes are reckoned in 64 bits: a write that would take the
+// output past INT32_MAX bytes is refused whole, never wrapped into a short buffer.
+TEST(VxPackTest, OutputBufferGrowthAndRefusal) {
+    const std::string bytes(64, 'x');
+    RawRecord bin;
+    bin.pack();  // the format word
+    EXPECT_EQ(bin.capacity(), 4 * 4 + 16);
+    bin._store(bytes.data(), 28);  // exactly fills it
+    EXPECT_EQ(bin.capacity(), 32);
+    bin._store(bytes.data(), 1);
+    EXPECT_EQ(bin.capacity(), 4 * 33 + 16);
+    EXPECT_EQ(bin.packSize(), 33);
+
+    RawRecord xml;
+    xml._storeXML(bytes.data(), 3);
+    EXPECT_EQ(xml.capacity(), 4 * (3 + 1) + 16);
+    xml._storeXML(bytes.data(), 28);  // 31 bytes and the terminator fill it
+    EXPECT_EQ(xml.capacity(), 32);
+    xml._storeXML(bytes.data(), 1);
+    EXPECT_EQ(xml.capacity(), 4 * (32 + 1) + 16);
+    EXPECT_EQ(std::string(xml.packContents()), bytes.substr(0, 32));
+
+    // Pretend the output is a few bytes short of INT32_MAX: every write below would pass
+    // it, so none may touch the (small) buffer or the length.
+    RawRecord full;
+    full.pack();
+    const int capacity = full.capacity();
+    full.setWritten(INT32_MAX - 4);
+    full.store(1, 5);
+    full.store(2, static_cast<long long>(5));
+    full.store(3, VxString("text"));
+    full._store(bytes.data(), 5);
+    full._storeXML(bytes.data(), 4);
+    EXPECT_EQ(full.written(), INT32_MAX - 4);
+    EXPECT_EQ(full.capacity(), capacity);
+    full.setWritten(4);
+}
+
 TEST(VxPackTest, ByteOrderHelpers) {
     const char bytes[] = "\xFF\xFE\x80\x00\x00\x00\x00\x01";
     EXPECT_EQ(_rc_int16(bytes), -2);
