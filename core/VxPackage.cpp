@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/VxPackageParse.h"
+#include "core/VxPackageWalk.h"
 #include "core/VxStringList.h"
 
 namespace {
@@ -227,27 +228,16 @@ VxString VxPackage::_filter(const VxString& text) const
 VxString VxPackage::compact() const
 {
     VxString out;
-    // Each entry is a node and the index of its next child to write.
-    std::vector<std::pair<const VxPackage*, int>> open;
-    open.emplace_back(this, -1);
-    while (!open.empty()) {
-        auto& top = open.back();
-        const VxPackage* node = top.first;
-        if (top.second < 0) {
+    vxpackage::walk(
+        this, [](const VxPackage* node) { return node->length(); },
+        [](const VxPackage* node, int i) { return node->get(i); },
+        [&out](const VxPackage* node) {
             out.append('(');
             appendFiltered(out, node->_name);
             out.append('=');
             appendFiltered(out, node->_value);
-            top.second = 0;
-        }
-        if (top.second < node->length()) {
-            const VxPackage* child = node->get(top.second++);
-            open.emplace_back(child, -1);
-        } else {
-            out.append(')');
-            open.pop_back();
-        }
-    }
+        },
+        [&out](const VxPackage*) { out.append(')'); }, [] { return false; });
     return out;
 }
 
@@ -295,20 +285,11 @@ void VxPackage::_collect(VxStringList& out)
 
 void VxPackage::_display(int indent)
 {
-    // Each entry is a node, its indentation and the index of its next child to show.
-    struct Open {
-        VxPackage* node;
-        int indent;
-        int next;
-    };
-    std::vector<Open> open;
-    open.push_back({this, indent, -1});
-    while (!open.empty()) {
-        Open& top = open.back();
-        VxPackage* node = top.node;
-        int d = top.indent;
-        int kind = node->objtype();
-        if (top.next < 0) {
+    int d = indent;  // indentation of the node entered or left
+    vxpackage::walk(
+        this, [](VxPackage* node) { return node->length(); },
+        [](VxPackage* node, int i) { return node->get(i); },
+        [&d](VxPackage* node) {
             if (node->_name.length() > 0) {
                 _vx_space(d + 1);
                 std::cout << node->_name << " => " << std::endl;
@@ -317,23 +298,22 @@ void VxPackage::_display(int indent)
                 _vx_space(d + 1);
                 std::cout << node->_value << std::endl;
             }
+            int kind = node->objtype();
             if (kind != SCALAR) {
                 _vx_space(d);
                 std::cout << (kind == HASH ? "{" : "(") << std::endl;
             }
-            top.next = 0;
-        }
-        if (top.next < node->length()) {
-            VxPackage* child = node->get(top.next++);
-            open.push_back({child, d + 1, -1});
-            continue;
-        }
-        if (kind != SCALAR) {
-            _vx_space(d);
-            std::cout << (kind == HASH ? "}" : ")") << std::endl;
-        }
-        open.pop_back();
-    }
+            ++d;
+        },
+        [&d](VxPackage* node) {
+            --d;
+            int kind = node->objtype();
+            if (kind != SCALAR) {
+                _vx_space(d);
+                std::cout << (kind == HASH ? "}" : ")") << std::endl;
+            }
+        },
+        [] { return false; });
 }
 
 int _vx_space(int n)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/VxPackageParse.h"
+#include "core/VxPackageWalk.h"
 
 namespace {
 
@@ -469,33 +470,28 @@ int vx_package_destroy(_vx_package_pack* node)
     return 1;
 }
 
+namespace {
+
+int childCount(const _vx_package_pack* p) { return p->list_len; }
+const _vx_package_pack* childAt(const _vx_package_pack* p, int i) { return p->list[i]; }
+bool outputIsFull() { return outputFull; }
+
+}  // namespace
+
 const char* vx_package_compact(const _vx_package_pack* node)
 {
     if (!node)
         return nullptr;
     releaseOutput();
-    // Each entry is a node and the index of its next child to write.
-    std::vector<std::pair<const _vx_package_pack*, int>> open;
-    open.emplace_back(node, -1);
-    while (!open.empty() && !outputFull) {
-        auto& top = open.back();
-        const _vx_package_pack* p = top.first;
-        if (top.second < 0) {
+    vxpackage::walk(
+        node, childCount, childAt,
+        [](const _vx_package_pack* p) {
             _package_append("(", 1);
             _package_filter_append(p->name, p->name_len);
             _package_append("=", 1);
             _package_filter_append(p->value, p->value_len);
-            top.second = 0;
-        }
-        if (top.second < p->list_len) {
-            const _vx_package_pack* child = p->list[top.second++];
-            if (child)
-                open.emplace_back(child, -1);
-        } else {
-            _package_append(")", 1);
-            open.pop_back();
-        }
-    }
+        },
+        [](const _vx_package_pack*) { _package_append(")", 1); }, outputIsFull);
     return finishOutput();
 }
 
@@ -528,42 +524,33 @@ const char* vx_package_xml_compact(const _vx_package_pack* node)
     if (!node)
         return nullptr;
     releaseOutput();
-    std::vector<std::pair<const _vx_package_pack*, int>> open;
-    open.emplace_back(node, -1);
-    while (!open.empty() && !outputFull) {
-        auto& top = open.back();
-        const _vx_package_pack* p = top.first;
-        if (p->list_len == 0) {
+    // A node without children is a scalar; one whose first child is named, a hash.
+    auto isHash = [](const _vx_package_pack* p) { return p->list[0] && p->list[0]->name_len != 0; };
+    vxpackage::walk(
+        node, childCount, childAt,
+        [&](const _vx_package_pack* p) {
             appendTabs(indent);
-            _package_append("<scalar");
-            appendNameAttribute(p);
-            _package_append(">");
-            _package_filter_append(p->value, p->value_len);
-            _package_append("</scalar>\n");
-            open.pop_back();
-            continue;
-        }
-        const _vx_package_pack* first = p->list[0];
-        bool hash = first && first->name_len != 0;
-        if (top.second < 0) {
-            appendTabs(indent);
-            _package_append(hash ? "<hash" : "<array");
+            if (p->list_len == 0) {
+                _package_append("<scalar");
+                appendNameAttribute(p);
+                _package_append(">");
+                _package_filter_append(p->value, p->value_len);
+                _package_append("</scalar>\n");
+                return;
+            }
+            _package_append(isHash(p) ? "<hash" : "<array");
             appendNameAttribute(p);
             _package_append(">\n");
             ++indent;
-            top.second = 0;
-        }
-        if (top.second < p->list_len) {
-            const _vx_package_pack* child = p->list[top.second++];
-            if (child)
-                open.emplace_back(child, -1);
-            continue;
-        }
-        --indent;
-        appendTabs(indent);
-        _package_append(hash ? "</hash>\n" : "</array>\n");
-        open.pop_back();
-    }
+        },
+        [&](const _vx_package_pack* p) {
+            if (p->list_len == 0)
+                return;
+            --indent;
+            appendTabs(indent);
+            _package_append(isHash(p) ? "</hash>\n" : "</array>\n");
+        },
+        outputIsFull);
     indent = 0;
     return finishOutput();
 }
