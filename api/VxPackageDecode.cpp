@@ -2,8 +2,7 @@
 
 #include <vector>
 
-VxString _pack(_vx_package_pack* node, int level)
-{
+VxString _pack(_vx_package_pack* node, int level) {
     VxString out;
     // Each entry is a node with children, its level and the index of its next child.
     struct Open {
@@ -27,8 +26,7 @@ VxString _pack(_vx_package_pack* node, int level)
         // The next child to label, from the innermost node that has one left.
         while (!open.empty() && open.back().next >= vx_package_list_len(open.back().node))
             open.pop_back();
-        if (open.empty())
-            return out;
+        if (open.empty()) return out;
         Open& parent = open.back();
         int i = parent.next++;
         for (int b = 0; b < parent.level; ++b)
@@ -46,21 +44,18 @@ VxString _pack(_vx_package_pack* node, int level)
     }
 }
 
-VxString vxdecodepackage(const VxString& text)
-{
+VxString vxdecodepackage(const VxString& text) {
     _vx_package_pack* tree = vx_package_expand(text.value());
     VxString out = _pack(tree, 0);
     vx_package_destroy(tree);
     return out;
 }
 
-VxString vxdecodepackagexml(const VxString& text)
-{
+VxString vxdecodepackagexml(const VxString& text) {
     _vx_package_pack* tree = vx_package_expand(text.value());
     VxString out;
     const char* xml = vx_package_xml_compact(tree);
-    if (xml)
-        out = xml;
+    if (xml) out = xml;
     vx_package_destroy(tree);
     return out;
 }

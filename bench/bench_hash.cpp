@@ -28,8 +28,10 @@ const Keys& keys(int n) {
             k->hit.push_back("job/" + std::to_string(i * 7919) + "/frame");
             k->miss.push_back("job/" + std::to_string(i * 7919) + "/frames");
         }
-        for (auto& s : k->hit) k->vhit.emplace_back(new VxString(s.data(), static_cast<int>(s.size())));
-        for (auto& s : k->miss) k->vmiss.emplace_back(new VxString(s.data(), static_cast<int>(s.size())));
+        for (auto& s : k->hit)
+            k->vhit.emplace_back(new VxString(s.data(), static_cast<int>(s.size())));
+        for (auto& s : k->miss)
+            k->vmiss.emplace_back(new VxString(s.data(), static_cast<int>(s.size())));
     }
     return *k;
 }
@@ -44,7 +46,8 @@ void BaseHashSet(benchmark::State& state) {
     std::srand(1);
     for (auto _ : state) {
         VxBaseHash<VxString> h;
-        for (int i = 0; i < n; ++i) h.set(new VxString("v"), *k.vhit[i]);
+        for (int i = 0; i < n; ++i)
+            h.set(new VxString("v"), *k.vhit[i]);
         benchmark::DoNotOptimize(h.length());
     }
     perKey(state, n);
@@ -55,7 +58,8 @@ void StdStringSet(benchmark::State& state) {
     const Keys& k = keys(n);
     for (auto _ : state) {
         std::unordered_map<std::string, VxString> m;
-        for (int i = 0; i < n; ++i) m[k.hit[i]] = VxString("v");
+        for (int i = 0; i < n; ++i)
+            m[k.hit[i]] = VxString("v");
         benchmark::DoNotOptimize(m.size());
     }
     perKey(state, n);
@@ -66,10 +70,12 @@ void BaseHashGet(benchmark::State& state, bool hit) {
     const Keys& k = keys(n);
     std::srand(1);
     VxBaseHash<VxString> h;
-    for (int i = 0; i < n; ++i) h.set(new VxString("v"), *k.vhit[i]);
+    for (int i = 0; i < n; ++i)
+        h.set(new VxString("v"), *k.vhit[i]);
     const auto& q = hit ? k.vhit : k.vmiss;
     for (auto _ : state)
-        for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(h.get(*q[i]));
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(h.get(*q[i]));
     perKey(state, n);
 }
 void BaseHashGetHit(benchmark::State& s) { BaseHashGet(s, true); }
@@ -79,7 +85,8 @@ void StdStringGet(benchmark::State& state, bool hit) {
     const int n = static_cast<int>(state.range(0));
     const Keys& k = keys(n);
     std::unordered_map<std::string, VxString> m;
-    for (int i = 0; i < n; ++i) m[k.hit[i]] = VxString("v");
+    for (int i = 0; i < n; ++i)
+        m[k.hit[i]] = VxString("v");
     const auto& q = hit ? k.hit : k.miss;
     for (auto _ : state)
         for (int i = 0; i < n; ++i) {
@@ -98,9 +105,11 @@ void BaseHashRemove(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto* h = new VxBaseHash<VxString>;
-        for (int i = 0; i < n; ++i) h->set(new VxString("v"), *k.vhit[i]);
+        for (int i = 0; i < n; ++i)
+            h->set(new VxString("v"), *k.vhit[i]);
         state.ResumeTiming();
-        for (int i = 0; i < n; ++i) delete h->remove(*k.vhit[i]);
+        for (int i = 0; i < n; ++i)
+            delete h->remove(*k.vhit[i]);
         state.PauseTiming();
         delete h;
         state.ResumeTiming();
@@ -114,9 +123,11 @@ void StdStringRemove(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto* m = new std::unordered_map<std::string, VxString>;
-        for (int i = 0; i < n; ++i) (*m)[k.hit[i]] = VxString("v");
+        for (int i = 0; i < n; ++i)
+            (*m)[k.hit[i]] = VxString("v");
         state.ResumeTiming();
-        for (int i = 0; i < n; ++i) m->erase(k.hit[i]);
+        for (int i = 0; i < n; ++i)
+            m->erase(k.hit[i]);
         state.PauseTiming();
         delete m;
         state.ResumeTiming();
@@ -132,7 +143,8 @@ void SimpleHashSet(benchmark::State& state) {
     std::srand(1);
     for (auto _ : state) {
         VxSimpleHash<int> h;
-        for (int i = 0; i < n; ++i) h.set(i, *k.vhit[i]);
+        for (int i = 0; i < n; ++i)
+            h.set(i, *k.vhit[i]);
         benchmark::DoNotOptimize(h.length());
     }
     perKey(state, n);
@@ -143,7 +155,8 @@ void StdIntSet(benchmark::State& state) {
     const Keys& k = keys(n);
     for (auto _ : state) {
         std::unordered_map<std::string, int> m;
-        for (int i = 0; i < n; ++i) m[k.hit[i]] = i;
+        for (int i = 0; i < n; ++i)
+            m[k.hit[i]] = i;
         benchmark::DoNotOptimize(m.size());
     }
     perKey(state, n);
@@ -154,10 +167,12 @@ void SimpleHashGet(benchmark::State& state, bool hit) {
     const Keys& k = keys(n);
     std::srand(1);
     VxSimpleHash<int> h;
-    for (int i = 0; i < n; ++i) h.set(i, *k.vhit[i]);
+    for (int i = 0; i < n; ++i)
+        h.set(i, *k.vhit[i]);
     const auto& q = hit ? k.vhit : k.vmiss;
     for (auto _ : state)
-        for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(h.get(*q[i]));
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(h.get(*q[i]));
     perKey(state, n);
 }
 void SimpleHashGetHit(benchmark::State& s) { SimpleHashGet(s, true); }
@@ -167,7 +182,8 @@ void StdIntGet(benchmark::State& state, bool hit) {
     const int n = static_cast<int>(state.range(0));
     const Keys& k = keys(n);
     std::unordered_map<std::string, int> m;
-    for (int i = 0; i < n; ++i) m[k.hit[i]] = i;
+    for (int i = 0; i < n; ++i)
+        m[k.hit[i]] = i;
     const auto& q = hit ? k.hit : k.miss;
     for (auto _ : state)
         for (int i = 0; i < n; ++i) {

@@ -13,14 +13,13 @@
 namespace {
 
 // "1-N" as a range text.
-VxString rangeText(int frames) {
-    return VxString(("1-" + std::to_string(frames)).c_str());
-}
+VxString rangeText(int frames) { return VxString(("1-" + std::to_string(frames)).c_str()); }
 
 // The frames 1..N in a fixed shuffled order, as a comma list.
 VxString commaList(int frames) {
     std::vector<int> order(frames);
-    for (int i = 0; i < frames; ++i) order[i] = i + 1;
+    for (int i = 0; i < frames; ++i)
+        order[i] = i + 1;
     std::mt19937 rng(7);
     std::shuffle(order.begin(), order.end(), rng);
     std::string text;
@@ -76,7 +75,8 @@ void BM_Chunk(benchmark::State& state) {
 // Second argument: 0 for the range text "1-N", 1 for a shuffled comma list.
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int kind : {0, 1}) {
-        for (int frames : {100000, 1000000}) b->Args({frames, kind});
+        for (int frames : {100000, 1000000})
+            b->Args({frames, kind});
     }
     b->Unit(benchmark::kMillisecond);
 }

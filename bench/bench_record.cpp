@@ -65,11 +65,16 @@ public:
     int type() override { return 3002; }
     void encode() override {
         short id = 1;
-        for (int& v : ints) store(id++, v);
-        for (long long& v : bigs) store(id++, v);
-        for (char& v : chars) store(id++, v);
-        for (float& v : floats) store(id++, v);
-        for (VxString& v : texts) store(id++, v);
+        for (int& v : ints)
+            store(id++, v);
+        for (long long& v : bigs)
+            store(id++, v);
+        for (char& v : chars)
+            store(id++, v);
+        for (float& v : floats)
+            store(id++, v);
+        for (VxString& v : texts)
+            store(id++, v);
         store(id, range);
     }
     // One restore per field id, found by its range (the member arrays stand in for
@@ -94,7 +99,8 @@ public:
 
     int type() override { return 3003; }
     void encode() override {
-        for (int i = 0; i < jobs.length(); ++i) store(10, *jobs.get(i));
+        for (int i = 0; i < jobs.length(); ++i)
+            store(10, *jobs.get(i));
     }
     void decode() override {
         if (_field_id != 10) return;
@@ -109,9 +115,10 @@ public:
     void decodeXML() override {}
 };
 
-const char* const kWords[] = {"shot", "seq", "render", "comp", "lighting", "beauty", "diffuse", "specular", "shadow",
-                              "final", "v", "layer", "main", "fx", "crowd", "env", "char", "hero", "bg", "fg",
-                              "exr", "png", "tif", "show", "proj", "frames", "cache", "sim", "alembic", "usd"};
+const char* const kWords[] = {
+    "shot", "seq",   "render", "comp", "lighting", "beauty", "diffuse", "specular", "shadow",  "final",
+    "v",    "layer", "main",   "fx",   "crowd",    "env",    "char",    "hero",     "bg",      "fg",
+    "exr",  "png",   "tif",    "show", "proj",     "frames", "cache",   "sim",      "alembic", "usd"};
 
 VxString randomText(std::mt19937& rng, int minLength, int maxLength, const VxString& prefix) {
     std::uniform_int_distribution<int> word(0, static_cast<int>(sizeof kWords / sizeof *kWords) - 1);
@@ -137,11 +144,16 @@ void fillJob(BenchJob& job, std::mt19937& rng) {
     prefix += "/shot";
     prefix += small(rng);
     prefix += '/';
-    for (int i = 0; i < BenchJob::Ints; ++i) job.ints[i] = coin(rng) ? small(rng) % 4 : (i % 3 == 0) ? mid(rng) : small(rng);
-    for (int i = 0; i < BenchJob::Bigs; ++i) job.bigs[i] = 1700000000LL + (coin(rng) ? 0 : mid(rng));
-    for (int i = 0; i < BenchJob::Chars; ++i) job.chars[i] = static_cast<char>('a' + small(rng) % 4);
-    for (int i = 0; i < BenchJob::Floats; ++i) job.floats[i] = static_cast<float>(small(rng) % 8) / 4;
-    for (int i = 0; i < BenchJob::Texts; ++i) job.texts[i] = randomText(rng, 5, 60, prefix);
+    for (int i = 0; i < BenchJob::Ints; ++i)
+        job.ints[i] = coin(rng) ? small(rng) % 4 : (i % 3 == 0) ? mid(rng) : small(rng);
+    for (int i = 0; i < BenchJob::Bigs; ++i)
+        job.bigs[i] = 1700000000LL + (coin(rng) ? 0 : mid(rng));
+    for (int i = 0; i < BenchJob::Chars; ++i)
+        job.chars[i] = static_cast<char>('a' + small(rng) % 4);
+    for (int i = 0; i < BenchJob::Floats; ++i)
+        job.floats[i] = static_cast<float>(small(rng) % 8) / 4;
+    for (int i = 0; i < BenchJob::Texts; ++i)
+        job.texts[i] = randomText(rng, 5, 60, prefix);
     job.range.first = small(rng);
     job.range.last = job.range.first + mid(rng) % 1000;
     job.range.text = randomText(rng, 5, 20, prefix);
@@ -149,8 +161,8 @@ void fillJob(BenchJob& job, std::mt19937& rng) {
 
 struct Data {
     BenchWrapper wrapper;
-    std::vector<char> packed;      // the wrapper's bytes
-    std::vector<Bytef> deflated;   // compress() of them
+    std::vector<char> packed;     // the wrapper's bytes
+    std::vector<Bytef> deflated;  // compress() of them
 };
 
 Data& data(int n) {
@@ -165,10 +177,12 @@ Data& data(int n) {
             slot->wrapper.jobs.push(job);
         }
         slot->wrapper.pack();
-        slot->packed.assign(slot->wrapper.packContents(), slot->wrapper.packContents() + slot->wrapper.packSize());
+        slot->packed.assign(slot->wrapper.packContents(),
+                            slot->wrapper.packContents() + slot->wrapper.packSize());
         uLongf size = compressBound(slot->packed.size());
         slot->deflated.resize(size);
-        compress(slot->deflated.data(), &size, reinterpret_cast<const Bytef*>(slot->packed.data()), slot->packed.size());
+        compress(slot->deflated.data(), &size, reinterpret_cast<const Bytef*>(slot->packed.data()),
+                 slot->packed.size());
         slot->deflated.resize(size);
     }
     return *slot;
@@ -210,7 +224,8 @@ void BM_Compress(benchmark::State& state) {
     std::vector<Bytef> out(compressBound(d.packed.size()));
     for (auto _ : state) {
         uLongf size = out.size();
-        int rc = compress(out.data(), &size, reinterpret_cast<const Bytef*>(d.packed.data()), d.packed.size());
+        int rc =
+            compress(out.data(), &size, reinterpret_cast<const Bytef*>(d.packed.data()), d.packed.size());
         benchmark::DoNotOptimize(rc);
     }
     setCounters(state, d);

@@ -99,25 +99,20 @@ struct IntRow {
 // Sorted by number. Rows whose value is 0 are kept so the table reads like the list of
 // settings it describes.
 const IntRow kIntRows[] = {
-    {2, 9999},     {4, 100},      {5, 256},       {6, 64},         {7, 1},
-    {10, 50001},   {11, 127},     {15, 600},      {22, 127},       {23, 360},
-    {24, 6150},    {25, 720},     {28, 0},        {29, 8},         {31, 9999},
-    {36, 1200},    {39, 8},       {40, 86400},    {41, 16},        {42, 45},
-    {43, 600},     {44, 0x80000}, {46, 600},      {48, 44444},     {49, 50002},
-    {50, 0x80000}, {52, 10},      {53, 0x500000}, {54, 0x81FFFF3}, {56, ~0x1000},
-    {57, 0x4000},  {58, -1},      {60, -1},       {71, 1},         {72, 0},
-    {73, 1},       {74, 1},       {75, 100},      {76, -1},        {77, 2},
-    {79, -1},      {81, 50005},   {105, 500},     {106, 512},      {107, 0},
-    {108, 0},      {110, 1800},   {113, 50011},   {116, 43200},    {118, 10},
-    {119, 12},     {120, 120},    {126, 32},      {127, 256},      {128, 4},
-    {131, 0x80000}, {132, 30},    {133, 1},       {134, 30},       {135, 0},
-    {305, 8},      {306, 600000}, {504, 3306},    {507, 1},        {604, 0},
-    {610, 144},    {701, 50002},  {802, 3},       {803, 5},
+    {2, 9999},       {4, 100},      {5, 256},     {6, 64},      {7, 1},        {10, 50001},   {11, 127},
+    {15, 600},       {22, 127},     {23, 360},    {24, 6150},   {25, 720},     {28, 0},       {29, 8},
+    {31, 9999},      {36, 1200},    {39, 8},      {40, 86400},  {41, 16},      {42, 45},      {43, 600},
+    {44, 0x80000},   {46, 600},     {48, 44444},  {49, 50002},  {50, 0x80000}, {52, 10},      {53, 0x500000},
+    {54, 0x81FFFF3}, {56, ~0x1000}, {57, 0x4000}, {58, -1},     {60, -1},      {71, 1},       {72, 0},
+    {73, 1},         {74, 1},       {75, 100},    {76, -1},     {77, 2},       {79, -1},      {81, 50005},
+    {105, 500},      {106, 512},    {107, 0},     {108, 0},     {110, 1800},   {113, 50011},  {116, 43200},
+    {118, 10},       {119, 12},     {120, 120},   {126, 32},    {127, 256},    {128, 4},      {131, 0x80000},
+    {132, 30},       {133, 1},      {134, 30},    {135, 0},     {305, 8},      {306, 600000}, {504, 3306},
+    {507, 1},        {604, 0},      {610, 144},   {701, 50002}, {802, 3},      {803, 5},
 };
 
 template <typename Row, size_t N>
-const Row* findRow(const Row (&rows)[N], int number)
-{
+const Row* findRow(const Row (&rows)[N], int number) {
     size_t lo = 0, hi = N;
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
@@ -134,31 +129,24 @@ struct InstallDir {
     unsigned char level = VX_DIR_LEVEL_BUILTIN;
 };
 
-InstallDir& installDir()
-{
+InstallDir& installDir() {
     static InstallDir state;
     return state;
 }
 
 }  // namespace
 
-VxString& vx_default_dir()
-{
-    return installDir().dir;
-}
+VxString& vx_default_dir() { return installDir().dir; }
 
-unsigned char vx_default_dir_level()
-{
-    return installDir().level;
-}
+unsigned char vx_default_dir_level() { return installDir().level; }
 
-VxString vx_default_string(int number)
-{
+VxString vx_default_string(int number) {
     const TextRow* row = findRow(kTextRows, number);
     if (!row) {
         VxDebug* log = vx_debug_obj();
         log->lock();
-        log->mark() << "WARNING: vx_default_string() unknown value[" << number << "]" << "\n";
+        log->mark() << "WARNING: vx_default_string() unknown value[" << number << "]"
+                    << "\n";
         log->unlock();
         return VxString();
     }
@@ -176,32 +164,31 @@ VxString vx_default_string(int number)
         text += "jobtypes";
         return text;
     }
-    case Literal:
-        break;
+    case Literal: break;
     }
     return VxString(row->text);
 }
 
-int vx_default_int(int number)
-{
+int vx_default_int(int number) {
     const IntRow* row = findRow(kIntRows, number);
     return row ? row->value : 0;
 }
 
-VxString vx_oem_default_string(int number)
-{
+VxString vx_oem_default_string(int number) {
     switch (number) {
-    case 1: case 101: case 301: case 401: case 501: case 601: case 801:
-        return VxString();
-    case 17:
-        return VxString("priority");
-    default:
-        return vx_default_string(number);
+    case 1:
+    case 101:
+    case 301:
+    case 401:
+    case 501:
+    case 601:
+    case 801: return VxString();
+    case 17: return VxString("priority");
+    default: return vx_default_string(number);
     }
 }
 
-int vx_oem_default_int(int number)
-{
+int vx_oem_default_int(int number) {
     switch (number) {
     case 22: return 16;
     case 24: return 4630;
@@ -211,22 +198,16 @@ int vx_oem_default_int(int number)
     }
 }
 
-VxString vx_default_get_vxdir()
-{
-    return VxString(vx_default_dir());
-}
+VxString vx_default_get_vxdir() { return VxString(vx_default_dir()); }
 
-void vx_default_set_vxdir(const VxString& directory, int level)
-{
+void vx_default_set_vxdir(const VxString& directory, int level) {
     InstallDir& state = installDir();
-    if (directory.length() == 0 || state.level >= level)
-        return;
+    if (directory.length() == 0 || state.level >= level) return;
     state.dir = directory;
     state.level = static_cast<unsigned char>(level);
 }
 
-void _vx_default_reset_vxdir()
-{
+void _vx_default_reset_vxdir() {
     InstallDir& state = installDir();
     state.dir = kBuiltinDir;
     state.level = VX_DIR_LEVEL_BUILTIN;

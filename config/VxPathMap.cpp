@@ -30,18 +30,13 @@ int VxPathMap::addToDirectMap(const VxString& from, const VxString& to) {
     _directmap.set(new VxString(to), from);
     // Only a from-path the table did not hold yet joins the key order, so a key is listed
     // once and a replaced translation keeps its turn.
-    if (_directmap.length() > before)
-        _directmap_keys.push(new VxString(from));
+    if (_directmap.length() > before) _directmap_keys.push(new VxString(from));
     return 1;
 }
 
-int VxPathMap::type() {
-    return vxtype::VxPathMap;
-}
+int VxPathMap::type() { return vxtype::VxPathMap; }
 
-VxString VxPathMap::typeXML() {
-    return VxString(vxxml::VxPathMap);
-}
+VxString VxPathMap::typeXML() { return VxString(vxxml::VxPathMap); }
 
 // Binary form: field 1 the table (nested string hash), field 2 the key order (nested
 // string list).
@@ -52,14 +47,9 @@ void VxPathMap::encode() {
 
 void VxPathMap::decode() {
     switch (_field_id) {
-    case 1:
-        restore(1, _directmap);
-        break;
-    case 2:
-        restore(2, _directmap_keys);
-        break;
-    default:
-        break;
+    case 1: restore(1, _directmap); break;
+    case 2: restore(2, _directmap_keys); break;
+    default: break;
     }
 }
 

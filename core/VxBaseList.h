@@ -45,7 +45,8 @@ public:
             T** slots = new (std::nothrow) T*[static_cast<size_t>(grown)];
             if (slots == nullptr) return 0;
             // Each element keeps its slot number, so a gap left by shift() survives.
-            for (int s = _first; s <= _last; ++s) slots[s] = _slots[s];
+            for (int s = _first; s <= _last; ++s)
+                slots[s] = _slots[s];
             delete[] _slots;
             _slots = slots;
             _capacity = static_cast<int>(grown);
@@ -74,7 +75,8 @@ public:
         if (i < 0 || i >= length()) return nullptr;
         int p = _first + i;
         T* element = _slots[p];
-        for (int s = p; s < _last; ++s) _slots[s] = _slots[s + 1];
+        for (int s = p; s < _last; ++s)
+            _slots[s] = _slots[s + 1];
         --_last;
         return element;
     }
@@ -87,7 +89,8 @@ public:
     }
 
     void clear() {
-        for (int s = _first; s <= _last; ++s) delete _slots[s];
+        for (int s = _first; s <= _last; ++s)
+            delete _slots[s];
         _last = -1;
         _first = 0;
     }
@@ -147,9 +150,11 @@ public:
             int l = low;
             int h = high;
             while (l < h) {
-                while (l < h && compare(_slots[h], pivot) >= 0) --h;
+                while (l < h && compare(_slots[h], pivot) >= 0)
+                    --h;
                 if (l != h) _slots[l++] = _slots[h];
-                while (l < h && compare(_slots[l], pivot) <= 0) ++l;
+                while (l < h && compare(_slots[l], pivot) <= 0)
+                    ++l;
                 if (l != h) _slots[h--] = _slots[l];
             }
             _slots[l] = pivot;
@@ -164,10 +169,10 @@ public:
     }
 
 protected:
-    T** _slots;      // owned slot array, null until the first push
-    int _capacity;   // slots in _slots; only grows
-    int _last;       // slot of the last element, -1 when never filled
-    int _first;      // slot of the first element
+    T** _slots;     // owned slot array, null until the first push
+    int _capacity;  // slots in _slots; only grows
+    int _last;      // slot of the last element, -1 when never filled
+    int _first;     // slot of the first element
 };
 
 #endif

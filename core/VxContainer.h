@@ -39,8 +39,7 @@ protected:
     VxContainer(const VxContainer& other, Copying) : Storage(other) {}
     // The template's assignment; assigning a container to itself changes nothing.
     void assign(const VxContainer& other) {
-        if (this != &other)
-            Storage::operator=(other);
+        if (this != &other) Storage::operator=(other);
     }
 };
 

@@ -18,33 +18,27 @@ namespace {
 
 time_t (*debugClock)() = nullptr;
 
-time_t debugNow()
-{
-    return debugClock ? debugClock() : time(nullptr);
-}
+time_t debugNow() { return debugClock ? debugClock() : time(nullptr); }
 
 const char* const kMonths[12] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
                                  "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
 
 }  // namespace
 
-VxDebug::~VxDebug()
-{
+VxDebug::~VxDebug() {
     // The global log dies with the process's static objects; a message written from a
     // later destructor then goes to standard output instead of a freed file name.
     delete _filename;
     _filename = nullptr;
 }
 
-void VxDebug::filename(const VxString& name)
-{
+void VxDebug::filename(const VxString& name) {
     VxString* copy = new VxString(name);
     delete _filename;
     _filename = copy;
 }
 
-void VxDebug::unlock()
-{
+void VxDebug::unlock() {
     if (_vx_debug_ofs) {
         _vx_debug_ofs->close();
         delete _vx_debug_ofs;
@@ -52,12 +46,9 @@ void VxDebug::unlock()
     }
 }
 
-std::ostream* VxDebug::_stream()
-{
-    if (_vx_debug_ofs)
-        return _vx_debug_ofs;
-    if ((_mode != 0 && _mode != 1) || !_filename || _filename->length() == 0)
-        return nullptr;
+std::ostream* VxDebug::_stream() {
+    if (_vx_debug_ofs) return _vx_debug_ofs;
+    if ((_mode != 0 && _mode != 1) || !_filename || _filename->length() == 0) return nullptr;
     VxString path(*_filename);
     if (_mode == 1) {
         time_t now = debugNow();
@@ -72,73 +63,60 @@ std::ostream* VxDebug::_stream()
     return _vx_debug_ofs;
 }
 
-VxDebug& VxDebug::mark()
-{
+VxDebug& VxDebug::mark() {
     time_t now = debugNow();
     struct tm lt;
     localtime_r(&now, &lt);
     char host[1024];
-    if (gethostname(host, sizeof host) != 0)
-        host[0] = 0;
+    if (gethostname(host, sizeof host) != 0) host[0] = 0;
     host[sizeof host - 1] = 0;
 
-    *this << "[" << kMonths[lt.tm_mon] << lt.tm_mday << ", " << lt.tm_year + 1900 << " "
-          << lt.tm_hour << ":";
-    if (lt.tm_min < 10)
-        *this << '0';
+    *this << "[" << kMonths[lt.tm_mon] << lt.tm_mday << ", " << lt.tm_year + 1900 << " " << lt.tm_hour << ":";
+    if (lt.tm_min < 10) *this << '0';
     *this << lt.tm_min << ":";
-    if (lt.tm_sec < 10)
-        *this << '0';
-    *this << lt.tm_sec << "] " << static_cast<const char*>(host) << "["
-          << static_cast<int>(getpid()) << "]: ";
+    if (lt.tm_sec < 10) *this << '0';
+    *this << lt.tm_sec << "] " << static_cast<const char*>(host) << "[" << static_cast<int>(getpid())
+          << "]: ";
     return *this;
 }
 
-#define VX_DEBUG_WRITE(expr)                  \
-    do {                                      \
-        std::ostream* out = _stream();        \
-        (out ? *out : std::cout) << expr;     \
+#define VX_DEBUG_WRITE(expr)              \
+    do {                                  \
+        std::ostream* out = _stream();    \
+        (out ? *out : std::cout) << expr; \
     } while (0)
 
-VxDebug& VxDebug::operator<<(char c)
-{
+VxDebug& VxDebug::operator<<(char c) {
     VX_DEBUG_WRITE(c);
     return *this;
 }
 
-VxDebug& VxDebug::operator<<(const char* s)
-{
-    if (s)
-        VX_DEBUG_WRITE(s);
+VxDebug& VxDebug::operator<<(const char* s) {
+    if (s) VX_DEBUG_WRITE(s);
     return *this;
 }
 
-VxDebug& VxDebug::operator<<(int v)
-{
+VxDebug& VxDebug::operator<<(int v) {
     VX_DEBUG_WRITE(v);
     return *this;
 }
 
-VxDebug& VxDebug::operator<<(unsigned int v)
-{
+VxDebug& VxDebug::operator<<(unsigned int v) {
     VX_DEBUG_WRITE(v);
     return *this;
 }
 
-VxDebug& VxDebug::operator<<(long long v)
-{
+VxDebug& VxDebug::operator<<(long long v) {
     VX_DEBUG_WRITE(v);
     return *this;
 }
 
-VxDebug& VxDebug::operator<<(float v)
-{
+VxDebug& VxDebug::operator<<(float v) {
     VX_DEBUG_WRITE(v);
     return *this;
 }
 
-VxDebug& VxDebug::operator<<(const VxString& s)
-{
+VxDebug& VxDebug::operator<<(const VxString& s) {
     std::ostream* out = _stream();
     (out ? *out : std::cout).write(s.value(), s.length());
     return *this;
@@ -146,40 +124,25 @@ VxDebug& VxDebug::operator<<(const VxString& s)
 
 #undef VX_DEBUG_WRITE
 
-VxDebug* vx_debug_obj()
-{
-    return &_vx_debug_global_obj;
-}
+VxDebug* vx_debug_obj() { return &_vx_debug_global_obj; }
 
-int vx_debug_verb()
-{
-    return _vx_debug_verbosity;
-}
+int vx_debug_verb() { return _vx_debug_verbosity; }
 
-void vx_debug_verbosity(int mask)
-{
-    _vx_debug_verbosity = mask;
-}
+void vx_debug_verbosity(int mask) { _vx_debug_verbosity = mask; }
 
-void vx_debug_filename(const VxString& name, int mode)
-{
+void vx_debug_filename(const VxString& name, int mode) {
     _vx_debug_global_obj.mode(mode);
     _vx_debug_global_obj.filename(name);
 }
 
-void vx_debug_logfiles(const VxString& base, VxStringList& list)
-{
+void vx_debug_logfiles(const VxString& base, VxStringList& list) {
     for (int week = 0; week <= 52; ++week) {
         VxString path(base);
         path += ".";
         path += week;
         struct stat st;
-        if (stat(path.value(), &st) == 0 && S_ISREG(st.st_mode))
-            list.push(new VxString(path));
+        if (stat(path.value(), &st) == 0 && S_ISREG(st.st_mode)) list.push(new VxString(path));
     }
 }
 
-void _vx_debug_set_clock(time_t (*now)())
-{
-    debugClock = now;
-}
+void _vx_debug_set_clock(time_t (*now)()) { debugClock = now; }

@@ -31,9 +31,9 @@ public:
     int remove();
     void chdir(const VxString&) {}
 
-    static bool isdir(const VxString& path);   // follows a link
-    static bool isfile(const VxString& path);  // regular file, follows a link
-    static bool islink(const VxString& path);  // the path itself
+    static bool isdir(const VxString& path);       // follows a link
+    static bool isfile(const VxString& path);      // regular file, follows a link
+    static bool islink(const VxString& path);      // the path itself
     static bool fullaccess(const VxString& path);  // all of 0777 set
     // Bytes the file system reports for everything below path, symbolic links left out
     // and not followed; the directory's own entry is not counted.

@@ -80,7 +80,9 @@ const MessageRow kMessages[] = {
     {3061, "couldn't find host(s)."},
     {3063, "couldn't find jobs(s)."},
     {3064, "job submission denied - must be administrator to use elite job flag."},
-    {3065, "log file too large >$SIZE bytes and has been truncated. please refer to job log directory located on the supervisor for the entire file."},
+    {3065,
+     "log file too large >$SIZE bytes and has been truncated. please refer to job log directory located on "
+     "the supervisor for the entire file."},
     {3066, "job submission denied - must be administrator to submit high priority jobs."},
     {3067, "job query requesting for subjob/work details is required to explicitly provide job IDs"},
     {4062, "Unable to launch job."},
@@ -116,19 +118,14 @@ VxError& VxError::operator=(const VxError& other) {
 VxError::~VxError() = default;
 
 void VxError::copy(const VxError& other) {
-    if (this == &other)
-        return;
+    if (this == &other) return;
     _number = other._number;
     _values.copy(other._values);
 }
 
-void VxError::value(int number) {
-    _number = number;
-}
+void VxError::value(int number) { _number = number; }
 
-void VxError::set(const VxString& name, const VxString& value) {
-    _values.set(name, value);
-}
+void VxError::set(const VxString& name, const VxString& value) { _values.set(name, value); }
 
 const char* VxError::message(int number) {
     size_t lo = 0;
@@ -145,17 +142,11 @@ const char* VxError::message(int number) {
     return kGeneralError;
 }
 
-VxString VxError::value() const {
-    return _values.parse(VxString(message(_number)));
-}
+VxString VxError::value() const { return _values.parse(VxString(message(_number))); }
 
-int VxError::type() {
-    return vxtype::VxError;
-}
+int VxError::type() { return vxtype::VxError; }
 
-VxString VxError::typeXML() {
-    return VxString(vxxml::VxError);
-}
+VxString VxError::typeXML() { return VxString(vxxml::VxError); }
 
 // Binary form: field 1 the number, field 2 the values as a nested macro record.
 void VxError::encode() {
@@ -165,14 +156,9 @@ void VxError::encode() {
 
 void VxError::decode() {
     switch (_field_id) {
-    case 1:
-        restore(1, _number);
-        break;
-    case 2:
-        restore(2, _values);
-        break;
-    default:
-        break;
+    case 1: restore(1, _number); break;
+    case 2: restore(2, _values); break;
+    default: break;
     }
 }
 

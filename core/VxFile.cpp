@@ -174,13 +174,9 @@ int VxFile::writable(const VxString& path) {
     return 1;
 }
 
-int VxFile::append(const VxString& path, const VxString& text) {
-    return writeFile(path, O_APPEND, text);
-}
+int VxFile::append(const VxString& path, const VxString& text) { return writeFile(path, O_APPEND, text); }
 
-int VxFile::save(const VxString& path, const VxString& text) {
-    return writeFile(path, O_TRUNC, text);
-}
+int VxFile::save(const VxString& path, const VxString& text) { return writeFile(path, O_TRUNC, text); }
 
 VxString VxFile::load(const VxString& path) {
     VxString contents;

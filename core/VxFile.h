@@ -89,6 +89,6 @@ private:
 };
 
 // Files carried in messages.
-VX_CONTAINER(VxFileList, VxList, VxFile) {};
+VX_CONTAINER(VxFileList, VxList, VxFile){};
 
 #endif

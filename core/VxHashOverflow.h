@@ -95,9 +95,7 @@ public:
 private:
     // Keys are equal as VxString compares them: same length, same bytes up to the
     // first NUL. The hash reads exactly those bytes.
-    static size_t _prefix(const VxString& k) {
-        return ::strnlen(k.value(), static_cast<size_t>(k.length()));
-    }
+    static size_t _prefix(const VxString& k) { return ::strnlen(k.value(), static_cast<size_t>(k.length())); }
     struct KeyHash {
         size_t operator()(const VxString* k) const {
             const size_t h = std::hash<std::string_view>()(std::string_view(k->value(), _prefix(*k)));

@@ -188,7 +188,8 @@ public:
             for (auto& e : _overflow.detach())
                 if (_set(e.value, e.key) <= 0) _overflow.append(e.key, e.value);
         }
-        for (auto& e : unplaced) _overflow.append(e.key, e.value);
+        for (auto& e : unplaced)
+            _overflow.append(e.key, e.value);
     }
 
 protected:

@@ -5,6 +5,6 @@
 #include "core/VxDataHash.h"
 
 // Table from a string key to a plain integer, in both record forms.
-VX_CONTAINER(VxIntHash, VxDataHash, int) {};
+VX_CONTAINER(VxIntHash, VxDataHash, int){};
 
 #endif

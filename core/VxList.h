@@ -73,8 +73,8 @@ public:
     void decodeXML() override {
         if (_xml_node == nullptr) return;
         VxString name("item");
-        for (int n = 1; _xml_node->elements().get(name) != nullptr || _xml_node->variables().get(name) != nullptr;
-             ++n) {
+        for (int n = 1;
+             _xml_node->elements().get(name) != nullptr || _xml_node->variables().get(name) != nullptr; ++n) {
             T* element = new T();
             restoreXML(name, *element);
             if (!this->push(element)) delete element;

@@ -25,23 +25,17 @@ VxMacro& VxMacro::operator=(const VxMacro& other) {
 VxMacro::~VxMacro() = default;
 
 void VxMacro::copy(const VxMacro& other) {
-    if (this != &other)
-        _variables = other._variables;
+    if (this != &other) _variables = other._variables;
 }
 
-void VxMacro::set(const VxString& name, const VxString& value) {
-    _variables.set(new VxString(value), name);
-}
+void VxMacro::set(const VxString& name, const VxString& value) { _variables.set(new VxString(value), name); }
 
 void VxMacro::get(const VxString& name, VxString& out) const {
     const VxString* v = _variables.get(name);
-    if (v)
-        out = *v;
+    if (v) out = *v;
 }
 
-void VxMacro::set(Fallback fallback) {
-    _fallback = fallback;
-}
+void VxMacro::set(Fallback fallback) { _fallback = fallback; }
 
 VxString VxMacro::parse(const VxString& text) const {
     const char* s = text.value();
@@ -54,10 +48,8 @@ VxString VxMacro::parse(const VxString& text) const {
         int start = p;
         while (p < n && s[p] != '$')
             ++p;
-        if (p > start)
-            out.append(s + start, p - start);
-        if (p >= n)
-            break;
+        if (p > start) out.append(s + start, p - start);
+        if (p >= n) break;
         ++p;  // the dollar sign
         start = p;
         if (p < n && s[p] == '(') {
@@ -77,41 +69,27 @@ VxString VxMacro::parse(const VxString& text) const {
             out += *v;
         } else if (_fallback) {
             VxString supplied;
-            if (_fallback(name, supplied))
-                out += supplied;
+            if (_fallback(name, supplied)) out += supplied;
         }
     }
     return out;
 }
 
-int VxMacro::type() {
-    return vxtype::VxMacro;
-}
+int VxMacro::type() { return vxtype::VxMacro; }
 
-VxString VxMacro::typeXML() {
-    return VxString(vxxml::VxMacro);
-}
+VxString VxMacro::typeXML() { return VxString(vxxml::VxMacro); }
 
 // Binary form: field 1, the variables as a nested string hash.
-void VxMacro::encode() {
-    store(1, _variables);
-}
+void VxMacro::encode() { store(1, _variables); }
 
 void VxMacro::decode() {
     switch (_field_id) {
-    case 1:
-        restore(1, _variables);
-        break;
-    default:
-        break;
+    case 1: restore(1, _variables); break;
+    default: break;
     }
 }
 
 // XML form: element "value" holding the string hash.
-void VxMacro::encodeXML() {
-    storeXML(VxString("value"), _variables);
-}
+void VxMacro::encodeXML() { storeXML(VxString("value"), _variables); }
 
-void VxMacro::decodeXML() {
-    restoreXML(VxString("value"), _variables);
-}
+void VxMacro::decodeXML() { restoreXML(VxString("value"), _variables); }

@@ -20,45 +20,29 @@ VxOldError& VxOldError::operator=(const VxOldError& other) {
 VxOldError::~VxOldError() = default;
 
 void VxOldError::copy(const VxOldError& other) {
-    if (this != &other)
-        _text = other._text;
+    if (this != &other) _text = other._text;
 }
 
-void VxOldError::value(const VxString& text) {
-    _text = text;
-}
+void VxOldError::value(const VxString& text) { _text = text; }
 
-int VxOldError::type() {
-    return vxtype::VxOldError;
-}
+int VxOldError::type() { return vxtype::VxOldError; }
 
-VxString VxOldError::typeXML() {
-    return VxString(vxxml::VxOldError);
-}
+VxString VxOldError::typeXML() { return VxString(vxxml::VxOldError); }
 
 // Binary form: field 1, the text.
-void VxOldError::encode() {
-    store(1, _text);
-}
+void VxOldError::encode() { store(1, _text); }
 
 void VxOldError::decode() {
     switch (_field_id) {
-    case 1:
-        restore(1, _text);
-        break;
-    default:
-        break;
+    case 1: restore(1, _text); break;
+    default: break;
     }
 }
 
 // XML form: element "value" holding the text.
-void VxOldError::encodeXML() {
-    storeXML(VxString("value"), _text);
-}
+void VxOldError::encodeXML() { storeXML(VxString("value"), _text); }
 
-void VxOldError::decodeXML() {
-    restoreXML(VxString("value"), _text);
-}
+void VxOldError::decodeXML() { restoreXML(VxString("value"), _text); }
 
 namespace {
 
@@ -72,10 +56,6 @@ namespace {
 
 }  // namespace
 
-void FATALERROR(const char* text) {
-    stopWith(text ? text : "", text ? std::strlen(text) : 0);
-}
+void FATALERROR(const char* text) { stopWith(text ? text : "", text ? std::strlen(text) : 0); }
 
-void FATALERROR(VxString text) {
-    stopWith(text.value(), static_cast<size_t>(text.length()));
-}
+void FATALERROR(VxString text) { stopWith(text.value(), static_cast<size_t>(text.length())); }

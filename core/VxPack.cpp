@@ -76,7 +76,8 @@ bool VxPack::_grow(int64_t n) {
     if (grown > INT32_MAX) grown = INT32_MAX;
     // Without an owned buffer the pointer may still be a read position in someone
     // else's bytes: start afresh then.
-    char* bigger = static_cast<char*>(std::realloc(_capacity > 0 ? _buffer : nullptr, static_cast<size_t>(grown)));
+    char* bigger =
+        static_cast<char*>(std::realloc(_capacity > 0 ? _buffer : nullptr, static_cast<size_t>(grown)));
     if (bigger == nullptr) return false;
     _buffer = bigger;
     _capacity = static_cast<int>(grown);
@@ -394,7 +395,8 @@ short VxPack::_tagXML(const VxString&, short type) { return type; }
 
 void VxPack::_indentXML(int depth) {
     static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-    for (; depth > 0; depth -= 16) _storeXML(tabs, depth < 16 ? depth : 16);
+    for (; depth > 0; depth -= 16)
+        _storeXML(tabs, depth < 16 ? depth : 16);
 }
 
 namespace {
@@ -468,7 +470,9 @@ void VxPack::storeXML(const VxString& name, float value) {
 // empty element, which reads back as 0.
 void VxPack::storeXML(const VxString& name, char value) { _textXML(name, &value, value != 0 ? 1 : 0, true); }
 
-void VxPack::storeXML(const VxString& name, unsigned char value) { _textXML(name, value ? "1" : "0", 1, false); }
+void VxPack::storeXML(const VxString& name, unsigned char value) {
+    _textXML(name, value ? "1" : "0", 1, false);
+}
 
 void VxPack::_objectXML() {
     VxString name = typeXML();

@@ -16,7 +16,8 @@ class VxPackObj;
 // v with its bytes in big-endian order (swapped on a little-endian host).
 inline unsigned long long htonll(unsigned long long v) {
     unsigned char b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<unsigned char>(v >> (56 - 8 * i));
     unsigned long long out;
     std::memcpy(&out, b, 8);
     return out;
@@ -39,7 +40,8 @@ inline int _rc_int32(const char* p) {
 inline long long _rc_int64(const char* p) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
     uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | u[i];
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | u[i];
     return static_cast<long long>(v);
 }
 

@@ -13,8 +13,7 @@ namespace {
 // Deletes the children of node and their subtrees with a heap stack, leaving node
 // without children. Each node is deleted only after its own children were taken out, so
 // no destructor recurses.
-void destroyChildren(VxPackageList& children)
-{
+void destroyChildren(VxPackageList& children) {
     std::vector<VxPackage*> pending;
     for (int i = 0; i < children.length(); ++i)
         pending.push_back(children.get(i));
@@ -22,8 +21,7 @@ void destroyChildren(VxPackageList& children)
     while (!pending.empty()) {
         VxPackage* node = pending.back();
         pending.pop_back();
-        if (!node)
-            continue;
+        if (!node) continue;
         for (int i = 0; i < node->length(); ++i)
             pending.push_back(node->get(i));
         node->release();
@@ -31,8 +29,7 @@ void destroyChildren(VxPackageList& children)
     }
 }
 
-void appendFiltered(VxString& out, const VxString& text)
-{
+void appendFiltered(VxString& out, const VxString& text) {
     const char* p = text.value();
     int n = text.length();
     int run = 0;
@@ -48,8 +45,7 @@ void appendFiltered(VxString& out, const VxString& text)
 }
 
 struct ClassTree {
-    VxPackage* child(VxPackage* parent)
-    {
+    VxPackage* child(VxPackage* parent) {
         VxPackage* node = new VxPackage();
         if (!parent->push(node)) {
             delete node;
@@ -57,15 +53,11 @@ struct ClassTree {
         }
         return node;
     }
-    void name(VxPackage* node, VxString& text)
-    {
-        if (text.length() > 0)
-            node->name(node->name() + text);
+    void name(VxPackage* node, VxString& text) {
+        if (text.length() > 0) node->name(node->name() + text);
     }
-    void value(VxPackage* node, VxString& text)
-    {
-        if (text.length() > 0)
-            node->value(node->value() + text);
+    void value(VxPackage* node, VxString& text) {
+        if (text.length() > 0) node->value(node->value() + text);
     }
     void skipped() {}
 };
@@ -78,26 +70,17 @@ VxPackage::VxPackage(const VxString& value) : _value(value) {}
 
 VxPackage::VxPackage(const VxString& name, const VxString& value) : _name(name), _value(value) {}
 
-VxPackage::VxPackage(const VxPackage& other) : VxBase(other)
-{
-    copy(other);
-}
+VxPackage::VxPackage(const VxPackage& other) : VxBase(other) { copy(other); }
 
-VxPackage& VxPackage::operator=(const VxPackage& other)
-{
+VxPackage& VxPackage::operator=(const VxPackage& other) {
     copy(other);
     return *this;
 }
 
-VxPackage::~VxPackage()
-{
-    destroyChildren(_children);
-}
+VxPackage::~VxPackage() { destroyChildren(_children); }
 
-int VxPackage::copy(const VxPackage& other)
-{
-    if (&other == this)
-        return 1;
+int VxPackage::copy(const VxPackage& other) {
+    if (&other == this) return 1;
     // Built aside first, so a source inside this node's own subtree survives until the
     // copy is complete.
     VxPackageList copies;
@@ -130,32 +113,24 @@ int VxPackage::copy(const VxPackage& other)
     return 1;
 }
 
-VxString& VxPackage::name(const VxString& name)
-{
+VxString& VxPackage::name(const VxString& name) {
     _name = name;
     return _name;
 }
 
-VxString& VxPackage::value(const VxString& value)
-{
+VxString& VxPackage::value(const VxString& value) {
     _value = value;
     return _value;
 }
 
-int VxPackage::objtype() const
-{
-    if (length() == 0)
-        return SCALAR;
+int VxPackage::objtype() const {
+    if (length() == 0) return SCALAR;
     return get(0)->_name.length() > 0 ? HASH : ARRAY;
 }
 
-int VxPackage::push(VxPackage* child)
-{
-    return child ? _children.push(child) : 0;
-}
+int VxPackage::push(VxPackage* child) { return child ? _children.push(child) : 0; }
 
-int VxPackage::push(const VxString& value)
-{
+int VxPackage::push(const VxString& value) {
     VxPackage* child = new VxPackage(value);
     if (!push(child)) {
         delete child;
@@ -164,20 +139,15 @@ int VxPackage::push(const VxString& value)
     return 1;
 }
 
-int VxPackage::set(int i, VxPackage* child)
-{
-    return child ? _children.set(child, i) : 0;
-}
+int VxPackage::set(int i, VxPackage* child) { return child ? _children.set(child, i) : 0; }
 
 // Puts child in place of the first child of the same name, which nothing refers to any
 // more and is deleted; appends child when there is none.
-int VxPackage::_replace(VxPackage* child)
-{
+int VxPackage::_replace(VxPackage* child) {
     for (int i = 0; i < length(); ++i) {
         VxPackage* old = get(i);
         if (old->_name == child->_name) {
-            if (old == child)
-                return 1;
+            if (old == child) return 1;
             int done = _children.set(child, i);
             delete old;
             return done;
@@ -186,47 +156,33 @@ int VxPackage::_replace(VxPackage* child)
     return push(child);
 }
 
-int VxPackage::set(VxPackage* child)
-{
-    if (!child)
-        return 0;
+int VxPackage::set(VxPackage* child) {
+    if (!child) return 0;
     return _replace(child);
 }
 
-int VxPackage::set(const VxString& name, VxPackage* child)
-{
-    if (!child)
-        return 0;
+int VxPackage::set(const VxString& name, VxPackage* child) {
+    if (!child) return 0;
     child->_name = name;
     return _replace(child);
 }
 
-void VxPackage::set(const VxString& name, const VxString& value)
-{
+void VxPackage::set(const VxString& name, const VxString& value) {
     VxPackage* child = new VxPackage(name, value);
-    if (!_replace(child))
-        delete child;
+    if (!_replace(child)) delete child;
 }
 
-void VxPackage::clear()
-{
-    destroyChildren(_children);
-}
+void VxPackage::clear() { destroyChildren(_children); }
 
-void VxPackage::release()
-{
-    _children.release();
-}
+void VxPackage::release() { _children.release(); }
 
-VxString VxPackage::_filter(const VxString& text) const
-{
+VxString VxPackage::_filter(const VxString& text) const {
     VxString out;
     appendFiltered(out, text);
     return out;
 }
 
-VxString VxPackage::compact() const
-{
+VxString VxPackage::compact() const {
     VxString out;
     vxpackage::walk(
         this, [](const VxPackage* node) { return node->length(); },
@@ -241,50 +197,40 @@ VxString VxPackage::compact() const
     return out;
 }
 
-bool VxPackage::expand(const VxString& text)
-{
+bool VxPackage::expand(const VxString& text) {
     int pos = 0;
     return _expand(text, pos);
 }
 
-bool VxPackage::_expand(const VxString& text, int& pos)
-{
+bool VxPackage::_expand(const VxString& text, int& pos) {
     ClassTree tree;
     return vxpackage::readCompact(tree, this, text.value(), text.length(), pos);
 }
 
-void VxPackage::_expand_name(const VxString& text, int& pos)
-{
-    if (pos < 0)
-        return;
+void VxPackage::_expand_name(const VxString& text, int& pos) {
+    if (pos < 0) return;
     vxpackage::scanField(text.value(), text.length(), pos, false, &_name);
 }
 
-void VxPackage::_expand_value(const VxString& text, int& pos)
-{
-    if (pos < 0)
-        return;
+void VxPackage::_expand_value(const VxString& text, int& pos) {
+    if (pos < 0) return;
     vxpackage::scanField(text.value(), text.length(), pos, true, &_value);
 }
 
-void VxPackage::_collect(VxStringList& out)
-{
+void VxPackage::_collect(VxStringList& out) {
     std::vector<const VxPackage*> pending;
     pending.push_back(this);
     while (!pending.empty()) {
         const VxPackage* node = pending.back();
         pending.pop_back();
-        if (node->_name.length() > 0)
-            out.push(new VxString(node->_name));
-        if (node->_value.length() > 0)
-            out.push(new VxString(node->_value));
+        if (node->_name.length() > 0) out.push(new VxString(node->_name));
+        if (node->_value.length() > 0) out.push(new VxString(node->_value));
         for (int i = node->length() - 1; i >= 0; --i)
             pending.push_back(node->get(i));
     }
 }
 
-void VxPackage::_display(int indent)
-{
+void VxPackage::_display(int indent) {
     int d = indent;  // indentation of the node entered or left
     vxpackage::walk(
         this, [](VxPackage* node) { return node->length(); },
@@ -316,8 +262,7 @@ void VxPackage::_display(int indent)
         [] { return false; });
 }
 
-int _vx_space(int n)
-{
+int _vx_space(int n) {
     for (int i = 0; i < n; ++i)
         std::cout << ' ';
     return n;

@@ -31,8 +31,7 @@ int cache_len = 0;
 // returns null rather than a cut-off text.
 bool outputFull = false;
 
-void releaseOutput()
-{
+void releaseOutput() {
     free(cache);
     cache = nullptr;
     length = 0;
@@ -41,10 +40,8 @@ void releaseOutput()
 }
 
 // Appends n bytes to the output buffer; false when it cannot grow.
-bool _package_append(const char* text, size_t n)
-{
-    if (!text || outputFull)
-        return false;
+bool _package_append(const char* text, size_t n) {
+    if (!text || outputFull) return false;
     size_t need = static_cast<size_t>(length) + n + 1;
     if (need > static_cast<size_t>(INT_MAX)) {
         outputFull = true;
@@ -68,25 +65,18 @@ bool _package_append(const char* text, size_t n)
     return true;
 }
 
-bool _package_append(const char* text)
-{
-    return text ? _package_append(text, strlen(text)) : false;
-}
+bool _package_append(const char* text) { return text ? _package_append(text, strlen(text)) : false; }
 
 // The writer's result: the output buffer, or null (and no buffer) when the text did
 // not fit.
-const char* finishOutput()
-{
-    if (outputFull)
-        releaseOutput();
+const char* finishOutput() {
+    if (outputFull) releaseOutput();
     return cache;
 }
 
 // Appends text with a backslash before each "\", "(", ")" and "=".
-void _package_filter_append(const char* text, int n)
-{
-    if (!text)
-        return;
+void _package_filter_append(const char* text, int n) {
+    if (!text) return;
     int run = 0;
     for (int i = 0; i < n; ++i) {
         char c = text[i];
@@ -99,8 +89,7 @@ void _package_filter_append(const char* text, int n)
     _package_append(text + run, static_cast<size_t>(n - run));
 }
 
-char* copyText(const char* text, size_t n)
-{
+char* copyText(const char* text, size_t n) {
     char* copy = static_cast<char*>(malloc(n + 1));
     if (copy) {
         memcpy(copy, text, n);
@@ -109,29 +98,24 @@ char* copyText(const char* text, size_t n)
     return copy;
 }
 
-bool setText(char*& field, int& fieldLen, const char* text, size_t n)
-{
-    if (n > static_cast<size_t>(INT_MAX))
-        return false;
+bool setText(char*& field, int& fieldLen, const char* text, size_t n) {
+    if (n > static_cast<size_t>(INT_MAX)) return false;
     char* copy = copyText(text, n);
-    if (!copy)
-        return false;
+    if (!copy) return false;
     free(field);
     field = copy;
     fieldLen = static_cast<int>(n);
     return true;
 }
 
-int textLength(const char* text)
-{
+int textLength(const char* text) {
     size_t n = strlen(text);
     return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
 }
 
 // Builds the compact reader's nodes.
 struct PlainTree {
-    _vx_package_pack* child(_vx_package_pack* parent)
-    {
+    _vx_package_pack* child(_vx_package_pack* parent) {
         _vx_package_pack* node = vx_package_new();
         if (node && !vx_package_list_push(parent, node)) {
             vx_package_destroy(node);
@@ -140,13 +124,11 @@ struct PlainTree {
         return node;
     }
     // An empty name or value stays absent.
-    void name(_vx_package_pack* node, VxString& text)
-    {
+    void name(_vx_package_pack* node, VxString& text) {
         if (text.length() > 0)
             setText(node->name, node->name_len, text.value(), static_cast<size_t>(text.length()));
     }
-    void value(_vx_package_pack* node, VxString& text)
-    {
+    void value(_vx_package_pack* node, VxString& text) {
         if (text.length() > 0)
             setText(node->value, node->value_len, text.value(), static_cast<size_t>(text.length()));
     }
@@ -157,37 +139,27 @@ struct PlainTree {
 
 // --- XML reader -------------------------------------------------------------------------
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-void _package_xml_whitespace(const char* text)
-{
+void _package_xml_whitespace(const char* text) {
     while (pos < pos_len && isSpace(text[pos]))
         ++pos;
 }
 
-void _package_cache_init()
-{
+void _package_cache_init() {
     cache_len = 0;
-    if (cache_temp)
-        cache_temp[0] = 0;
+    if (cache_temp) cache_temp[0] = 0;
 }
 
-void _package_cache_append(const char* text, int n)
-{
-    if (n <= 0)
-        return;
+void _package_cache_append(const char* text, int n) {
+    if (n <= 0) return;
     if (cache_len + n + 1 > cache_size) {
         long long grown = cache_size ? cache_size : 64;
         while (grown < static_cast<long long>(cache_len) + n + 1)
             grown *= 2;
-        if (grown > INT_MAX)
-            return;
+        if (grown > INT_MAX) return;
         char* bigger = static_cast<char*>(realloc(cache_temp, static_cast<size_t>(grown)));
-        if (!bigger)
-            return;
+        if (!bigger) return;
         cache_temp = bigger;
         cache_size = static_cast<int>(grown);
     }
@@ -198,8 +170,7 @@ void _package_cache_append(const char* text, int n)
 
 // Collects bytes from pos into the token until one for which stop() holds, or the end.
 template <class Stop>
-void collect(const char* text, Stop stop)
-{
+void collect(const char* text, Stop stop) {
     _package_cache_init();
     int start = pos;
     while (pos < pos_len && !stop(text[pos]))
@@ -207,106 +178,82 @@ void collect(const char* text, Stop stop)
     _package_cache_append(text + start, pos - start);
 }
 
-bool tokenIs(const char* word)
-{
-    return cache_temp && strcmp(cache_temp, word) == 0;
-}
+bool tokenIs(const char* word) { return cache_temp && strcmp(cache_temp, word) == 0; }
 
-bool endOfName(char c)
-{
-    return c == '>' || isSpace(c);
-}
+bool endOfName(char c) { return c == '>' || isSpace(c); }
 
-bool _package_expand_xml_tag_name(const char* text)
-{
+bool _package_expand_xml_tag_name(const char* text) {
     _package_xml_whitespace(text);
     _package_cache_init();
-    if (pos >= pos_len || text[pos] != '<')
-        return false;
-    if (pos + 1 < pos_len && text[pos + 1] == '/')
-        return false;
+    if (pos >= pos_len || text[pos] != '<') return false;
+    if (pos + 1 < pos_len && text[pos + 1] == '/') return false;
     ++pos;
     _package_xml_whitespace(text);
     collect(text, endOfName);
     return true;
 }
 
-bool _package_expand_xml_option_name(const char* text)
-{
+bool _package_expand_xml_option_name(const char* text) {
     _package_xml_whitespace(text);
     collect(text, [](char c) { return c == '>' || c == '=' || isSpace(c); });
     return cache_len > 0;
 }
 
-void _package_expand_xml_option_value(const char* text)
-{
+void _package_expand_xml_option_value(const char* text) {
     _package_xml_whitespace(text);
     _package_cache_init();
-    if (pos >= pos_len || text[pos] != '=')
-        return;
+    if (pos >= pos_len || text[pos] != '=') return;
     ++pos;
     _package_xml_whitespace(text);
     if (pos < pos_len && (text[pos] == '\'' || text[pos] == '"')) {
         char quote = text[pos++];
         collect(text, [quote](char c) { return c == quote; });
-        if (pos < pos_len)
-            ++pos;
+        if (pos < pos_len) ++pos;
         return;
     }
     collect(text, [](char c) { return c == '>' || c == '=' || isSpace(c); });
 }
 
-void _package_expand_xml_tag_close(const char* text)
-{
+void _package_expand_xml_tag_close(const char* text) {
     _package_xml_whitespace(text);
     while (pos < pos_len && text[pos] != '>')
         ++pos;
-    if (pos < pos_len)
-        ++pos;
+    if (pos < pos_len) ++pos;
 }
 
-void _package_expand_xml_content(const char* text)
-{
+void _package_expand_xml_content(const char* text) {
     _package_xml_whitespace(text);
     collect(text, [](char c) { return c == '<'; });
 }
 
-bool _package_expand_xml_endtag_name(const char* text)
-{
+bool _package_expand_xml_endtag_name(const char* text) {
     _package_xml_whitespace(text);
-    if (pos >= pos_len || text[pos] != '<')
-        return false;
-    if (pos + 1 < pos_len && text[pos + 1] != '/')
-        return false;
+    if (pos >= pos_len || text[pos] != '<') return false;
+    if (pos + 1 < pos_len && text[pos + 1] != '/') return false;
     pos = pos + 2 < pos_len ? pos + 2 : pos_len;
     collect(text, endOfName);
     while (pos < pos_len && text[pos] != '>')
         ++pos;
-    if (pos < pos_len)
-        ++pos;
+    if (pos < pos_len) ++pos;
     return true;
 }
 
 // Reads the options of a start tag; the value of a "name" option names the node (when
 // there is one: a node beyond the depth cap is read without being built).
-void readOptions(const char* text, _vx_package_pack* node)
-{
+void readOptions(const char* text, _vx_package_pack* node) {
     while (_package_expand_xml_option_name(text)) {
         bool isName = tokenIs("name");
         _package_expand_xml_option_value(text);
         if (isName && node)
-            setText(node->name, node->name_len, cache_temp ? cache_temp : "",
-                    static_cast<size_t>(cache_len));
+            setText(node->name, node->name_len, cache_temp ? cache_temp : "", static_cast<size_t>(cache_len));
     }
 }
 
 enum { Failed = 0, Done = 1, Open = 2 };
 
 // Reads an element's start; an array or hash is left open for its children.
-int startElement(const char* text, _vx_package_pack* node)
-{
-    if (!_package_expand_xml_tag_name(text))
-        return Failed;
+int startElement(const char* text, _vx_package_pack* node) {
+    if (!_package_expand_xml_tag_name(text)) return Failed;
     if (tokenIs("scalar")) {
         readOptions(text, node);
         _package_expand_xml_tag_close(text);
@@ -329,10 +276,8 @@ int startElement(const char* text, _vx_package_pack* node)
 // its subtree; the element then succeeds when its end tag follows, and hands that to its
 // parent. Open elements sit on a heap stack of at most vxlimit::PackageDepth nodes;
 // deeper ones are read by the same steps with a counter and build nothing.
-void _package_xml_expand(_vx_package_pack* top, const char* text)
-{
-    if (startElement(text, top) != Open)
-        return;
+void _package_xml_expand(_vx_package_pack* top, const char* text) {
+    if (startElement(text, top) != Open) return;
     std::vector<_vx_package_pack*> open;
     open.push_back(top);
     long long hidden = 0;
@@ -349,8 +294,7 @@ void _package_xml_expand(_vx_package_pack* top, const char* text)
         }
         for (;;) {
             if (result == Done) {
-                if (child && !vx_package_list_push(open.back(), child))
-                    vx_package_destroy(child);
+                if (child && !vx_package_list_push(open.back(), child)) vx_package_destroy(child);
                 break;
             }
             // The child failed: drop it, which also releases the output buffer, and end
@@ -366,8 +310,7 @@ void _package_xml_expand(_vx_package_pack* top, const char* text)
             } else {
                 child = open.back();
                 open.pop_back();
-                if (open.empty())
-                    return;
+                if (open.empty()) return;
             }
         }
     }
@@ -375,71 +318,45 @@ void _package_xml_expand(_vx_package_pack* top, const char* text)
 
 }  // namespace
 
-_vx_package_pack* vx_package_new()
-{
+_vx_package_pack* vx_package_new() {
     return static_cast<_vx_package_pack*>(calloc(1, sizeof(_vx_package_pack)));
 }
 
-int vx_package_set_name(_vx_package_pack* node, const char* text)
-{
-    if (!node || !text)
-        return 0;
+int vx_package_set_name(_vx_package_pack* node, const char* text) {
+    if (!node || !text) return 0;
     return setText(node->name, node->name_len, text, strlen(text)) ? 1 : 0;
 }
 
-int vx_package_set_value(_vx_package_pack* node, const char* text)
-{
-    if (!node || !text)
-        return 0;
+int vx_package_set_value(_vx_package_pack* node, const char* text) {
+    if (!node || !text) return 0;
     return setText(node->value, node->value_len, text, strlen(text)) ? 1 : 0;
 }
 
-const char* vx_package_get_name(const _vx_package_pack* node)
-{
-    return node ? node->name : nullptr;
-}
+const char* vx_package_get_name(const _vx_package_pack* node) { return node ? node->name : nullptr; }
 
-const char* vx_package_get_value(const _vx_package_pack* node)
-{
-    return node ? node->value : nullptr;
-}
+const char* vx_package_get_value(const _vx_package_pack* node) { return node ? node->value : nullptr; }
 
-int vx_package_name_len(const _vx_package_pack* node)
-{
-    return node ? node->name_len : 0;
-}
+int vx_package_name_len(const _vx_package_pack* node) { return node ? node->name_len : 0; }
 
-int vx_package_value_len(const _vx_package_pack* node)
-{
-    return node ? node->value_len : 0;
-}
+int vx_package_value_len(const _vx_package_pack* node) { return node ? node->value_len : 0; }
 
-int vx_package_list_len(const _vx_package_pack* node)
-{
-    return node ? node->list_len : 0;
-}
+int vx_package_list_len(const _vx_package_pack* node) { return node ? node->list_len : 0; }
 
-_vx_package_pack* vx_package_list_get(const _vx_package_pack* node, int index)
-{
-    if (!node || index < 0 || index >= node->list_len)
-        return nullptr;
+_vx_package_pack* vx_package_list_get(const _vx_package_pack* node, int index) {
+    if (!node || index < 0 || index >= node->list_len) return nullptr;
     return node->list[index];
 }
 
-int vx_package_list_push(_vx_package_pack* node, _vx_package_pack* child)
-{
-    if (!node || !child)
-        return 0;
+int vx_package_list_push(_vx_package_pack* node, _vx_package_pack* child) {
+    if (!node || !child) return 0;
     int n = node->list_len;
     // The array holds the next power of two of slots at or above the count, so it is
     // full exactly when the count is 0 or a power of two.
     if (n == 0 || (n & (n - 1)) == 0) {
-        if (n > INT_MAX / 2)
-            return 0;
+        if (n > INT_MAX / 2) return 0;
         size_t slots = n == 0 ? 1 : static_cast<size_t>(n) * 2;
         void* bigger = realloc(node->list, slots * sizeof(_vx_package_pack*));
-        if (!bigger)
-            return 0;
+        if (!bigger) return 0;
         node->list = static_cast<_vx_package_pack**>(bigger);
     }
     node->list[n] = child;
@@ -447,10 +364,8 @@ int vx_package_list_push(_vx_package_pack* node, _vx_package_pack* child)
     return 1;
 }
 
-int vx_package_destroy(_vx_package_pack* node)
-{
-    if (!node)
-        return 0;
+int vx_package_destroy(_vx_package_pack* node) {
+    if (!node) return 0;
     // A heap stack instead of recursion: trees built with vx_package_list_push may be
     // deeper than any thread's stack.
     std::vector<_vx_package_pack*> pending;
@@ -459,8 +374,7 @@ int vx_package_destroy(_vx_package_pack* node)
         _vx_package_pack* p = pending.back();
         pending.pop_back();
         for (int i = 0; i < p->list_len; ++i)
-            if (p->list[i])
-                pending.push_back(p->list[i]);
+            if (p->list[i]) pending.push_back(p->list[i]);
         free(p->name);
         free(p->value);
         free(p->list);
@@ -478,10 +392,8 @@ bool outputIsFull() { return outputFull; }
 
 }  // namespace
 
-const char* vx_package_compact(const _vx_package_pack* node)
-{
-    if (!node)
-        return nullptr;
+const char* vx_package_compact(const _vx_package_pack* node) {
+    if (!node) return nullptr;
     releaseOutput();
     vxpackage::walk(
         node, childCount, childAt,
@@ -497,8 +409,7 @@ const char* vx_package_compact(const _vx_package_pack* node)
 
 namespace {
 
-void appendTabs(int n)
-{
+void appendTabs(int n) {
     static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
     while (n > 0 && !outputFull) {
         int k = n < 16 ? n : 16;
@@ -507,8 +418,7 @@ void appendTabs(int n)
     }
 }
 
-void appendNameAttribute(const _vx_package_pack* p)
-{
+void appendNameAttribute(const _vx_package_pack* p) {
     if (p->name_len != 0) {
         _package_append(" name = \"");
         _package_filter_append(p->name, p->name_len);
@@ -518,11 +428,9 @@ void appendNameAttribute(const _vx_package_pack* p)
 
 }  // namespace
 
-const char* vx_package_xml_compact(const _vx_package_pack* node)
-{
+const char* vx_package_xml_compact(const _vx_package_pack* node) {
     indent = 0;
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     releaseOutput();
     // A node without children is a scalar; one whose first child is named, a hash.
     auto isHash = [](const _vx_package_pack* p) { return p->list[0] && p->list[0]->name_len != 0; };
@@ -544,8 +452,7 @@ const char* vx_package_xml_compact(const _vx_package_pack* node)
             ++indent;
         },
         [&](const _vx_package_pack* p) {
-            if (p->list_len == 0)
-                return;
+            if (p->list_len == 0) return;
             --indent;
             appendTabs(indent);
             _package_append(isHash(p) ? "</hash>\n" : "</array>\n");
@@ -555,40 +462,31 @@ const char* vx_package_xml_compact(const _vx_package_pack* node)
     return finishOutput();
 }
 
-_vx_package_pack* vx_package_expand(const char* text)
-{
-    if (!text || !*text)
-        return nullptr;
+_vx_package_pack* vx_package_expand(const char* text) {
+    if (!text || !*text) return nullptr;
     pos_len = textLength(text);
     pos = 0;
     _vx_package_pack* node = vx_package_new();
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     PlainTree tree;
     vxpackage::readCompact(tree, node, text, pos_len, pos);
     return node;
 }
 
-_vx_package_pack* vx_package_xml_expand(const char* text)
-{
-    if (!text || !*text)
-        return nullptr;
+_vx_package_pack* vx_package_xml_expand(const char* text) {
+    if (!text || !*text) return nullptr;
     pos_len = textLength(text);
     pos = 0;
     _vx_package_pack* node = vx_package_new();
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     _package_xml_expand(node, text);
     return node;
 }
 
-int vx_package_archive(const _vx_package_pack* node, const char* path)
-{
-    if (!node || !path)
-        return 0;
+int vx_package_archive(const _vx_package_pack* node, const char* path) {
+    if (!node || !path) return 0;
     FILE* file = fopen(path, "w");
-    if (!file)
-        return 0;
+    if (!file) return 0;
     const char* text = vx_package_compact(node);
     size_t n = text ? strlen(text) : 0;
     // A full disk or a failed write must not pass for a stored package.
@@ -598,19 +496,15 @@ int vx_package_archive(const _vx_package_pack* node, const char* path)
     return written ? 1 : 0;
 }
 
-_vx_package_pack* vx_package_recover(const char* path)
-{
-    if (!path)
-        return nullptr;
+_vx_package_pack* vx_package_recover(const char* path) {
+    if (!path) return nullptr;
     FILE* file = fopen(path, "r");
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     std::vector<char> text;
     char chunk[65536];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (text.size() + n >= static_cast<size_t>(INT_MAX))
-            break;
+        if (text.size() + n >= static_cast<size_t>(INT_MAX)) break;
         text.insert(text.end(), chunk, chunk + n);
     }
     fclose(file);

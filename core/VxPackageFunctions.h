@@ -17,11 +17,11 @@
 // Every function accepts null pointers and then only returns its null or 0 result.
 
 struct _vx_package_pack {
-    char* name;                 // owned, or null when absent
+    char* name;  // owned, or null when absent
     int name_len;
-    char* value;                // owned, or null when absent
+    char* value;  // owned, or null when absent
     int value_len;
-    _vx_package_pack** list;    // owned children; grows to the next power of two
+    _vx_package_pack** list;  // owned children; grows to the next power of two
     int list_len;
 };
 

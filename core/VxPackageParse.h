@@ -23,34 +23,27 @@ namespace vxpackage {
 
 // Reads one field from pos: the name (value == false) or the value. Unescaped bytes are
 // appended in runs. pos never passes len.
-inline void scanField(const char* text, int len, int& pos, bool value, VxString* out)
-{
+inline void scanField(const char* text, int len, int& pos, bool value, VxString* out) {
     while (pos < len) {
         int run = pos;
         while (run < len) {
             char c = text[run];
-            if (c == '\\' || (value ? (c == '(' || c == ')') : c == '='))
-                break;
+            if (c == '\\' || (value ? (c == '(' || c == ')') : c == '=')) break;
             ++run;
         }
-        if (out && run > pos)
-            out->append(text + pos, run - pos);
+        if (out && run > pos) out->append(text + pos, run - pos);
         pos = run;
-        if (pos >= len || text[pos] != '\\')
-            return;
+        if (pos >= len || text[pos] != '\\') return;
         ++pos;  // the backslash; a backslash that ends the text is dropped
         if (pos < len) {
-            if (out)
-                out->append(text[pos]);
+            if (out) out->append(text[pos]);
             ++pos;
         }
     }
 }
 
-inline void step(int& pos, int len)
-{
-    if (pos < len)
-        ++pos;
+inline void step(int& pos, int len) {
+    if (pos < len) ++pos;
 }
 
 // Reads the node that starts at pos into top. Returns false, consuming nothing, when the
@@ -60,10 +53,8 @@ inline void step(int& pos, int len)
 // none could be made), void name(Node*, VxString&), void value(Node*, VxString&), and
 // void skipped() (called for each byte skipped between children).
 template <class Tree, class Node>
-bool readCompact(Tree& tree, Node* top, const char* text, int len, int& pos)
-{
-    if (pos < 0 || pos >= len || text[pos] != '(')
-        return false;
+bool readCompact(Tree& tree, Node* top, const char* text, int len, int& pos) {
+    if (pos < 0 || pos >= len || text[pos] != '(') return false;
     ++pos;
     std::vector<Node*> open;
     open.push_back(top);
@@ -74,13 +65,11 @@ bool readCompact(Tree& tree, Node* top, const char* text, int len, int& pos)
         Node* node = hidden ? nullptr : open.back();
         field.clear();
         scanField(text, len, pos, false, node ? &field : nullptr);
-        if (node)
-            tree.name(node, field);
+        if (node) tree.name(node, field);
         step(pos, len);
         field.clear();
         scanField(text, len, pos, true, node ? &field : nullptr);
-        if (node)
-            tree.value(node, field);
+        if (node) tree.value(node, field);
 
         // Its children, and the ends of the nodes that close here.
         bool opened = false;
@@ -109,8 +98,7 @@ bool readCompact(Tree& tree, Node* top, const char* text, int len, int& pos)
                 --hidden;
             } else {
                 open.pop_back();
-                if (open.empty())
-                    return true;
+                if (open.empty()) return true;
             }
         }
     }

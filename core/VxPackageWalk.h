@@ -16,8 +16,7 @@ namespace vxpackage {
 // them. count(node) gives a node's number of children and child(node, i) the i-th; null
 // children are passed over. The walk ends early once stop() is true.
 template <class Node, class Count, class Child, class Enter, class Leave, class Stop>
-void walk(Node* root, Count count, Child child, Enter enter, Leave leave, Stop stop)
-{
+void walk(Node* root, Count count, Child child, Enter enter, Leave leave, Stop stop) {
     std::vector<std::pair<Node*, int>> open;
     open.emplace_back(root, -1);
     while (!open.empty() && !stop()) {
@@ -29,8 +28,7 @@ void walk(Node* root, Count count, Child child, Enter enter, Leave leave, Stop s
         }
         if (top.second < count(node)) {
             Node* next = child(node, top.second++);
-            if (next)
-                open.emplace_back(next, -1);
+            if (next) open.emplace_back(next, -1);
         } else {
             leave(node);
             open.pop_back();

@@ -27,9 +27,11 @@ std::vector<Component> components(const VxString& path) {
     int n = path.length();
     int i = 0;
     while (i < n) {
-        while (i < n && isSeparator(p[i])) ++i;
+        while (i < n && isSeparator(p[i]))
+            ++i;
         int start = i;
-        while (i < n && !isSeparator(p[i])) ++i;
+        while (i < n && !isSeparator(p[i]))
+            ++i;
         if (i > start) out.push_back({start, i - start});
     }
     return out;
@@ -46,8 +48,7 @@ bool sameComponent(const VxString& a, Component ca, const VxString& b, Component
 
 // A drive path such as "C:/dir" or "C:\dir": letter, colon, separator.
 bool hasDrivePrefix(const VxString& path) {
-    return path.length() > 2 && isAsciiLetter(path.get(0)) && path.get(1) == ':' &&
-           isSeparator(path.get(2));
+    return path.length() > 2 && isAsciiLetter(path.get(0)) && path.get(1) == ':' && isSeparator(path.get(2));
 }
 
 }  // namespace
@@ -122,9 +123,12 @@ VxString VxPath::chomp(const VxString& path, int count) {
     const char* p = path.value();
     int i = path.length() - 1;
     for (int c = 0; c < count && i >= 0; ++c) {
-        while (i >= 0 && p[i] == '/') --i;
-        while (i >= 0 && p[i] != '/') --i;
-        while (i >= 0 && p[i] == '/') --i;
+        while (i >= 0 && p[i] == '/')
+            --i;
+        while (i >= 0 && p[i] != '/')
+            --i;
+        while (i >= 0 && p[i] == '/')
+            --i;
     }
     if (i < 0) return VxString("/");
     VxString out(p, i + 1);

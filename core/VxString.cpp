@@ -384,8 +384,7 @@ VxString& VxString::operator+=(float f) {
 
 // Appends the n bytes of digits padded with pad to at least width bytes; with
 // after_sign the padding goes between a leading '-' and the digits.
-void VxString::_appendpadded(const char* digits, int n, int64_t width, char pad,
-                             bool after_sign) {
+void VxString::_appendpadded(const char* digits, int n, int64_t width, char pad, bool after_sign) {
     int64_t pads = width > n ? width - n : 0;
     if (!_reserve(int64_t(_length) + n + pads + 1)) return;
     char* p = _buf + _length;
@@ -443,8 +442,7 @@ VxString VxString::padded_int(int v, int width) {
 
 VxString operator+(const VxString& a, const VxString& b) {
     // The result holds both texts, so it is secure when either is.
-    return VxStringJoin::join(a.value(), a.length(), b.value(), b.length(),
-                              a.secure() | b.secure());
+    return VxStringJoin::join(a.value(), a.length(), b.value(), b.length(), a.secure() | b.secure());
 }
 
 VxString operator+(const VxString& a, const char* s) {
@@ -538,8 +536,7 @@ bool VxString::find(const VxString& key) const {
     return find_key(value(), _length, 0, key._buf, key._length) >= 0;
 }
 
-VxString VxString::replacevalue(const VxString& search, const VxString& repl,
-                                unsigned char exact) const {
+VxString VxString::replacevalue(const VxString& search, const VxString& repl, unsigned char exact) const {
     if (search._length <= 0) return *this;
     // Without exact, match on case-folded copies and take the bytes from the original.
     VxString ftext, fkey;
@@ -575,13 +572,15 @@ VxString VxString::substr(int start, int end) const {
 
 VxString VxString::tolower() const {
     VxString r(value(), _length);
-    for (int i = 0; i < r._length; ++i) r._buf[i] = char(::tolower((unsigned char)r._buf[i]));
+    for (int i = 0; i < r._length; ++i)
+        r._buf[i] = char(::tolower((unsigned char)r._buf[i]));
     return r;
 }
 
 VxString VxString::toupper() const {
     VxString r(value(), _length);
-    for (int i = 0; i < r._length; ++i) r._buf[i] = char(::toupper((unsigned char)r._buf[i]));
+    for (int i = 0; i < r._length; ++i)
+        r._buf[i] = char(::toupper((unsigned char)r._buf[i]));
     return r;
 }
 
@@ -616,7 +615,8 @@ VxString VxString::LFtoCRLF() {
 int VxString::integervalue() const {
     const char* p = value();
     const char* end = p + _length;
-    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
     bool neg = false;
     if (p < end && (*p == '-' || *p == '+')) neg = *p++ == '-';
     // Accumulate as a negative number, which has room for INT_MIN.
@@ -643,13 +643,15 @@ float VxString::floatvalue() const {
 
 unsigned char VxString::hexchar() const {
     unsigned v = 0;
-    for (int i = 0; i < _length && i < 2; ++i) v = (v << 4) + hex_digit(_buf[i]);
+    for (int i = 0; i < _length && i < 2; ++i)
+        v = (v << 4) + hex_digit(_buf[i]);
     return (unsigned char)v;
 }
 
 int VxString::hexvalue() const {
     uint32_t v = 0;
-    for (int i = 0; i < _length; ++i) v = (v << 4) + hex_digit(_buf[i]);
+    for (int i = 0; i < _length; ++i)
+        v = (v << 4) + hex_digit(_buf[i]);
     return int(v);
 }
 
@@ -679,9 +681,7 @@ bool VxString::isfloat() const {
 
 bool VxString::multiline() const { return haschar('\n') || haschar('\r'); }
 
-bool VxString::haschar(char c) const {
-    return _length > 0 && memchr(_buf, c, size_t(_length)) != nullptr;
-}
+bool VxString::haschar(char c) const { return _length > 0 && memchr(_buf, c, size_t(_length)) != nullptr; }
 
 bool VxString::hasspace() const {
     for (int i = 0; i < _length; ++i) {

@@ -24,8 +24,8 @@ public:
     VxString(VxString&& other) noexcept;
     VxString(const char* s);
     VxString(const char* s, int n);
-    VxString(int v);                     // "%d"; a char argument gives its code: 'A' is "65"
-    VxString(float f);                   // "%f": 1.5 is "1.500000"
+    VxString(int v);    // "%d"; a char argument gives its code: 'A' is "65"
+    VxString(float f);  // "%f": 1.5 is "1.500000"
     VxString(long long v);
     ~VxString() override;
 
@@ -83,8 +83,7 @@ public:
 
     // Search and transformation.
     bool find(const VxString& key) const;
-    VxString replacevalue(const VxString& search, const VxString& repl,
-                          unsigned char exact) const;
+    VxString replacevalue(const VxString& search, const VxString& repl, unsigned char exact) const;
     VxString substr(int start, int end) const;  // positions start .. end-1
     VxString tolower() const;
     VxString toupper() const;

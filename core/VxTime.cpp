@@ -30,28 +30,18 @@ const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kDays[7] = {"Sun", "Mon", "Tues", "Wed", "Thurs", "Fri", "Sat"};
 
-int clampInt(int64_t v)
-{
-    if (v < INT_MIN)
-        return INT_MIN;
-    if (v > INT_MAX)
-        return INT_MAX;
+int clampInt(int64_t v) {
+    if (v < INT_MIN) return INT_MIN;
+    if (v > INT_MAX) return INT_MAX;
     return static_cast<int>(v);
 }
 
-bool fitsInt(int64_t v)
-{
-    return v >= INT_MIN && v <= INT_MAX;
-}
+bool fitsInt(int64_t v) { return v >= INT_MIN && v <= INT_MAX; }
 
 // The local clock in the time's own seconds, without the offset.
-int64_t localClock()
-{
-    return static_cast<int64_t>(time(nullptr)) - VxTime::EPOCH;
-}
+int64_t localClock() { return static_cast<int64_t>(time(nullptr)) - VxTime::EPOCH; }
 
-bool localTime(int64_t unixseconds, struct tm& out)
-{
+bool localTime(int64_t unixseconds, struct tm& out) {
     time_t t = static_cast<time_t>(unixseconds);
     return localtime_r(&t, &out) != nullptr;
 }
@@ -60,8 +50,7 @@ bool localTime(int64_t unixseconds, struct tm& out)
 
 class DefaultTimeService : public VxTimeService {
 public:
-    VxString currentuser() override
-    {
+    VxString currentuser() override {
         long size = sysconf(_SC_GETPW_R_SIZE_MAX);
         std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
         struct passwd entry;
@@ -83,10 +72,7 @@ public:
 DefaultTimeService defaultService;
 VxTimeService* currentService = nullptr;
 
-VxTimeService& service()
-{
-    return currentService ? *currentService : defaultService;
-}
+VxTimeService& service() { return currentService ? *currentService : defaultService; }
 
 // --- The clock-offset file --------------------------------------------------------------------
 //
@@ -97,8 +83,7 @@ VxTimeService& service()
 bool offsetDirSet = false;
 VxString offsetDir;
 
-VxString offsetPath()
-{
+VxString offsetPath() {
     VxString path = offsetDirSet ? offsetDir : vx_default_string(304);
     path += "/time_";
     path += service().currentuser();
@@ -107,21 +92,17 @@ VxString offsetPath()
 }
 
 // The offset in the file, or 0 when there is no trustworthy file or no number in it.
-int readOffset(const VxString& path)
-{
+int readOffset(const VxString& path) {
     int fd = open(path.value(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     struct stat st;
     char text[33];
     int n = 0;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == getuid() || st.st_uid == 0)) {
         while (n < 32) {
             ssize_t got = read(fd, text + n, static_cast<size_t>(32 - n));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
             n += static_cast<int>(got);
         }
     }
@@ -134,39 +115,32 @@ int readOffset(const VxString& path)
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
     bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
+    if (*p == '-' || *p == '+') ++p;
     int64_t v = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         v = v * 10 + (*p - '0');
-        if (v > static_cast<int64_t>(INT_MAX) + 1)
-            return 0;
+        if (v > static_cast<int64_t>(INT_MAX) + 1) return 0;
     }
-    if (negative)
-        v = -v;
+    if (negative) v = -v;
     return fitsInt(v) ? static_cast<int>(v) : 0;
 }
 
 // Replaces the file's content by text: written to a fresh file beside it, which is then
 // renamed onto the name. Failures are silent; the offset stays in effect for this process.
-void writeOffset(const VxString& path, const VxString& text)
-{
+void writeOffset(const VxString& path, const VxString& text) {
     VxString tmpl(path);
     tmpl += ".XXXXXX";
     std::vector<char> name(tmpl.value(), tmpl.value() + tmpl.length() + 1);
     int fd = mkstemp(name.data());
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     bool ok = true;
     // A set-user-id program writes the file for the user who ran it.
-    if (geteuid() != getuid() && fchown(fd, getuid(), getgid()) != 0)
-        ok = false;
+    if (geteuid() != getuid() && fchown(fd, getuid(), getgid()) != 0) ok = false;
     const char* p = text.value();
     size_t left = static_cast<size_t>(text.length());
     while (ok && left > 0) {
         ssize_t put = write(fd, p, left);
-        if (put < 0 && errno == EINTR)
-            continue;
+        if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             ok = false;
             break;
@@ -174,16 +148,13 @@ void writeOffset(const VxString& path, const VxString& text)
         p += put;
         left -= static_cast<size_t>(put);
     }
-    if (close(fd) != 0)
-        ok = false;
-    if (!ok || rename(name.data(), path.value()) != 0)
-        unlink(name.data());
+    if (close(fd) != 0) ok = false;
+    if (!ok || rename(name.data(), path.value()) != 0) unlink(name.data());
 }
 
 // Splits a time text: blanks, tabs, CR and LF separate tokens; commas and colons are
 // tokens of their own.
-void tokenize(const VxString& text, std::vector<VxString>& tokens)
-{
+void tokenize(const VxString& text, std::vector<VxString>& tokens) {
     VxString current;
     for (int i = 0; i < text.length(); ++i) {
         char c = text.get(i);
@@ -202,58 +173,37 @@ void tokenize(const VxString& text, std::vector<VxString>& tokens)
             current.append(c);
         }
     }
-    if (current.length() > 0)
-        tokens.push_back(current);
+    if (current.length() > 0) tokens.push_back(current);
 }
 
 }  // namespace
 
 VxTimeService::~VxTimeService() = default;
 
-void vx_time_service(VxTimeService* service)
-{
-    currentService = service;
-}
+void vx_time_service(VxTimeService* service) { currentService = service; }
 
-VxTimeService* vx_time_service()
-{
-    return &service();
-}
+VxTimeService* vx_time_service() { return &service(); }
 
-void _vx_time_offset_dir(const VxString* dir)
-{
+void _vx_time_offset_dir(const VxString* dir) {
     offsetDirSet = dir != nullptr;
     offsetDir = dir ? *dir : VxString();
 }
 
-VxString _vx_time_offset_path()
-{
-    return offsetPath();
-}
+VxString _vx_time_offset_path() { return offsetPath(); }
 
 VxTime::VxTime(int64_t seconds, VxTime_epoch epoch)
-    : _value(clampInt(epoch == 0 ? seconds : seconds - EPOCH))
-{
-}
+    : _value(clampInt(epoch == 0 ? seconds : seconds - EPOCH)) {}
 
-VxTime& VxTime::operator=(const VxTime& other)
-{
+VxTime& VxTime::operator=(const VxTime& other) {
     _value = other._value;
     return *this;
 }
 
-void VxTime::unixvalue(int64_t unixseconds)
-{
-    _value = clampInt(unixseconds - EPOCH);
-}
+void VxTime::unixvalue(int64_t unixseconds) { _value = clampInt(unixseconds - EPOCH); }
 
-void VxTime::setToLocalClock()
-{
-    _value = clampInt(localClock());
-}
+void VxTime::setToLocalClock() { _value = clampInt(localClock()); }
 
-void VxTime::setToNow()
-{
+void VxTime::setToNow() {
     if (!_init && !_reference) {
         _diff = readOffset(offsetPath());
         _init = true;
@@ -261,108 +211,82 @@ void VxTime::setToNow()
     _value = clampInt(localClock() + _diff);
 }
 
-void VxTime::syncToServer()
-{
-    _sync(nullptr);
-}
+void VxTime::syncToServer() { _sync(nullptr); }
 
-void VxTime::syncToServer(const VxString& host)
-{
-    _sync(&host);
-}
+void VxTime::syncToServer(const VxString& host) { _sync(&host); }
 
-void VxTime::_sync(const VxString* host)
-{
+void VxTime::_sync(const VxString* host) {
     _diff = 0;
     _init = true;
-    if (_reference)
-        return;
+    if (_reference) return;
     int64_t t0 = localClock();
     int contenttype = 0;
     VxTime reply;
     if (!service().converse(host, contenttype, reply)) {
         VxDebug* log = vx_debug_obj();
         log->lock();
-        *log << "ERROR: couldn't obtain time from supervisor." << "\n";
+        *log << "ERROR: couldn't obtain time from supervisor."
+             << "\n";
         log->unlock();
         return;
     }
     int64_t t1 = localClock();
-    if (contenttype != vxtype::VxTime)
-        return;
+    if (contenttype != vxtype::VxTime) return;
     // The supervisor's reading is taken to belong to the middle of the round trip. A
     // time from the network that puts the offset outside 32 bits counts as no time.
     int64_t s = reply.value();
     int64_t offset = (t1 - t0) / 2 + (s - t0);
-    if (!fitsInt(offset))
-        return;
+    if (!fitsInt(offset)) return;
     _diff = static_cast<int>(offset);
     writeOffset(offsetPath(), VxString(_diff));
 }
 
-void VxTime::syncToDatabase(const VxTime& reference)
-{
-    if (_reference)
-        return;
+void VxTime::syncToDatabase(const VxTime& reference) {
+    if (_reference) return;
     _diff = clampInt(static_cast<int64_t>(reference._value) - localClock());
     _init = true;
 }
 
-void VxTime::setAsReference()
-{
+void VxTime::setAsReference() {
     _diff = 0;
     _init = true;
     _reference = true;
 }
 
-int VxTime::hour() const
-{
+int VxTime::hour() const {
     struct tm lt;
     return localTime(unixvalue(), lt) ? lt.tm_hour : 0;
 }
 
-VxString VxTime::day() const
-{
+VxString VxTime::day() const {
     struct tm lt;
-    if (!localTime(unixvalue(), lt) || lt.tm_wday < 0 || lt.tm_wday > 6)
-        return VxString();
+    if (!localTime(unixvalue(), lt) || lt.tm_wday < 0 || lt.tm_wday > 6) return VxString();
     return VxString(kDays[lt.tm_wday]);
 }
 
-VxString VxTime::ascii() const
-{
-    if (_value == 0)
-        return VxString("None");
+VxString VxTime::ascii() const {
+    if (_value == 0) return VxString("None");
     struct tm lt;
-    if (!localTime(unixvalue(), lt))
-        return VxString();
+    if (!localTime(unixvalue(), lt)) return VxString();
     // Month names come from the table, never from the C library, whose names follow the
     // caller's locale.
     char text[96];
-    snprintf(text, sizeof text, "%s %d, %04d %d:%02d:%02d", kMonths[lt.tm_mon], lt.tm_mday,
-             lt.tm_year + 1900, lt.tm_hour, lt.tm_min, lt.tm_sec);
+    snprintf(text, sizeof text, "%s %d, %04d %d:%02d:%02d", kMonths[lt.tm_mon], lt.tm_mday, lt.tm_year + 1900,
+             lt.tm_hour, lt.tm_min, lt.tm_sec);
     return VxString(text);
 }
 
-void VxTime::ascii(const VxString& text)
-{
-    _parse(text, false);
-}
+void VxTime::ascii(const VxString& text) { _parse(text, false); }
 
-void VxTime::ascii_utc(const VxString& text)
-{
-    _parse(text, true);
-}
+void VxTime::ascii_utc(const VxString& text) { _parse(text, true); }
 
 // The printed form read back, by position: month, day, ",", year, then hour, ":",
 // minutes, ":", seconds as far as they go. Text that does not fit leaves the value as
 // it was.
-void VxTime::_parse(const VxString& text, bool utc)
-{
+void VxTime::_parse(const VxString& text, bool utc) {
     std::vector<VxString> tokens;
     tokenize(text, tokens);
-    if (tokens.size() <= 3)
-        return;
+    if (tokens.size() <= 3) return;
     struct tm bt;
     memset(&bt, 0, sizeof bt);
     for (int m = 0; m < 12; ++m) {
@@ -372,33 +296,25 @@ void VxTime::_parse(const VxString& text, bool utc)
         }
     }
     bt.tm_mday = tokens[1].integervalue();
-    if (!(tokens[2] == VxString(",")))
-        return;
+    if (!(tokens[2] == VxString(","))) return;
     int64_t year = static_cast<int64_t>(tokens[3].integervalue()) - 1900;
-    if (!fitsInt(year))
-        return;
+    if (!fitsInt(year)) return;
     bt.tm_year = static_cast<int>(year);
-    if (tokens.size() > 4)
-        bt.tm_hour = tokens[4].integervalue();
-    if (tokens.size() > 6)
-        bt.tm_min = tokens[6].integervalue();
-    if (tokens.size() > 8)
-        bt.tm_sec = tokens[8].integervalue();
+    if (tokens.size() > 4) bt.tm_hour = tokens[4].integervalue();
+    if (tokens.size() > 6) bt.tm_min = tokens[6].integervalue();
+    if (tokens.size() > 8) bt.tm_sec = tokens[8].integervalue();
     bt.tm_isdst = 0;
     // The conversions ignore the weekday on input and set it on success, which tells a
     // failure from the valid result -1.
     bt.tm_wday = -1;
     time_t t = utc ? timegm(&bt) : mktime(&bt);
-    if (t == static_cast<time_t>(-1) && bt.tm_wday == -1)
-        return;
+    if (t == static_cast<time_t>(-1) && bt.tm_wday == -1) return;
     int64_t v = static_cast<int64_t>(t) - EPOCH;
-    if (!fitsInt(v))
-        return;
+    if (!fitsInt(v)) return;
     _value = static_cast<int>(v);
 }
 
-VxString VxTime::counter() const
-{
+VxString VxTime::counter() const {
     int n = _value;
     VxString out;
     if (n <= 119) {
@@ -418,66 +334,37 @@ VxString VxTime::counter() const
     return out;
 }
 
-void VxTime::sleep_seconds(int n)
-{
-    if (n > 0)
-        sleep(static_cast<unsigned>(n));
+void VxTime::sleep_seconds(int n) {
+    if (n > 0) sleep(static_cast<unsigned>(n));
 }
 
-void VxTime::sleep_milliseconds(int n)
-{
-    if (n > 0)
-        usleep(static_cast<useconds_t>(n));
+void VxTime::sleep_milliseconds(int n) {
+    if (n > 0) usleep(static_cast<useconds_t>(n));
 }
 
-int VxTime::type()
-{
-    return vxtype::VxTime;
-}
+int VxTime::type() { return vxtype::VxTime; }
 
-VxString VxTime::typeXML()
-{
-    return VxString(vxxml::VxTime);
-}
+VxString VxTime::typeXML() { return VxString(vxxml::VxTime); }
 
-void VxTime::encode()
-{
-    store(1, _value);
-}
+void VxTime::encode() { store(1, _value); }
 
-void VxTime::decode()
-{
+void VxTime::decode() {
     switch (_field_id) {
-    case 1:
-        restore(1, _value);
-        break;
+    case 1: restore(1, _value); break;
     }
 }
 
-void VxTime::encodeXML()
-{
-    storeXML(VxString("value"), _value);
-}
+void VxTime::encodeXML() { storeXML(VxString("value"), _value); }
 
-void VxTime::decodeXML()
-{
-    restoreXML(VxString("value"), _value);
-}
+void VxTime::decodeXML() { restoreXML(VxString("value"), _value); }
 
-void vx_time_tokenize(const VxString& text, VxStringList& tokens)
-{
+void vx_time_tokenize(const VxString& text, VxStringList& tokens) {
     std::vector<VxString> found;
     tokenize(text, found);
     for (const VxString& token : found)
         tokens.push(new VxString(token));
 }
 
-VxDebug& operator<<(VxDebug& log, const VxTime& time)
-{
-    return log << time.ascii();
-}
+VxDebug& operator<<(VxDebug& log, const VxTime& time) { return log << time.ascii(); }
 
-std::ostream& operator<<(std::ostream& out, const VxTime& time)
-{
-    return out << time.ascii();
-}
+std::ostream& operator<<(std::ostream& out, const VxTime& time) { return out << time.ascii(); }

@@ -18,17 +18,11 @@
 namespace {
 
 // The one blank set of the splitters and tokenizers.
-inline bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-inline bool isQuote(char c) {
-    return c == '"' || c == '\'';
-}
+inline bool isQuote(char c) { return c == '"' || c == '\''; }
 
-inline bool isUpper(char c) {
-    return c >= 'A' && c <= 'Z';
-}
+inline bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // A read-only view of the text being cut: its bytes, their count and a cursor.
 struct Cursor {
@@ -40,13 +34,12 @@ struct Cursor {
     bool atEnd() const { return i >= n; }
     char peek() const { return p[i]; }
     void skipBlanks() {
-        while (i < n && isBlank(p[i])) ++i;
+        while (i < n && isBlank(p[i]))
+            ++i;
     }
 };
 
-void pushBytes(VxStringList& out, const char* p, int n) {
-    out.push(new VxString(p, n));
-}
+void pushBytes(VxStringList& out, const char* p, int n) { out.push(new VxString(p, n)); }
 
 // Unescaping read of a quoted section; the cursor stands on the opening quote. The
 // quotes are dropped, a backslash followed by any byte yields that byte, and a
@@ -119,8 +112,10 @@ void pushTrimmed(VxStringList& out, const VxString& item) {
     int n = item.length();
     if (n > 0 && (isBlank(p[0]) || isBlank(p[n - 1]))) {
         int b = 0;
-        while (b < n && isBlank(p[b])) ++b;
-        while (n > b && isBlank(p[n - 1])) --n;
+        while (b < n && isBlank(p[b]))
+            ++b;
+        while (n > b && isBlank(p[n - 1]))
+            --n;
         pushBytes(out, p + b, n - b);
         return;
     }
@@ -159,7 +154,8 @@ int scanKey(const VxString& text, bool colonStops, VxString& key) {
 void appendValue(const VxString& text, int i, VxString& value) {
     const char* p = text.value();
     const int n = text.length();
-    while (i < n && isBlank(p[i])) ++i;
+    while (i < n && isBlank(p[i]))
+        ++i;
     value.append(p + i, n - i);
 }
 
@@ -169,7 +165,8 @@ void VxExpression::splitperiod(const VxString& text, VxString& left, VxString& r
     const char* p = text.value();
     const int n = text.length();
     int i = 0;
-    while (i < n && p[i] != '.') ++i;
+    while (i < n && p[i] != '.')
+        ++i;
     left.append(p, i);
     if (i < n) right.append(p + i + 1, n - i - 1);
 }
@@ -200,10 +197,12 @@ void VxExpression::commandtokenize(const VxString& text, VxStringList& tokens) {
         if (ch == '(' || ch == ')') {
             ++c.i;
         } else if (isUpper(ch) || ch == '_') {
-            while (c.i < c.n && (isUpper(c.p[c.i]) || c.p[c.i] == '_')) ++c.i;
+            while (c.i < c.n && (isUpper(c.p[c.i]) || c.p[c.i] == '_'))
+                ++c.i;
         } else {
             ++c.i;
-            while (c.i < c.n && c.p[c.i] != '(' && c.p[c.i] != ')' && !isUpper(c.p[c.i])) ++c.i;
+            while (c.i < c.n && c.p[c.i] != '(' && c.p[c.i] != ')' && !isUpper(c.p[c.i]))
+                ++c.i;
         }
         pushBytes(tokens, c.p + start, c.i - start);
     }
@@ -212,9 +211,7 @@ void VxExpression::commandtokenize(const VxString& text, VxStringList& tokens) {
 namespace {
 
 // Word of valuetokenize and callbacktokenize: up to a blank, a parenthesis or a quote.
-inline bool endsValueWord(char c) {
-    return isBlank(c) || c == '(' || c == ')' || isQuote(c);
-}
+inline bool endsValueWord(char c) { return isBlank(c) || c == '(' || c == ')' || isQuote(c); }
 
 // The shared loop of valuetokenize (withCommaAndBraces) and callbacktokenize.
 void valueLoop(const VxString& text, VxStringList& tokens, bool withCommaAndBraces) {
@@ -235,7 +232,8 @@ void valueLoop(const VxString& text, VxStringList& tokens, bool withCommaAndBrac
             readBraces(c, from, len, closed);
             pushBytes(tokens, c.p + from, len);
         } else {
-            while (c.i < c.n && !endsValueWord(c.p[c.i])) ++c.i;
+            while (c.i < c.n && !endsValueWord(c.p[c.i]))
+                ++c.i;
             pushBytes(tokens, c.p + start, c.i - start);
         }
     }
@@ -244,11 +242,21 @@ void valueLoop(const VxString& text, VxStringList& tokens, bool withCommaAndBrac
 // Characters that end a word of tokenize (besides blanks and quotes).
 inline bool isOperatorChar(char c) {
     switch (c) {
-    case '+': case '*': case '/': case '?': case ':': case ')': case '(': case '-':
-    case '&': case '|': case '>': case '<': case '=': case '!':
-        return true;
-    default:
-        return false;
+    case '+':
+    case '*':
+    case '/':
+    case '?':
+    case ':':
+    case ')':
+    case '(':
+    case '-':
+    case '&':
+    case '|':
+    case '>':
+    case '<':
+    case '=':
+    case '!': return true;
+    default: return false;
     }
 }
 
@@ -271,7 +279,8 @@ void VxExpression::rangetokenize(const VxString& text, VxStringList& tokens) {
         if (c.peek() == '[' || c.peek() == ']') {
             ++c.i;
         } else {
-            while (c.i < c.n && !isBlank(c.p[c.i]) && c.p[c.i] != '[' && c.p[c.i] != ']') ++c.i;
+            while (c.i < c.n && !isBlank(c.p[c.i]) && c.p[c.i] != '[' && c.p[c.i] != ']')
+                ++c.i;
         }
         pushBytes(tokens, c.p + start, c.i - start);
     }
@@ -286,22 +295,22 @@ void VxExpression::tokenize(const VxString& text, VxStringList& tokens) {
         const char next = c.i + 1 < c.n ? c.p[c.i + 1] : '\0';
         const int start = c.i;
         switch (ch) {
-        case '(': case ')': case '*': case '+': case '-': case '/': case ':': case '?':
-            c.i += 1;
-            break;
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case '-':
+        case '/':
+        case ':':
+        case '?': c.i += 1; break;
         case '&':
-        case '|':
-            c.i += (next == ch) ? 2 : 1;
-            break;
-        case '<': case '=': case '>':
-            c.i += (next == '=' || next == '<' || next == '>') ? 2 : 1;
-            break;
-        case '!':
-            c.i += (next == '=') ? 2 : 1;
-            break;
-        case '"': case '\'':
-            readUnescaped(c, tokens);
-            continue;
+        case '|': c.i += (next == ch) ? 2 : 1; break;
+        case '<':
+        case '=':
+        case '>': c.i += (next == '=' || next == '<' || next == '>') ? 2 : 1; break;
+        case '!': c.i += (next == '=') ? 2 : 1; break;
+        case '"':
+        case '\'': readUnescaped(c, tokens); continue;
         default:
             while (c.i < c.n && !isBlank(c.p[c.i]) && !isQuote(c.p[c.i]) && !isOperatorChar(c.p[c.i])) {
                 ++c.i;
@@ -332,13 +341,14 @@ void VxExpression::split(const VxString& text, VxStringList& items) {
                 item.append('}');
             } else {
                 const int start = c.i;
-                while (c.i < c.n && c.p[c.i] != ',' && !isQuote(c.p[c.i]) && c.p[c.i] != '{') ++c.i;
+                while (c.i < c.n && c.p[c.i] != ',' && !isQuote(c.p[c.i]) && c.p[c.i] != '{')
+                    ++c.i;
                 item.append(c.p + start, c.i - start);
             }
         }
         pushTrimmed(items, item);
         if (c.atEnd()) return;
-        ++c.i;  // the comma
+        ++c.i;                  // the comma
         if (c.atEnd()) return;  // a trailing comma starts no item
     }
 }
@@ -362,7 +372,8 @@ void VxExpression::splitcomma(const VxString& text, VxStringList& items) {
         if (ch == '[' && !(i > 0 && p[i - 1] == ']')) {
             // Bracket section, copied verbatim through the next "]".
             const int start = i++;
-            while (i < n && p[i] != ']') ++i;
+            while (i < n && p[i] != ']')
+                ++i;
             if (i < n) ++i;
             item.append(p + start, i - start);
             continue;
@@ -378,17 +389,13 @@ void VxExpression::splitcomma(const VxString& text, VxStringList& items) {
     if (item.length() > 0) items.push(new VxString(item));
 }
 
-void VxExpression::splittab(const VxString& text, VxStringList& fields) {
-    splitAt(text, '\t', fields);
-}
+void VxExpression::splittab(const VxString& text, VxStringList& fields) { splitAt(text, '\t', fields); }
 
 void VxExpression::splitchar(const VxString& text, char separator, VxStringList& fields) {
     splitAt(text, separator, fields);
 }
 
-void VxExpression::splitslash(const VxString& text, VxStringList& fields) {
-    splitAt(text, '/', fields);
-}
+void VxExpression::splitslash(const VxString& text, VxStringList& fields) { splitAt(text, '/', fields); }
 
 void VxExpression::splitspace(const VxString& text, VxStringList& words) {
     Cursor c(text);
@@ -396,7 +403,8 @@ void VxExpression::splitspace(const VxString& text, VxStringList& words) {
         c.skipBlanks();
         if (c.atEnd()) return;
         const int start = c.i;
-        while (c.i < c.n && !isBlank(c.p[c.i])) ++c.i;
+        while (c.i < c.n && !isBlank(c.p[c.i]))
+            ++c.i;
         pushBytes(words, c.p + start, c.i - start);
     }
 }
@@ -414,10 +422,9 @@ bool is(const VxString& text, const char* literal) {
 
 // The texts the parsers read as operators. "--", ",", "(" and ")" are not among them.
 const char* const kOperators[] = {
-    "min", "max", "sub", "add", "mul", "div", "xor", "mod", "^",  "%",  "in", "has",
-    "=",   "-",   "!",   "not", "&&",  "and", "||",  "or",  "&",  "|",  "/",  "*",
-    "==",  "eq",  "!=",  "=~",  "ne",  "<>",  "<",   "lt",  ">",  "gt", "<=", "le",
-    ">=",  "ge",  "+",   "<<",  ">>",  "rs",  "ls",  ";",   ":",
+    "min", "max", "sub", "add", "mul", "div", "xor", "mod", "^", "%",  "in", "has", "=",  "-",  "!",
+    "not", "&&",  "and", "||",  "or",  "&",   "|",   "/",   "*", "==", "eq", "!=",  "=~", "ne", "<>",
+    "<",   "lt",  ">",   "gt",  "<=",  "le",  ">=",  "ge",  "+", "<<", ">>", "rs",  "ls", ";",  ":",
 };
 
 bool isOperator(const VxString& text) {
@@ -427,9 +434,7 @@ bool isOperator(const VxString& text) {
     return false;
 }
 
-bool isUnary(const VxString& op) {
-    return is(op, "not") || is(op, "!") || is(op, "--");
-}
+bool isUnary(const VxString& op) { return is(op, "not") || is(op, "!") || is(op, "--"); }
 
 struct Rank {
     const char* text;
@@ -437,17 +442,12 @@ struct Rank {
 };
 
 const Rank kRanks[] = {
-    {",", 1024},  {";", 1024},
-    {"(", 256},   {")", 256},
-    {"--", 128},  {"!", 128},   {"not", 128},
-    {"/", 64},    {"*", 64},    {"div", 64},  {"mul", 64}, {"%", 64},   {"mod", 64},
-    {"+", 32},    {"-", 32},    {"add", 32},  {"sub", 32},
-    {"&", 16},    {"|", 16},    {"^", 16},    {"xor", 16},
-    {"=", 8},     {"==", 8},    {"eq", 8},    {"<>", 8},   {"=~", 8},   {"!=", 8},
-    {"ne", 8},    {"<", 8},     {"lt", 8},    {">", 8},    {"gt", 8},   {"<=", 8},
-    {"le", 8},    {">=", 8},    {"ge", 8},    {"in", 8},   {"has", 8},
-    {"&&", 4},    {"and", 4},   {"||", 4},    {"or", 4},
-    {"<<", 2},    {">>", 2},    {"rs", 2},    {"ls", 2},
+    {",", 1024}, {";", 1024}, {"(", 256},  {")", 256}, {"--", 128}, {"!", 128}, {"not", 128}, {"/", 64},
+    {"*", 64},   {"div", 64}, {"mul", 64}, {"%", 64},  {"mod", 64}, {"+", 32},  {"-", 32},    {"add", 32},
+    {"sub", 32}, {"&", 16},   {"|", 16},   {"^", 16},  {"xor", 16}, {"=", 8},   {"==", 8},    {"eq", 8},
+    {"<>", 8},   {"=~", 8},   {"!=", 8},   {"ne", 8},  {"<", 8},    {"lt", 8},  {">", 8},     {"gt", 8},
+    {"<=", 8},   {"le", 8},   {">=", 8},   {"ge", 8},  {"in", 8},   {"has", 8}, {"&&", 4},    {"and", 4},
+    {"||", 4},   {"or", 4},   {"<<", 2},   {">>", 2},  {"rs", 2},   {"ls", 2},
 };
 
 }  // namespace tree
@@ -475,17 +475,13 @@ VxExpression::~VxExpression() {
     }
 }
 
-int VxExpression::type() {
-    return vxtype::VxExpression;
-}
+int VxExpression::type() { return vxtype::VxExpression; }
 
 void VxExpression::encode() {}
 
 void VxExpression::decode() {}
 
-VxString VxExpression::typeXML() {
-    return VxString(vxxml::VxExpression);
-}
+VxString VxExpression::typeXML() { return VxString(vxxml::VxExpression); }
 
 void VxExpression::encodeXML() {}
 
@@ -647,17 +643,14 @@ bool VxExpression::_parseInFix(VxStringList& tokens) {
         }
     }
     // What is left, an unmatched "(" included, is reduced like any binary operator.
-    while (VxString* top = ops.pop()) reduce(*this, top, trees);
+    while (VxString* top = ops.pop())
+        reduce(*this, top, trees);
     return finishParse(trees);
 }
 
-bool VxExpression::_parsePreFix(VxStringList& tokens) {
-    return readOrdered(tokens, true);
-}
+bool VxExpression::_parsePreFix(VxStringList& tokens) { return readOrdered(tokens, true); }
 
-bool VxExpression::_parsePostFix(VxStringList& tokens) {
-    return readOrdered(tokens, false);
-}
+bool VxExpression::_parsePostFix(VxStringList& tokens) { return readOrdered(tokens, false); }
 
 // Prefix text is read from its last token back, postfix from its first; in both the
 // operand written first becomes the first operand. There are no parentheses here.

@@ -6,6 +6,6 @@
 #include "expr/VxExpression.h"
 
 // List of expression nodes; the parsers use one as their tree stack.
-VX_CONTAINER(VxExpressionList, VxList, VxExpression) {};
+VX_CONTAINER(VxExpressionList, VxList, VxExpression){};
 
 #endif

@@ -48,6 +48,4 @@ void VxLoadMonitor::refresh(VxStringHash& state) {
     _value.copy(since > _window ? _idle : _busy);
 }
 
-VxString VxLoadMonitor::cls() {
-    return VxString("loadmonitor");
-}
+VxString VxLoadMonitor::cls() { return VxString("loadmonitor"); }

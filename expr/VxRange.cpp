@@ -17,17 +17,11 @@ namespace {
 enum : unsigned char { NONE = 0, START = 1, INSIDE = 2, END = 3 };
 
 // Range texts skip space, tab and line feed, but not carriage return.
-inline bool isRangeBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n';
-}
+inline bool isRangeBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-inline bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-inline bool fitsInt(long long v) {
-    return v >= INT_MIN && v <= INT_MAX;
-}
+inline bool fitsInt(long long v) { return v >= INT_MIN && v <= INT_MAX; }
 
 inline int clampInt(long long v) {
     return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : static_cast<int>(v));
@@ -44,7 +38,8 @@ struct RangeReader {
     // Skips blanks and consumes c when it follows; false (nothing consumed but the
     // blanks) otherwise.
     bool accept(char c) {
-        while (i < n && isRangeBlank(p[i])) ++i;
+        while (i < n && isRangeBlank(p[i]))
+            ++i;
         if (i < n && p[i] == c) {
             ++i;
             return true;
@@ -54,7 +49,8 @@ struct RangeReader {
 
     // Skips blanks and consumes an "x" or "X" marker; returns it, or 0.
     char marker() {
-        while (i < n && isRangeBlank(p[i])) ++i;
+        while (i < n && isRangeBlank(p[i]))
+            ++i;
         if (i < n && (p[i] == 'x' || p[i] == 'X')) return p[i++];
         return 0;
     }
@@ -64,7 +60,8 @@ struct RangeReader {
     // On failure the cursor does not move past the blanks.
     bool number(long long& value, int& digits) {
         int j = i;
-        while (j < n && isRangeBlank(p[j])) ++j;
+        while (j < n && isRangeBlank(p[j]))
+            ++j;
         const bool negative = j < n && p[j] == '-';
         if (negative) ++j;
         const int first = j;
@@ -104,25 +101,15 @@ void appendPiece(VxString& out, int first, int last, long long step) {
 
 VxRange::VxRange() = default;
 
-VxRange::VxRange(const VxString& text) {
-    parse(text);
-}
+VxRange::VxRange(const VxString& text) { parse(text); }
 
-VxRange::~VxRange() {
-    clear();
-}
+VxRange::~VxRange() { clear(); }
 
-int VxRange::type() {
-    return vxtype::VxRange;
-}
+int VxRange::type() { return vxtype::VxRange; }
 
-int VxRange::get(int position) const {
-    return (position >= 0 && position < _count) ? _frames[position] : 0;
-}
+int VxRange::get(int position) const { return (position >= 0 && position < _count) ? _frames[position] : 0; }
 
-bool VxRange::has(int frame) const {
-    return std::find(_frames, _frames + _count, frame) != _frames + _count;
-}
+bool VxRange::has(int frame) const { return std::find(_frames, _frames + _count, frame) != _frames + _count; }
 
 bool VxRange::has(const VxString& text) const {
     VxRange wanted(text);
@@ -170,9 +157,7 @@ void VxRange::add(int frame) {
     if (_reserve(static_cast<long long>(_count) + 1)) _frames[_count++] = frame;
 }
 
-void VxRange::add(const VxString& text) {
-    _add(text, MAX_FRAMES);
-}
+void VxRange::add(const VxString& text) { _add(text, MAX_FRAMES); }
 
 // Reads a range text generating at most limit frames; false when an element was
 // refused because it would pass that limit (or could not be held).
@@ -237,13 +222,9 @@ void VxRange::parse(const VxString& text) {
     add(text);
 }
 
-void VxRange::sort() {
-    std::sort(_frames, _frames + _count);
-}
+void VxRange::sort() { std::sort(_frames, _frames + _count); }
 
-void VxRange::reverse() {
-    std::reverse(_frames, _frames + _count);
-}
+void VxRange::reverse() { std::reverse(_frames, _frames + _count); }
 
 void VxRange::binary() {
     const int c = _count;
@@ -314,7 +295,8 @@ VxString VxRange::value() {
     // Only the start of a run carries the padding of the text, and only while the
     // padding of all runs stays within its budget.
     long long runs = 0;
-    for (int i = 0; i < _count; ++i) runs += marks[i] == START ? 1 : 0;
+    for (int i = 0; i < _count; ++i)
+        runs += marks[i] == START ? 1 : 0;
     const int width = runs * _padding > vxlimit::RangePaddingBytes ? 0 : _padding;
     for (int i = 0; i < _count;) {
         if (i > 0) out.append(',');
@@ -323,7 +305,8 @@ VxString VxRange::value() {
             continue;
         }
         int e = i + 1;
-        while (marks[e] != END) ++e;
+        while (marks[e] != END)
+            ++e;
         out.integervalue(_frames[i], width);
         out.append('-');
         out += _frames[e];
@@ -350,8 +333,7 @@ void VxRange::chunk(int n, VxStringList& chunks) {
             chunks.push(new VxString(_frames[1]));
         } else {
             VxString* piece = new VxString();
-            appendPiece(*piece, _frames[0], _frames[1],
-                        static_cast<long long>(_frames[1]) - _frames[0]);
+            appendPiece(*piece, _frames[0], _frames[1], static_cast<long long>(_frames[1]) - _frames[0]);
             chunks.push(piece);
         }
         return;
@@ -365,7 +347,8 @@ void VxRange::chunk(int n, VxStringList& chunks) {
             continue;
         }
         int e = i + 1;
-        while (marks[e] != END) ++e;
+        while (marks[e] != END)
+            ++e;
         const long long step = static_cast<long long>(_frames[e]) - _frames[e - 1];
         // Pieces of n frames over positions i .. e-1, then the rest up to e.
         int first = i;
@@ -422,9 +405,15 @@ void VxRange::patternsplit(const VxString& text, int& start, int& end, int& step
 
 void VxRange::_order(int order) {
     switch (order) {
-    case 1: sort(); binary(); break;
+    case 1:
+        sort();
+        binary();
+        break;
     case 2: sort(); break;
-    case 3: sort(); reverse(); break;
+    case 3:
+        sort();
+        reverse();
+        break;
     case 4: binary(); break;
     case 5: reverse(); break;
     default: break;
@@ -437,13 +426,13 @@ void VxRange::patternsplit(int order, const VxString& pattern, VxStringList& nam
 
 // Expansion with at most limit names in all; the item that would pass the limit ends
 // the expansion, like an element that is not well formed ends a range text.
-void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& names,
-                            long long limit) {
+void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit) {
     if (isrange(pattern)) {
         VxRange range;
         range._add(pattern, limit);
         range._order(order);
-        for (int i = 0; i < range._count; ++i) names.push(new VxString(range._frames[i]));
+        for (int i = 0; i < range._count; ++i)
+            names.push(new VxString(range._frames[i]));
         return;
     }
     VxStringList items;
@@ -474,8 +463,10 @@ void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
         // The "[" and the token after the range (normally "]") are left out.
         VxString prefix;
         VxString suffix;
-        for (int t = 0; t < open; ++t) prefix += *tokens.get(t);
-        for (int t = open + 3; t < tokens.length(); ++t) suffix += *tokens.get(t);
+        for (int t = 0; t < open; ++t)
+            prefix += *tokens.get(t);
+        for (int t = open + 3; t < tokens.length(); ++t)
+            suffix += *tokens.get(t);
         // Every name repeats the prefix, the suffix and a number of at least the padding
         // width, so a long prefix or a wide padding multiplies with the count: an item
         // whose names would pass the byte budget is not well formed either.

@@ -73,8 +73,7 @@ public:
 private:
     friend struct VxRangeTestPeer;  // lowers the name limit in tests
 
-    static void _patternsplit(int order, const VxString& pattern, VxStringList& names,
-                              long long limit);
+    static void _patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit);
     bool _add(const VxString& text, long long limit);
     bool _reserve(long long total);
     void _unique();

@@ -16,34 +16,22 @@ void VxReference::copy(const VxReference&) {}
 
 VxReference::~VxReference() = default;
 
-int VxReference::type() {
-    return vxtype::VxReference;
-}
+int VxReference::type() { return vxtype::VxReference; }
 
 void VxReference::encode() {}
 
 void VxReference::decode() {}
 
-VxString VxReference::typeXML() {
-    return VxString(vxxml::VxReference);
-}
+VxString VxReference::typeXML() { return VxString(vxxml::VxReference); }
 
 void VxReference::encodeXML() {}
 
 void VxReference::decodeXML() {}
 
-void VxReference::value(const VxString& name, VxString& value) {
-    value.copy(name);
-}
+void VxReference::value(const VxString& name, VxString& value) { value.copy(name); }
 
-void VxReference::increment() {
-    ++_count;
-}
+void VxReference::increment() { ++_count; }
 
-void VxReference::decrement() {
-    --_count;
-}
+void VxReference::decrement() { --_count; }
 
-int VxReference::count() const {
-    return _count;
-}
+int VxReference::count() const { return _count; }

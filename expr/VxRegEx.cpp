@@ -11,13 +11,9 @@ namespace {
 // part makes the matcher report 0: still a match, but no groups are handed out.
 const uint32_t MATCH_PAIRS = 34;
 
-inline pcre2_code* code(void* p) {
-    return static_cast<pcre2_code*>(p);
-}
+inline pcre2_code* code(void* p) { return static_cast<pcre2_code*>(p); }
 
-inline pcre2_match_data* matchData(void* p) {
-    return static_cast<pcre2_match_data*>(p);
-}
+inline pcre2_match_data* matchData(void* p) { return static_cast<pcre2_match_data*>(p); }
 
 }  // namespace
 
@@ -49,8 +45,8 @@ int VxRegEx::_exec(const VxString& text) {
         PCRE2_SIZE errorOffset = 0;
         const uint32_t flags = (_options & CASELESS) ? PCRE2_CASELESS : 0;
         // The pattern ends at its first NUL, as a C pattern text does.
-        _code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(_pattern.value()), PCRE2_ZERO_TERMINATED,
-                              flags, &errorCode, &errorOffset, nullptr);
+        _code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(_pattern.value()), PCRE2_ZERO_TERMINATED, flags,
+                              &errorCode, &errorOffset, nullptr);
         if (!_code) {
             PCRE2_UCHAR message[256];
             if (pcre2_get_error_message(errorCode, message, sizeof message) < 0) {
@@ -73,9 +69,7 @@ int VxRegEx::_exec(const VxString& text) {
                        static_cast<PCRE2_SIZE>(text.length()), 0, 0, matchData(_matchData), nullptr);
 }
 
-bool VxRegEx::match(const VxString& text) {
-    return _exec(text) >= 0;
-}
+bool VxRegEx::match(const VxString& text) { return _exec(text) >= 0; }
 
 bool VxRegEx::match(const VxString& text, VxStringList& groups) {
     const int result = _exec(text);

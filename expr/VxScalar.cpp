@@ -14,15 +14,31 @@ namespace {
 // without any rule ("=~", ":", ";", "(") fall to Other and give 0.
 enum class Op {
     Other,
-    Div, Mod, Mul, Add, Sub,
-    Xor, BitAnd, BitOr,
-    And, Or,
-    Shl, Shr,
-    Eq, Ne, NotEqualAngle,  // "<>" has a rule for integers only
-    Lt, Gt, Le, Ge,
-    In, Has,
-    Max, Min,
-    Not, Neg,
+    Div,
+    Mod,
+    Mul,
+    Add,
+    Sub,
+    Xor,
+    BitAnd,
+    BitOr,
+    And,
+    Or,
+    Shl,
+    Shr,
+    Eq,
+    Ne,
+    NotEqualAngle,  // "<>" has a rule for integers only
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    In,
+    Has,
+    Max,
+    Min,
+    Not,
+    Neg,
 };
 
 struct OpName {
@@ -33,20 +49,23 @@ struct OpName {
 // Binary operator texts. "-" is subtraction here; the unary table below reads it
 // as negation.
 const OpName kBinary[] = {
-    {"/", Op::Div},    {"div", Op::Div},  {"%", Op::Mod},   {"mod", Op::Mod},
-    {"*", Op::Mul},    {"mul", Op::Mul},  {"+", Op::Add},   {"add", Op::Add},
-    {"-", Op::Sub},    {"sub", Op::Sub},  {"^", Op::Xor},   {"xor", Op::Xor},
-    {"&", Op::BitAnd}, {"|", Op::BitOr},  {"&&", Op::And},  {"and", Op::And},
-    {"||", Op::Or},    {"or", Op::Or},    {"<<", Op::Shl},  {"ls", Op::Shl},
-    {">>", Op::Shr},   {"rs", Op::Shr},   {"=", Op::Eq},    {"==", Op::Eq},
-    {"eq", Op::Eq},    {"!=", Op::Ne},    {"ne", Op::Ne},   {"<>", Op::NotEqualAngle},
-    {"<", Op::Lt},     {"lt", Op::Lt},    {">", Op::Gt},    {"gt", Op::Gt},
-    {"<=", Op::Le},    {"le", Op::Le},    {">=", Op::Ge},   {"ge", Op::Ge},
-    {"in", Op::In},    {"has", Op::Has},  {"max", Op::Max}, {"min", Op::Min},
+    {"/", Op::Div},    {"div", Op::Div}, {"%", Op::Mod},   {"mod", Op::Mod},
+    {"*", Op::Mul},    {"mul", Op::Mul}, {"+", Op::Add},   {"add", Op::Add},
+    {"-", Op::Sub},    {"sub", Op::Sub}, {"^", Op::Xor},   {"xor", Op::Xor},
+    {"&", Op::BitAnd}, {"|", Op::BitOr}, {"&&", Op::And},  {"and", Op::And},
+    {"||", Op::Or},    {"or", Op::Or},   {"<<", Op::Shl},  {"ls", Op::Shl},
+    {">>", Op::Shr},   {"rs", Op::Shr},  {"=", Op::Eq},    {"==", Op::Eq},
+    {"eq", Op::Eq},    {"!=", Op::Ne},   {"ne", Op::Ne},   {"<>", Op::NotEqualAngle},
+    {"<", Op::Lt},     {"lt", Op::Lt},   {">", Op::Gt},    {"gt", Op::Gt},
+    {"<=", Op::Le},    {"le", Op::Le},   {">=", Op::Ge},   {"ge", Op::Ge},
+    {"in", Op::In},    {"has", Op::Has}, {"max", Op::Max}, {"min", Op::Min},
 };
 
 const OpName kUnary[] = {
-    {"!", Op::Not}, {"not", Op::Not}, {"-", Op::Neg}, {"--", Op::Neg},
+    {"!", Op::Not},
+    {"not", Op::Not},
+    {"-", Op::Neg},
+    {"--", Op::Neg},
 };
 
 // Byte-exact comparison: an operator text with an embedded NUL matches nothing.
@@ -63,17 +82,15 @@ Op lookup(const OpName (&table)[N], const VxString& text) {
 }
 
 // 32-bit wrapping arithmetic: computed on unsigned values, whose overflow is defined.
-int wrap(uint32_t v) {
-    return static_cast<int>(v);
-}
+int wrap(uint32_t v) { return static_cast<int>(v); }
 
 int integerOp(Op op, int a, int b) {
     const uint32_t ua = static_cast<uint32_t>(a);
     const uint32_t ub = static_cast<uint32_t>(b);
     switch (op) {
     case Op::Div:
-        if (b == 0) return a;                  // a zero divisor counts as 1
-        if (a == INT_MIN && b == -1) return a; // the wrapped quotient; the hardware traps
+        if (b == 0) return a;                   // a zero divisor counts as 1
+        if (a == INT_MIN && b == -1) return a;  // the wrapped quotient; the hardware traps
         return a / b;
     case Op::Mod:
         if (b == 0 || b == -1) return 0;
@@ -160,9 +177,7 @@ VxScalar::VxScalar(int n) : _kind(Integer), _ivalue(n), _fvalue(0.0f) {}
 
 VxScalar::VxScalar(float x) : _kind(Float), _ivalue(0), _fvalue(x) {}
 
-VxScalar::VxScalar(const VxString& text) : _kind(Integer), _ivalue(0), _fvalue(0.0f) {
-    value(text);
-}
+VxScalar::VxScalar(const VxString& text) : _kind(Integer), _ivalue(0), _fvalue(0.0f) { value(text); }
 
 VxScalar::VxScalar(const VxScalar& other) : VxBase(other), _kind(Integer), _ivalue(0), _fvalue(0.0f) {
     copy(other);
@@ -170,9 +185,7 @@ VxScalar::VxScalar(const VxScalar& other) : VxBase(other), _kind(Integer), _ival
 
 VxScalar::~VxScalar() = default;
 
-int VxScalar::type() {
-    return vxtype::VxScalar;
-}
+int VxScalar::type() { return vxtype::VxScalar; }
 
 void VxScalar::value(const VxString& text) {
     if (text.length() > 0 && text.isinteger()) {
@@ -226,15 +239,19 @@ void VxScalar::eval(const VxString& op, VxScalar& operand, VxScalar& result) {
     if (operand._kind == Integer) {
         const int a = operand._ivalue;
         int r = 0;
-        if (o == Op::Not) r = (a == 0) ? 1 : 0;
-        else if (o == Op::Neg) r = wrap(0u - static_cast<uint32_t>(a));
+        if (o == Op::Not)
+            r = (a == 0) ? 1 : 0;
+        else if (o == Op::Neg)
+            r = wrap(0u - static_cast<uint32_t>(a));
         result._kind = Integer;
         result._ivalue = r;
     } else if (operand._kind == Float) {
         const float a = operand._fvalue;
         float r = 0.0f;
-        if (o == Op::Not) r = (a == 0.0f) ? 1.0f : 0.0f;
-        else if (o == Op::Neg) r = -a;
+        if (o == Op::Not)
+            r = (a == 0.0f) ? 1.0f : 0.0f;
+        else if (o == Op::Neg)
+            r = -a;
         result._kind = Float;
         result._fvalue = r;
     } else {

@@ -13,9 +13,7 @@ void VxScreenSaver::parse(const VxString& text) {
     _threshold = seconds <= 0 ? 60 : seconds;
 }
 
-VxString VxScreenSaver::compose() {
-    return VxString(_threshold / 60);
-}
+VxString VxScreenSaver::compose() { return VxString(_threshold / 60); }
 
 VxString VxScreenSaver::get() {
     const long long minutes = _threshold / 60;
@@ -34,6 +32,4 @@ void VxScreenSaver::refresh(VxStringHash& state) {
     if (since > _threshold) _value.copy("1");
 }
 
-VxString VxScreenSaver::cls() {
-    return VxString("screensaver");
-}
+VxString VxScreenSaver::cls() { return VxString("screensaver"); }

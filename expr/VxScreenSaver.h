@@ -21,8 +21,8 @@ public:
     VxString cls() override;
 
 private:
-    VxTime _last;           // last report of 0; 0: none seen
-    long long _threshold;   // seconds
+    VxTime _last;          // last report of 0; 0: none seen
+    long long _threshold;  // seconds
 };
 
 #endif

@@ -14,15 +14,11 @@ namespace {
 
 int (*g_clock)() = nullptr;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
-void _vx_value_clock(int (*clock)()) {
-    g_clock = clock;
-}
+void _vx_value_clock(int (*clock)()) { g_clock = clock; }
 
 VxTime VxValue::now() {
     VxTime t;
@@ -42,13 +38,9 @@ VxValue::VxValue(const VxValue& other) : VxPack(other), _value(other._value) {}
 
 VxValue::~VxValue() = default;
 
-void VxValue::value(const VxString& text) {
-    _value.copy(text);
-}
+void VxValue::value(const VxString& text) { _value.copy(text); }
 
-void VxValue::copy(const VxString& text) {
-    _value.copy(text);
-}
+void VxValue::copy(const VxString& text) { _value.copy(text); }
 
 VxValue& VxValue::operator=(const VxString& text) {
     _value.copy(text);
@@ -64,13 +56,9 @@ VxValue& VxValue::operator=(const VxValue& other) {
     return *this;
 }
 
-int VxValue::type() {
-    return vxtype::VxValue;
-}
+int VxValue::type() { return vxtype::VxValue; }
 
-void VxValue::encode() {
-    store(1, _value);
-}
+void VxValue::encode() { store(1, _value); }
 
 void VxValue::decode() {
     switch (_field_id) {
@@ -79,43 +67,31 @@ void VxValue::decode() {
     }
 }
 
-VxString VxValue::typeXML() {
-    return VxString(vxxml::VxValue);
-}
+VxString VxValue::typeXML() { return VxString(vxxml::VxValue); }
 
-void VxValue::encodeXML() {
-    storeXML(VxString("value"), _value);
-}
+void VxValue::encodeXML() { storeXML(VxString("value"), _value); }
 
-void VxValue::decodeXML() {
-    restoreXML(VxString("value"), _value);
-}
+void VxValue::decodeXML() { restoreXML(VxString("value"), _value); }
 
 void VxValue::refresh(VxStringHash&) {}
 
-void VxValue::parse(const VxString& text) {
-    _value.copy(text);
-}
+void VxValue::parse(const VxString& text) { _value.copy(text); }
 
-VxString VxValue::compose() {
-    return _value;
-}
+VxString VxValue::compose() { return _value; }
 
-VxString VxValue::cls() {
-    return VxString("value");
-}
+VxString VxValue::cls() { return VxString("value"); }
 
-std::ostream& operator<<(std::ostream& out, const VxValue& v) {
-    return out << v.value();
-}
+std::ostream& operator<<(std::ostream& out, const VxValue& v) { return out << v.value(); }
 
 VxValue* parsevalue(const VxString& text) {
     const char* p = text.value();
     const int n = text.length();
     int i = 0;
-    while (i < n && isBlank(p[i])) ++i;
+    while (i < n && isBlank(p[i]))
+        ++i;
     const int start = i;
-    while (i < n && !isBlank(p[i])) ++i;
+    while (i < n && !isBlank(p[i]))
+        ++i;
     const VxString keyword(p + start, i - start);
     const VxString rest(p + i, n - i);
 

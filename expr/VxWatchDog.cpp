@@ -20,13 +20,9 @@ void VxWatchDog::parse(const VxString& text) {
     }
 }
 
-VxString VxWatchDog::compose() {
-    return VxString(_timeout / 60);
-}
+VxString VxWatchDog::compose() { return VxString(_timeout / 60); }
 
-VxString VxWatchDog::get() {
-    return compose();
-}
+VxString VxWatchDog::get() { return compose(); }
 
 void VxWatchDog::refresh(VxStringHash& state) {
     const VxString* activity = state.get(VxString("last_activity"));
@@ -37,6 +33,4 @@ void VxWatchDog::refresh(VxStringHash& state) {
     _value.copy(activity->integervalue() > _timeout ? "0" : "1");
 }
 
-VxString VxWatchDog::cls() {
-    return VxString("watchdog");
-}
+VxString VxWatchDog::cls() { return VxString("watchdog"); }

@@ -15,16 +15,17 @@ const char* const kDayHeaders[7] = {
 };
 
 const char* const kHourLabels[24] = {
-    "12 to 1am,", "1 to 2am,",  "2 to 3am,",   "3 to 4am,",   "4 to 5am,",  "5 to 6am,",
-    "6 to 7am,",  "7 to 8am,",  "8 to 9am,",   "9 to 10am,",  "10 to 11am,", "11 to 12pm,",
-    "12 to 1pm,", "1 to 2pm,",  "2 to 3pm,",   "3 to 4pm,",   "4 to 5pm,",  "5 to 6pm,",
-    "6 to 7pm,",  "7 to 8pm,",  "8 to 9pm,",   "9 to 10pm,",  "10 to 11pm,", "11 to 12am,",
+    "12 to 1am,", "1 to 2am,", "2 to 3am,", "3 to 4am,",  "4 to 5am,",   "5 to 6am,",
+    "6 to 7am,",  "7 to 8am,", "8 to 9am,", "9 to 10am,", "10 to 11am,", "11 to 12pm,",
+    "12 to 1pm,", "1 to 2pm,", "2 to 3pm,", "3 to 4pm,",  "4 to 5pm,",   "5 to 6pm,",
+    "6 to 7pm,",  "7 to 8pm,", "8 to 9pm,", "9 to 10pm,", "10 to 11pm,", "11 to 12am,",
 };
 
 }  // namespace
 
 VxWeekCalendar::VxWeekCalendar() : _headers{} {
-    for (int i = 0; i < kSlots; ++i) _slots.push(new VxString());
+    for (int i = 0; i < kSlots; ++i)
+        _slots.push(new VxString());
 }
 
 VxWeekCalendar::VxWeekCalendar(const VxString& text) : VxValue(text), _headers{} {}
@@ -97,13 +98,12 @@ void VxWeekCalendar::refresh(VxStringHash&) {
     _value.copy(get(day, t.hour()));
 }
 
-VxString VxWeekCalendar::cls() {
-    return VxString("weekcalendar");
-}
+VxString VxWeekCalendar::cls() { return VxString("weekcalendar"); }
 
 // Each summary writes every day's header afresh.
 VxString VxWeekCalendar::parse_lock() {
-    for (int& h : _headers) h = 0;
+    for (int& h : _headers)
+        h = 0;
     VxString out;
     for (int day = 0; day < 7; ++day) {
         for (int hour = 0; hour < 24; ++hour) {

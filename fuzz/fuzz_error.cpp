@@ -17,8 +17,7 @@ void exercise(VxError& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 20))
-        return 0;
+    if (size > (1u << 20)) return 0;
     std::vector<char> bytes(data, data + size);
     char* p = bytes.empty() ? nullptr : bytes.data();
     const int n = static_cast<int>(bytes.size());

@@ -32,9 +32,7 @@ void valueOf(const VxString& name, VxString& value) {
     value += "1";
 }
 
-unsigned char validOf(const VxString& name) {
-    return name.length() % 2;
-}
+unsigned char validOf(const VxString& name) { return name.length() % 2; }
 
 }  // namespace
 

@@ -24,7 +24,8 @@ const int kHeavyLimit = 100000;
 
 std::vector<int> frames(const VxRange& r) {
     std::vector<int> out(r.length());
-    for (int i = 0; i < r.length(); ++i) out[i] = r.get(i);
+    for (int i = 0; i < r.length(); ++i)
+        out[i] = r.get(i);
     return out;
 }
 

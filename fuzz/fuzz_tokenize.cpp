@@ -10,9 +10,7 @@
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -35,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VxStringList out;
         cut(text, out);
         // No piece can be longer than the text, save the quote split adds to close one.
-        for (int i = 0; i < out.length(); ++i) check(out.get(i)->length() <= text.length() + 2);
+        for (int i = 0; i < out.length(); ++i)
+            check(out.get(i)->length() <= text.length() + 2);
     }
 
     VxStringList words;
@@ -43,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < words.length(); ++i) {
         const VxString* w = words.get(i);
         check(w->length() > 0);
-        for (int j = 0; j < w->length(); ++j) check(!isBlank(w->get(j)));
+        for (int j = 0; j < w->length(); ++j)
+            check(!isBlank(w->get(j)));
     }
 
     VxStringList fields;

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestRecord again;
     if (again.unpack(packed.data(), static_cast<int>(packed.size())) != 0) std::abort();
     again.pack();
-    if (again.packSize() != r.packSize() || std::memcmp(again.packContents(), r.packContents(), packed.size()) != 0)
+    if (again.packSize() != r.packSize() ||
+        std::memcmp(again.packContents(), r.packContents(), packed.size()) != 0)
         std::abort();
     return 0;
 }

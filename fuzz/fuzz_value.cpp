@@ -12,9 +12,7 @@
 
 namespace {
 
-int fixedClock() {
-    return 800000000;
-}
+int fixedClock() { return 800000000; }
 
 }  // namespace
 
@@ -22,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     _vx_value_clock(&fixedClock);
     // First line: the value text; the rest: the host-state entry texts.
     size_t split = 0;
-    while (split < size && data[split] != '\n') ++split;
+    while (split < size && data[split] != '\n')
+        ++split;
     const VxString text(reinterpret_cast<const char*>(data), static_cast<int>(split));
     const size_t restStart = split < size ? split + 1 : size;
     const VxString entry(reinterpret_cast<const char*>(data + restStart), static_cast<int>(size - restStart));

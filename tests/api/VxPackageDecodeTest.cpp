@@ -6,13 +6,9 @@
 
 namespace {
 
-std::string str(const VxString& s)
-{
-    return std::string(s.value(), s.length());
-}
+std::string str(const VxString& s) { return std::string(s.value(), s.length()); }
 
-TEST(VxPackageDecodeTest, Outline)
-{
+TEST(VxPackageDecodeTest, Outline) {
     const struct {
         const char* text;
         const char* outline;
@@ -33,8 +29,7 @@ TEST(VxPackageDecodeTest, Outline)
     EXPECT_EQ(str(_pack(nullptr, 3)), "\n");
 }
 
-TEST(VxPackageDecodeTest, Xml)
-{
+TEST(VxPackageDecodeTest, Xml) {
     EXPECT_EQ(str(vxdecodepackagexml(VxString(""))), "");
     EXPECT_EQ(str(vxdecodepackagexml(VxString("(=(a=1))"))),
               "<hash>\n\t<scalar name = \"a\">1</scalar>\n</hash>\n");

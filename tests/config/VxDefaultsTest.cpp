@@ -2,43 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "config/VxDefaultsTesting.h"
 #include "core/VxDebug.h"
 
 namespace {
 
-std::string str(const VxString& s)
-{
-    return std::string(s.value(), s.length());
-}
+std::string str(const VxString& s) { return std::string(s.value(), s.length()); }
 
 // Sends the process log to a private file for the life of the guard.
 class LogCapture {
 public:
-    LogCapture()
-    {
+    LogCapture() {
         char tmpl[] = "/tmp/vxdefaults_log.XXXXXX";
         int fd = mkstemp(tmpl);
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         path_ = tmpl;
         vx_debug_filename(VxString(path_.c_str()), 0);
     }
-    ~LogCapture()
-    {
+    ~LogCapture() {
         vx_debug_filename(VxString(), 0);
         std::remove(path_.c_str());
     }
-    std::string text() const
-    {
+    std::string text() const {
         std::ifstream in(path_);
         std::stringstream ss;
         ss << in.rdbuf();
@@ -55,8 +48,7 @@ protected:
     void TearDown() override { _vx_default_reset_vxdir(); }
 };
 
-TEST_F(VxDefaultsTest, TextRowsWithBuiltinDirectory)
-{
+TEST_F(VxDefaultsTest, TextRowsWithBuiltinDirectory) {
     const struct {
         int number;
         const char* text;
@@ -91,8 +83,7 @@ TEST_F(VxDefaultsTest, TextRowsWithBuiltinDirectory)
     EXPECT_EQ(log.text(), "") << "rows that exist, empty ones included, write no warning";
 }
 
-TEST_F(VxDefaultsTest, UnknownTextNumberWarnsOnceAndGivesEmptyText)
-{
+TEST_F(VxDefaultsTest, UnknownTextNumberWarnsOnceAndGivesEmptyText) {
     const int numbers[] = {999, -1, 2, 700, 802};
     for (int n : numbers) {
         LogCapture log;
@@ -106,18 +97,35 @@ TEST_F(VxDefaultsTest, UnknownTextNumberWarnsOnceAndGivesEmptyText)
     }
 }
 
-TEST_F(VxDefaultsTest, IntegerTable)
-{
+TEST_F(VxDefaultsTest, IntegerTable) {
     const struct {
         int number;
         int value;
     } rows[] = {
-        {2, 9999},   {10, 50001},      {44, 524288},     {48, 44444}, {49, 50002},
-        {53, 5242880}, {54, 136314867}, {56, -4097},     {58, -1},    {81, 50005},
-        {113, 50011}, {131, 524288},   {135, 0},         {305, 8},    {306, 600000},
-        {504, 3306}, {610, 144},       {701, 50002},     {803, 5},
+        {2, 9999},
+        {10, 50001},
+        {44, 524288},
+        {48, 44444},
+        {49, 50002},
+        {53, 5242880},
+        {54, 136314867},
+        {56, -4097},
+        {58, -1},
+        {81, 50005},
+        {113, 50011},
+        {131, 524288},
+        {135, 0},
+        {305, 8},
+        {306, 600000},
+        {504, 3306},
+        {610, 144},
+        {701, 50002},
+        {803, 5},
         // Numbers without a row.
-        {999, 0},    {-5, 0},          {1, 0},           {304, 0},
+        {999, 0},
+        {-5, 0},
+        {1, 0},
+        {304, 0},
     };
     LogCapture log;
     for (const auto& row : rows)
@@ -125,8 +133,7 @@ TEST_F(VxDefaultsTest, IntegerTable)
     EXPECT_EQ(log.text(), "") << "unknown integer numbers are silent";
 }
 
-TEST_F(VxDefaultsTest, OemOverrides)
-{
+TEST_F(VxDefaultsTest, OemOverrides) {
     const int noConfigFile[] = {1, 101, 301, 401, 501, 601, 801};
     for (int n : noConfigFile) {
         EXPECT_EQ(str(vx_oem_default_string(n)), "") << n;
@@ -148,8 +155,7 @@ TEST_F(VxDefaultsTest, OemOverrides)
     EXPECT_NE(log.text().find("unknown value[999]"), std::string::npos);
 }
 
-TEST_F(VxDefaultsTest, InstallDirectoryPrecedence)
-{
+TEST_F(VxDefaultsTest, InstallDirectoryPrecedence) {
     EXPECT_EQ(str(vx_default_get_vxdir()), "/Applications/zadu/vexo");
     EXPECT_EQ(vx_default_dir_level(), 0);
 
@@ -175,8 +181,7 @@ TEST_F(VxDefaultsTest, InstallDirectoryPrecedence)
     EXPECT_EQ(str(vx_default_dir()), "/api");
 }
 
-TEST_F(VxDefaultsTest, ParentOfInstallDirectoryInTypePath)
-{
+TEST_F(VxDefaultsTest, ParentOfInstallDirectoryInTypePath) {
     const struct {
         const char* dir;
         const char* types;

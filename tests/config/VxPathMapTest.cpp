@@ -12,9 +12,7 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-std::string text(const VxString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
+std::string text(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
 
 // The translations in key order, each with its value ("<none>" when the table lacks it).
 Pairs contents(VxPathMap& m) {
@@ -111,8 +109,8 @@ TEST(VxPathMapTest, XmlRoundTrip) {
     source.addToDirectMap("/a&b", "<A>");
     source.packXML();
     // A record is read from inside an enclosing element, as a document holds it.
-    std::string xml = "<pack>\n" + std::string(source.packContents(), static_cast<size_t>(source.packSize())) +
-                      "\n</pack>";
+    std::string xml =
+        "<pack>\n" + std::string(source.packContents(), static_cast<size_t>(source.packSize())) + "\n</pack>";
     EXPECT_LT(xml.find("<direct_map>"), xml.find("<direct_list>"));
 
     VxPathMap back;

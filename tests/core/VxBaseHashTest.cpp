@@ -47,7 +47,8 @@ std::vector<std::string> listKeys(const Hash& h) {
     VxBaseList<VxString> list;
     h.keys(list);
     std::vector<std::string> out;
-    for (int i = 0; i < list.length(); ++i) out.push_back(str(*list.get(i)));
+    for (int i = 0; i < list.length(); ++i)
+        out.push_back(str(*list.get(i)));
     list.release();
     return out;
 }
@@ -118,8 +119,7 @@ protected:
     void TearDown() override { EXPECT_EQ(Item::live, 0) << "elements leaked or deleted twice"; }
 };
 
-TEST_F(VxBaseHashTest, KeyHashAndProbePath)
-{
+TEST_F(VxBaseHashTest, KeyHashAndProbePath) {
     const struct {
         std::string key;
         uint32_t hash;
@@ -144,7 +144,8 @@ TEST_F(VxBaseHashTest, KeyHashAndProbePath)
     // Keys of every length up to 40, of bytes of both signs, against the plain sum.
     for (int len = 0; len <= 40; ++len) {
         std::string key;
-        for (int i = 0; i < len; ++i) key += static_cast<char>(std::rand() & 0xFF);
+        for (int i = 0; i < len; ++i)
+            key += static_cast<char>(std::rand() & 0xFF);
         ASSERT_EQ(plainHash(key), h._key(S(key))) << len;
     }
     EXPECT_EQ(8, VxHashProbe::probes(17));
@@ -154,8 +155,7 @@ TEST_F(VxBaseHashTest, KeyHashAndProbePath)
     EXPECT_EQ(VxHashProbe::slot(97, 1000, 1), VxHashProbe::slot(97, 1000, 33));
 }
 
-TEST_F(VxBaseHashTest, WorkedSlotsAndListingOrder)
-{
+TEST_F(VxBaseHashTest, WorkedSlotsAndListingOrder) {
     Hash h;
     EXPECT_FALSE(h.allocated());  // slot arrays come with the first entry
     EXPECT_EQ(17, h.capacity());
@@ -188,8 +188,7 @@ TEST_F(VxBaseHashTest, WorkedSlotsAndListingOrder)
     lent.release();
 }
 
-TEST_F(VxBaseHashTest, ListingsEmptyTheOutputListFirst)
-{
+TEST_F(VxBaseHashTest, ListingsEmptyTheOutputListFirst) {
     Hash h;
     h.set(new Item(1), S("k"));
     VxBaseList<VxString> keys;
@@ -207,8 +206,7 @@ TEST_F(VxBaseHashTest, ListingsEmptyTheOutputListFirst)
     EXPECT_EQ(1, Item::live);
 }
 
-TEST_F(VxBaseHashTest, FullPathGrowsTheTable)
-{
+TEST_F(VxBaseHashTest, FullPathGrowsTheTable) {
     Hash h;
     // 'a' and eight two-byte keys with x + 7y = 97 share the path of 'a'; the first
     // eight fill its eight slots at capacity 17 and the ninth makes the table grow.
@@ -230,8 +228,7 @@ TEST_F(VxBaseHashTest, FullPathGrowsTheTable)
     }
 }
 
-TEST_F(VxBaseHashTest, EqualKeyReplacesInPlace)
-{
+TEST_F(VxBaseHashTest, EqualKeyReplacesInPlace) {
     Hash h;
     h.set(new Item(1), S("a"));
     h.set(new Item(2), S("ba"));  // behind 'a', in slot 16
@@ -262,8 +259,7 @@ TEST_F(VxBaseHashTest, EqualKeyReplacesInPlace)
     EXPECT_EQ(same, h.get(S("ba")));
 }
 
-TEST_F(VxBaseHashTest, AbsentKeysNullKeysAndNullElements)
-{
+TEST_F(VxBaseHashTest, AbsentKeysNullKeysAndNullElements) {
     Hash h;
     EXPECT_EQ(nullptr, h.get(S("x")));
     EXPECT_EQ(nullptr, h.remove(S("x")));
@@ -286,10 +282,10 @@ TEST_F(VxBaseHashTest, AbsentKeysNullKeysAndNullElements)
     EXPECT_EQ(0, c.length());
 }
 
-TEST_F(VxBaseHashTest, ClearKeepsCapacityReleaseKeepsElements)
-{
+TEST_F(VxBaseHashTest, ClearKeepsCapacityReleaseKeepsElements) {
     Hash h;
-    for (int i = 0; i < 200; ++i) h.set(new Item(i), S("key" + std::to_string(i)));
+    for (int i = 0; i < 200; ++i)
+        h.set(new Item(i), S("key" + std::to_string(i)));
     const int grown = h.capacity();
     EXPECT_GT(grown, 17);
 
@@ -302,7 +298,8 @@ TEST_F(VxBaseHashTest, ClearKeepsCapacityReleaseKeepsElements)
     taken.clear();  // the elements now belong to the list
     EXPECT_EQ(0, Item::live);
 
-    for (int i = 0; i < 50; ++i) h.set(new Item(i), S("key" + std::to_string(i)));
+    for (int i = 0; i < 50; ++i)
+        h.set(new Item(i), S("key" + std::to_string(i)));
     h.clear();
     EXPECT_EQ(0, h.length());
     EXPECT_EQ(0, Item::live);
@@ -310,12 +307,14 @@ TEST_F(VxBaseHashTest, ClearKeepsCapacityReleaseKeepsElements)
     EXPECT_EQ(nullptr, h.get(S("key1")));
 }
 
-TEST_F(VxBaseHashTest, CopyReproducesLayout)
-{
+TEST_F(VxBaseHashTest, CopyReproducesLayout) {
     Hash h;
-    for (int i = 0; i < 100; ++i) h.set(new Item(i), S("k" + std::to_string(i)));
-    for (int i = 0; i < 100; i += 3) delete h.remove(S("k" + std::to_string(i)));
-    for (int i = 0; i < 40; ++i) h.set(new Item(1000 + i), S(sameHashKey(0, i)));  // some overflow
+    for (int i = 0; i < 100; ++i)
+        h.set(new Item(i), S("k" + std::to_string(i)));
+    for (int i = 0; i < 100; i += 3)
+        delete h.remove(S("k" + std::to_string(i)));
+    for (int i = 0; i < 40; ++i)
+        h.set(new Item(1000 + i), S(sameHashKey(0, i)));  // some overflow
     ASSERT_GT(h.overflow(), 0);
 
     Hash c;
@@ -352,8 +351,7 @@ TEST_F(VxBaseHashTest, CopyReproducesLayout)
 // The walk stops after min(N/2, 33) probes. On tables whose paths are full (families of
 // keys sharing one hash) and hold removed slots, it must find the same slots as a walk
 // of N/2 probes, for lookups and for insertions.
-TEST_F(VxBaseHashTest, CappedWalkMatchesFullWalk)
-{
+TEST_F(VxBaseHashTest, CappedWalkMatchesFullWalk) {
     int walks = 0;
     for (int trial = 0; trial < 12; ++trial) {
         SCOPED_TRACE(trial);
@@ -362,11 +360,14 @@ TEST_F(VxBaseHashTest, CappedWalkMatchesFullWalk)
         size_t firstFamily = 0;
         for (int f = 0; f < 3; ++f) {
             const int members = 36 + std::rand() % 8;
-            for (int i = 0; i < members; ++i) keys.push_back(sameHashKey(f + trial * 3, i));
+            for (int i = 0; i < members; ++i)
+                keys.push_back(sameHashKey(f + trial * 3, i));
             if (f == 0) firstFamily = keys.size();
         }
-        for (int i = 0; i < 300; ++i) keys.push_back("r" + std::to_string(std::rand()));
-        for (const auto& k : keys) h.set(new Item(0), S(k));
+        for (int i = 0; i < 300; ++i)
+            keys.push_back("r" + std::to_string(std::rand()));
+        for (const auto& k : keys)
+            h.set(new Item(0), S(k));
         // The first family keeps its whole path occupied; elsewhere removals leave marks.
         for (size_t i = firstFamily; i < keys.size(); ++i)
             if (std::rand() % 4 == 0) delete h.remove(S(keys[i]));
@@ -374,8 +375,10 @@ TEST_F(VxBaseHashTest, CappedWalkMatchesFullWalk)
 
         std::vector<std::string> queries = keys;
         for (int f = 0; f < 3; ++f)
-            for (int i = 100; i < 110; ++i) queries.push_back(sameHashKey(f + trial * 3, i));
-        for (int i = 0; i < 100; ++i) queries.push_back("q" + std::to_string(std::rand()));
+            for (int i = 100; i < 110; ++i)
+                queries.push_back(sameHashKey(f + trial * 3, i));
+        for (int i = 0; i < 100; ++i)
+            queries.push_back("q" + std::to_string(std::rand()));
         for (const auto& q : queries) {
             SCOPED_TRACE(q);
             const int found = plainFind(h, q);
@@ -403,12 +406,12 @@ TEST_F(VxBaseHashTest, CappedWalkMatchesFullWalk)
 
 // Keys sharing one 32-bit hash share one path of at most 32 slots. Such keys (a peer can
 // send them) must all be stored, found, listed and removed, at no quadratic cost.
-TEST_F(VxBaseHashTest, ManyKeysOfOneHash)
-{
+TEST_F(VxBaseHashTest, ManyKeysOfOneHash) {
     for (int n : {40, 100000}) {
         SCOPED_TRACE(n);
         Hash h;
-        for (int i = 0; i < n; ++i) ASSERT_EQ(1, h.set(new Item(i), S(sameHashKey(0, i))));
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(1, h.set(new Item(i), S(sameHashKey(0, i))));
         EXPECT_EQ(n, h.length());
         EXPECT_GT(h.overflow(), 0);
         EXPECT_LE(h.capacity(), 4 * (64 * 32 + 1024) + 100);  // growth stopped at the bound
@@ -433,7 +436,8 @@ TEST_F(VxBaseHashTest, ManyKeysOfOneHash)
         c.copy(h);
         EXPECT_EQ(before, listKeys(c));
 
-        for (int i = 0; i < n; i += 2) delete h.remove(S(sameHashKey(0, i)));
+        for (int i = 0; i < n; i += 2)
+            delete h.remove(S(sameHashKey(0, i)));
         EXPECT_EQ(n / 2, h.length());
         for (int i = 0; i < n; ++i) {
             Item* it = h.remove(S(sameHashKey(0, i)));
@@ -448,11 +452,11 @@ TEST_F(VxBaseHashTest, ManyKeysOfOneHash)
 
 // Entries in the overflow list take part in every listing, in release, clear and growth
 // exactly as slot entries do.
-TEST_F(VxBaseHashTest, OverflowEntriesInListingsClearingAndGrowth)
-{
+TEST_F(VxBaseHashTest, OverflowEntriesInListingsClearingAndGrowth) {
     const int n = 40;
     Hash h;
-    for (int i = 0; i < n; ++i) h.set(new Item(i), S(sameHashKey(1, i)));
+    for (int i = 0; i < n; ++i)
+        h.set(new Item(i), S(sameHashKey(1, i)));
     ASSERT_GT(h.overflow(), 0);
     const std::vector<std::string> keys = listKeys(h);
     ASSERT_EQ(static_cast<size_t>(n), keys.size());
@@ -490,13 +494,15 @@ TEST_F(VxBaseHashTest, OverflowEntriesInListingsClearingAndGrowth)
     values.clear();
 
     // clear deletes them all; the emptied table takes the same keys again.
-    for (int i = 0; i < n; ++i) h.set(new Item(i), S(sameHashKey(1, i)));
+    for (int i = 0; i < n; ++i)
+        h.set(new Item(i), S(sameHashKey(1, i)));
     h.clear();
     EXPECT_EQ(0, h.length());
     EXPECT_EQ(0, Item::live);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(1, h.set(new Item(i), S(sameHashKey(1, i))));
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(1, h.set(new Item(i), S(sameHashKey(1, i))));
     EXPECT_EQ(n, h.length());
     EXPECT_EQ(n - 1, h.get(S(sameHashKey(1, n - 1)))->v);
 }
 
-} // namespace
+}  // namespace

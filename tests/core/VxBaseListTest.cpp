@@ -46,12 +46,14 @@ struct List : VxBaseList<Item> {
 
 std::string tags(const List& list) {
     std::string out;
-    for (int i = 0; i < list.length(); ++i) out += list.get(i)->tag;
+    for (int i = 0; i < list.length(); ++i)
+        out += list.get(i)->tag;
     return out;
 }
 
 void fill(List& list, const std::string& letters) {
-    for (char c : letters) list.push(new Item(c, c));
+    for (char c : letters)
+        list.push(new Item(c, c));
 }
 
 int byKey(const Item* a, const Item* b) { return a->key < b->key ? -1 : a->key > b->key ? 1 : 0; }
@@ -77,10 +79,14 @@ TEST_F(VxBaseListTest, EmptyListGivesNothing) {
 }
 
 TEST_F(VxBaseListTest, CapacityGrowsAsTwoToTheKMinusOne) {
-    const struct { int pushes; int capacity; } rows[] = {{1, 1}, {2, 3}, {3, 3}, {4, 7}, {7, 7}, {8, 15}, {16, 31}};
+    const struct {
+        int pushes;
+        int capacity;
+    } rows[] = {{1, 1}, {2, 3}, {3, 3}, {4, 7}, {7, 7}, {8, 15}, {16, 31}};
     for (const auto& row : rows) {
         List list;
-        for (int i = 0; i < row.pushes; ++i) ASSERT_EQ(list.push(new Item(i, 'x')), 1);
+        for (int i = 0; i < row.pushes; ++i)
+            ASSERT_EQ(list.push(new Item(i, 'x')), 1);
         EXPECT_EQ(list.capacity(), row.capacity) << row.pushes << " pushes";
         EXPECT_EQ(list.length(), row.pushes);
     }
@@ -103,7 +109,8 @@ TEST_F(VxBaseListTest, FrontGapSurvivesGrowthUntilClear) {
     EXPECT_EQ(list.slot(3)->tag, 'd');
     EXPECT_EQ(tags(list), "bcd");
 
-    for (int i = 0; i < 3; ++i) delete list.shift();
+    for (int i = 0; i < 3; ++i)
+        delete list.shift();
     EXPECT_EQ(list.length(), 0);
     EXPECT_EQ(list.first(), 4);
     EXPECT_EQ(list.last(), 3);
@@ -121,28 +128,27 @@ TEST_F(VxBaseListTest, FrontGapSurvivesGrowthUntilClear) {
 // One row per call: which operation, on which list, what it returns and what stays.
 TEST_F(VxBaseListTest, RemoveSetGetPopTable) {
     enum Op { Remove, Set, Get, Pop, Top };
-    const struct { Op op; const char* before; int pos; const char* result; const char* after; } rows[] = {
-        {Remove, "abc", 1, "b", "ac"},
-        {Remove, "abc", 0, "a", "bc"},
-        {Remove, "abc", 2, "c", "ab"},
-        {Remove, "ab", 2, "", "ab"},
-        {Remove, "ab", -1, "", "ab"},
-        {Set, "ab", 0, "1", "xb"},
-        {Set, "ab", 1, "1", "ax"},
-        {Set, "ab", 2, "0", "ab"},
-        {Set, "ab", -1, "0", "ab"},
-        {Get, "ab", -1, "", "ab"},
-        {Get, "ab", 2, "", "ab"},
-        {Get, "ab", 1, "b", "ab"},
-        {Pop, "abc", 0, "c", "ab"},
-        {Top, "abc", 0, "c", "abc"},
+    const struct {
+        Op op;
+        const char* before;
+        int pos;
+        const char* result;
+        const char* after;
+    } rows[] = {
+        {Remove, "abc", 1, "b", "ac"}, {Remove, "abc", 0, "a", "bc"}, {Remove, "abc", 2, "c", "ab"},
+        {Remove, "ab", 2, "", "ab"},   {Remove, "ab", -1, "", "ab"},  {Set, "ab", 0, "1", "xb"},
+        {Set, "ab", 1, "1", "ax"},     {Set, "ab", 2, "0", "ab"},     {Set, "ab", -1, "0", "ab"},
+        {Get, "ab", -1, "", "ab"},     {Get, "ab", 2, "", "ab"},      {Get, "ab", 1, "b", "ab"},
+        {Pop, "abc", 0, "c", "ab"},    {Top, "abc", 0, "c", "abc"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string("op ") + std::to_string(row.op) + " on " + row.before + " at " + std::to_string(row.pos));
+        SCOPED_TRACE(std::string("op ") + std::to_string(row.op) + " on " + row.before + " at " +
+                     std::to_string(row.pos));
         List list;
         fill(list, row.before);
         std::vector<Item*> originals;
-        for (int i = 0; i < list.length(); ++i) originals.push_back(list.get(i));
+        for (int i = 0; i < list.length(); ++i)
+            originals.push_back(list.get(i));
         Item* x = new Item('x', 'x');
         std::string result;
         Item* out = nullptr;
@@ -158,10 +164,12 @@ TEST_F(VxBaseListTest, RemoveSetGetPopTable) {
         EXPECT_EQ(tags(list), row.after);
         // Nothing was deleted: whatever left the list is still alive and ours to delete.
         bool xInList = false;
-        for (int i = 0; i < list.length(); ++i) xInList |= list.get(i) == x;
+        for (int i = 0; i < list.length(); ++i)
+            xInList |= list.get(i) == x;
         for (Item* item : originals) {
             bool inList = false;
-            for (int i = 0; i < list.length(); ++i) inList |= list.get(i) == item;
+            for (int i = 0; i < list.length(); ++i)
+                inList |= list.get(i) == item;
             if (!inList) delete item;
         }
         if (!xInList) delete x;
@@ -242,17 +250,19 @@ TEST_F(VxBaseListTest, SelfCopyStealAndAssignKeepTheList) {
 
 TEST_F(VxBaseListTest, SortOrdersByComparatorWithFixedOrderOfEqualKeys) {
     // Keys are digits and tags letters; equal keys end where the partition steps put them.
-    const struct { const char* keys; const char* expected; } rows[] = {
-        {"213", "bac"},           // b, a, c by key
-        {"111", "bac"},           // the middle pivot goes first, the others keep their order
-        {"11111", "cadbe"},
-        {"21212", "bdace"},
-        {"5", "a"},
+    const struct {
+        const char* keys;
+        const char* expected;
+    } rows[] = {
+        {"213", "bac"},  // b, a, c by key
+        {"111", "bac"},  // the middle pivot goes first, the others keep their order
+        {"11111", "cadbe"}, {"21212", "bdace"}, {"5", "a"},
     };
     for (const auto& row : rows) {
         List list;
         std::string keys = row.keys;
-        for (size_t i = 0; i < keys.size(); ++i) list.push(new Item(keys[i] - '0', static_cast<char>('a' + i)));
+        for (size_t i = 0; i < keys.size(); ++i)
+            list.push(new Item(keys[i] - '0', static_cast<char>('a' + i)));
         list.sort(byKey);
         EXPECT_EQ(tags(list), row.expected) << "keys " << row.keys;
     }
@@ -268,7 +278,8 @@ std::vector<int> adversarialKeys(int n) {
     assigned = keys.data();
     next = n - 1;
     List list;
-    for (int i = 0; i < n; ++i) list.push(new Item(i, 'g'));
+    for (int i = 0; i < n; ++i)
+        list.push(new Item(i, 'g'));
     auto lazy = [](const Item* a, const Item* b) -> int {
         // The partition always compares an element with the pivot, which is b.
         if (assigned[b->key] < 0) assigned[b->key] = next--;
@@ -290,7 +301,8 @@ void* sortOnThread(void* arg) {
     SortJob* job = static_cast<SortJob*>(arg);
     job->list->sort(byKey);
     job->sorted = true;
-    for (int i = 1; i < job->list->length(); ++i) job->sorted &= job->list->get(i - 1)->key <= job->list->get(i)->key;
+    for (int i = 1; i < job->list->length(); ++i)
+        job->sorted &= job->list->get(i - 1)->key <= job->list->get(i)->key;
     return nullptr;
 }
 
@@ -298,7 +310,8 @@ TEST_F(VxBaseListTest, WorstCaseArrangementSortsOnSmallStack) {
     const int n = 5000;
     std::vector<int> keys = adversarialKeys(n);
     List list;
-    for (int k : keys) list.push(new Item(k, 'k'));
+    for (int k : keys)
+        list.push(new Item(k, 'k'));
 
     SortJob job{&list, false};
     pthread_attr_t attr;
@@ -309,7 +322,8 @@ TEST_F(VxBaseListTest, WorstCaseArrangementSortsOnSmallStack) {
     ASSERT_EQ(pthread_join(thread, nullptr), 0);
     pthread_attr_destroy(&attr);
     EXPECT_TRUE(job.sorted);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(list.get(i)->key, i);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(list.get(i)->key, i);
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ public:
             std::ofstream f(in(), std::ios::binary);
             f.write(data.data(), static_cast<std::streamsize>(data.size()));
         }
-        std::string cmd = "python3 -c 'import sys, zlib\n"
-                          "d = open(sys.argv[2], \"rb\").read()\n"
-                          "m = sys.argv[1]\n"
-                          "r = zlib.decompress(d) if m == \"d\" else zlib.compress(d, int(m[1:]))\n"
-                          "open(sys.argv[3], \"wb\").write(r)' " +
-                          mode + " " + in() + " " + out();
-        if (dir_.empty() || std::system(cmd.c_str()) != 0)
-            return false;
+        std::string cmd =
+            "python3 -c 'import sys, zlib\n"
+            "d = open(sys.argv[2], \"rb\").read()\n"
+            "m = sys.argv[1]\n"
+            "r = zlib.decompress(d) if m == \"d\" else zlib.compress(d, int(m[1:]))\n"
+            "open(sys.argv[3], \"wb\").write(r)' " +
+            mode + " " + in() + " " + out();
+        if (dir_.empty() || std::system(cmd.c_str()) != 0) return false;
         std::ifstream f(out(), std::ios::binary);
         result.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         return true;
@@ -125,7 +125,8 @@ TEST(VxCompressTest, PythonRestoresWhatWasCompacted) {
     for (const auto& s : all) {
         SCOPED_TRACE(s.name);
         int outlen = -1;
-        char* z = VxCompress::compact(outlen, const_cast<char*>(s.data.data()), static_cast<int>(s.data.size()));
+        char* z =
+            VxCompress::compact(outlen, const_cast<char*>(s.data.data()), static_cast<int>(s.data.size()));
         ASSERT_NE(z, nullptr);
         ASSERT_GT(outlen, 0);
         Bytes back;
@@ -133,7 +134,8 @@ TEST(VxCompressTest, PythonRestoresWhatWasCompacted) {
         EXPECT_TRUE(back == s.data);
         // And back through our own restore (the empty stream is refused there, see below).
         if (!s.data.empty()) {
-            char* out = uncompactBytes(Bytes(z, static_cast<size_t>(outlen)), static_cast<int>(s.data.size()));
+            char* out =
+                uncompactBytes(Bytes(z, static_cast<size_t>(outlen)), static_cast<int>(s.data.size()));
             ASSERT_NE(out, nullptr);
             EXPECT_EQ(0, std::memcmp(out, s.data.data(), s.data.size()));
             delete[] out;
@@ -164,9 +166,9 @@ TEST(VxCompressTest, AnnouncedLengthAgainstTrueLength) {
         int origlen;
         bool ok;
     } rows[] = {
-        {1000, true}, {999, true}, {501, true}, {500, true},   // 1000 bytes fit in 2 * origlen
-        {499, false}, {1, false},                             // more than twice the announced length
-        {1001, false}, {2000, false},                         // fewer bytes than announced
+        {1000, true},  {999, true},   {501, true}, {500, true},  // 1000 bytes fit in 2 * origlen
+        {499, false},  {1, false},                               // more than twice the announced length
+        {1001, false}, {2000, false},                            // fewer bytes than announced
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.origlen);

@@ -16,9 +16,7 @@
 
 namespace {
 
-std::string text(const VxString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
+std::string text(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
 
 // A small element record that counts its live instances.
 class SampleItem : public VxPack {
@@ -35,11 +33,8 @@ public:
     void encode() override { store(1, _id); }
     void decode() override {
         switch (_field_id) {
-        case 1:
-            restore(1, _id);
-            break;
-        default:
-            break;
+        case 1: restore(1, _id); break;
+        default: break;
         }
     }
     void encodeXML() override {}

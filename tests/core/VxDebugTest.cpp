@@ -17,13 +17,9 @@
 namespace {
 
 time_t fixedNow = 0;
-time_t fixedClock()
-{
-    return fixedNow;
-}
+time_t fixedClock() { return fixedNow; }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -33,21 +29,18 @@ std::string readFile(const std::string& path)
 // A private directory, UTC, the fixed clock, and the log back at standard output after.
 class VxDebugTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/vxdebug.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
         const char* tz = getenv("TZ");
         hadTz_ = tz != nullptr;
-        if (tz)
-            oldTz_ = tz;
+        if (tz) oldTz_ = tz;
         setenv("TZ", "UTC", 1);
         tzset();
         _vx_debug_set_clock(fixedClock);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         vx_debug_obj()->unlock();
         vx_debug_filename(VxString(), 0);
         vx_debug_verbosity(-4097);
@@ -60,11 +53,9 @@ protected:
         std::string cmd = "rm -rf '" + dir_ + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
-    std::string prefix() const
-    {
+    std::string prefix() const {
         char host[1024];
-        if (gethostname(host, sizeof host) != 0)
-            host[0] = 0;
+        if (gethostname(host, sizeof host) != 0) host[0] = 0;
         host[sizeof host - 1] = 0;
         return std::string(host) + "[" + std::to_string(getpid()) + "]: ";
     }
@@ -74,8 +65,7 @@ protected:
     bool hadTz_ = false;
 };
 
-TEST_F(VxDebugTest, VerbosityMask)
-{
+TEST_F(VxDebugTest, VerbosityMask) {
     int mask = vx_debug_verb();
     EXPECT_EQ(mask, -4097);
     EXPECT_TRUE(mask & 0x2000);
@@ -86,13 +76,12 @@ TEST_F(VxDebugTest, VerbosityMask)
     EXPECT_EQ(vx_debug_verb(), 0);
 }
 
-TEST_F(VxDebugTest, PrefixAndPiecesAppendToFileReopenedAfterUnlock)
-{
+TEST_F(VxDebugTest, PrefixAndPiecesAppendToFileReopenedAfterUnlock) {
     const struct {
         time_t when;
         const char* stamp;
     } rows[] = {
-        {1231138989, "[Jan 5, 2009 7:03:09] "},   // leading zeros on minutes and seconds only
+        {1231138989, "[Jan 5, 2009 7:03:09] "},  // leading zeros on minutes and seconds only
         {1254355200, "[Oct 1, 2009 0:00:00] "},
         {1230767999, "[Dec 31, 2008 23:59:59] "},
     };
@@ -116,8 +105,7 @@ TEST_F(VxDebugTest, PrefixAndPiecesAppendToFileReopenedAfterUnlock)
     }
 }
 
-TEST_F(VxDebugTest, WeeklyFileNamedAfterDayOfYear)
-{
+TEST_F(VxDebugTest, WeeklyFileNamedAfterDayOfYear) {
     const struct {
         time_t when;
         const char* suffix;
@@ -132,14 +120,14 @@ TEST_F(VxDebugTest, WeeklyFileNamedAfterDayOfYear)
         fixedNow = row.when;
         VxDebug* log = vx_debug_obj();
         log->lock();
-        *log << "x" << "\n";
+        *log << "x"
+             << "\n";
         log->unlock();
         EXPECT_EQ(readFile(base + row.suffix), "x\n") << row.suffix;
     }
 }
 
-TEST_F(VxDebugTest, OtherModesAndEmptyNameWriteToStandardOutput)
-{
+TEST_F(VxDebugTest, OtherModesAndEmptyNameWriteToStandardOutput) {
     std::string path = dir_ + "/unused";
     const struct {
         const char* name;
@@ -152,7 +140,8 @@ TEST_F(VxDebugTest, OtherModesAndEmptyNameWriteToStandardOutput)
         testing::internal::CaptureStdout();
         VxDebug* log = vx_debug_obj();
         log->lock();
-        log->mark() << "to stdout" << "\n";
+        log->mark() << "to stdout"
+                    << "\n";
         log->unlock();
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "[Jan 5, 2009 7:03:09] " + prefix() + "to stdout\n");
@@ -161,24 +150,24 @@ TEST_F(VxDebugTest, OtherModesAndEmptyNameWriteToStandardOutput)
     }
 }
 
-TEST_F(VxDebugTest, OpenStreamServesEveryWriterUntilUnlock)
-{
+TEST_F(VxDebugTest, OpenStreamServesEveryWriterUntilUnlock) {
     std::string first = dir_ + "/first";
     std::string second = dir_ + "/second";
     vx_debug_filename(VxString(first.c_str()), 0);
     VxDebug* log = vx_debug_obj();
     *log << "a";
     vx_debug_filename(VxString(second.c_str()), 0);
-    *log << "b" << "\n";
+    *log << "b"
+         << "\n";
     log->unlock();
-    *log << "c" << "\n";
+    *log << "c"
+         << "\n";
     log->unlock();
     EXPECT_EQ(readFile(first), "ab\n");
     EXPECT_EQ(readFile(second), "c\n");
 }
 
-TEST_F(VxDebugTest, WeeklyFilesFoundAgain)
-{
+TEST_F(VxDebugTest, WeeklyFilesFoundAgain) {
     std::string base = dir_ + "/week";
     for (const char* suffix : {".0", ".7", ".52", ".53", "", ".x"})
         std::ofstream(base + suffix) << "x";

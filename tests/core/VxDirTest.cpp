@@ -33,7 +33,8 @@ unsigned long long findSize(const std::string& dir) {
     FILE* f = popen(cmd.c_str(), "r");
     if (f == nullptr) return ~0ULL;
     unsigned long long total = 0, n = 0;
-    while (fscanf(f, "%llu", &n) == 1) total += n;
+    while (fscanf(f, "%llu", &n) == 1)
+        total += n;
     pclose(f);
     return total;
 }
@@ -45,7 +46,8 @@ protected:
         ASSERT_TRUE(outside.ok());
     }
     void mkdirs(std::initializer_list<const char*> names) {
-        for (const char* n : names) ASSERT_EQ(::mkdir((dir / n).c_str(), 0755), 0) << n;
+        for (const char* n : names)
+            ASSERT_EQ(::mkdir((dir / n).c_str(), 0755), 0) << n;
     }
     void link(const std::string& target, const char* name) {
         ASSERT_EQ(::symlink(target.c_str(), (dir / name).c_str()), 0) << name;
@@ -63,14 +65,15 @@ TEST_F(VxDirTest, Listing) {
     EXPECT_EQ(d.type(), 78);
     EXPECT_EQ(text(d.dir()), dir.path());
     std::multiset<std::string> names;
-    for (int i = 0; i < d.length(); ++i) names.insert(text(*d.get(i)));
+    for (int i = 0; i < d.length(); ++i)
+        names.insert(text(*d.get(i)));
     EXPECT_EQ(names, (std::multiset<std::string>{".", "..", "a", "b", "ln", "sub"}));
     EXPECT_EQ(d.get(-1), nullptr);
     EXPECT_EQ(d.get(d.length()), nullptr);
 
-    EXPECT_EQ(VxDir(vx(dir / "sub")).length(), 2);    // "." and ".."
+    EXPECT_EQ(VxDir(vx(dir / "sub")).length(), 2);  // "." and ".."
     EXPECT_EQ(VxDir(vx(dir / "none")).length(), 0);
-    EXPECT_EQ(VxDir(vx(dir / "a")).length(), 0);      // a file
+    EXPECT_EQ(VxDir(vx(dir / "a")).length(), 0);  // a file
 }
 
 TEST_F(VxDirTest, PathTests) {
@@ -85,8 +88,8 @@ TEST_F(VxDirTest, PathTests) {
         const char* name;
         bool isdir, isfile, islink, fullaccess;
     } rows[] = {
-        {"sub", true, false, false, false},     {"file", false, true, false, true},
-        {"to_dir", true, false, true, false},   {"to_file", false, true, true, true},
+        {"sub", true, false, false, false},      {"file", false, true, false, true},
+        {"to_dir", true, false, true, false},    {"to_file", false, true, true, true},
         {"dangling", false, false, true, false}, {"none", false, false, false, false},
     };
     for (const Row& r : rows) {

@@ -9,9 +9,7 @@
 
 namespace {
 
-std::string text(const VxString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
+std::string text(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
 
 TEST(VxErrorTest, DefaultIsNoError) {
     VxError e;
@@ -111,8 +109,7 @@ TEST(VxErrorTest, Placeholders) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.number);
         VxError e(r.number);
-        if (r.name)
-            e.set(r.name, r.value);
+        if (r.name) e.set(r.name, r.value);
         EXPECT_EQ(text(e.value()), r.message);
     }
 }
@@ -160,8 +157,8 @@ const unsigned char kError17[] = {
     0x00, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0x38,  //   field 1, nested record of class 56
     0x00, 0x00, 0x00, 0x1e,                          //     30 bytes
     0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,  //     count 1
-    0x00, 0x0a, 0x00, 0x03, 0x00, 0x00, 0x00, 0x05, 'E', 'R', 'R', 'O', 'R',
-    0x00, 0x1e, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 'x',
+    0x00, 0x0a, 0x00, 0x03, 0x00, 0x00, 0x00, 0x05, 'E',  'R',  'R',
+    'O',  'R',  0x00, 0x1e, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 'x',
 };
 
 TEST(VxErrorTest, BinaryFormBytes) {
@@ -238,8 +235,8 @@ TEST(VxErrorTest, XmlRoundTrip) {
     e.set("SIZE", "12");
     e.packXML();
     // A record is read from inside an enclosing element, as a document holds it.
-    std::string xml = "<pack>\n" + std::string(e.packContents(), static_cast<size_t>(e.packSize())) +
-                      "\n</pack>";
+    std::string xml =
+        "<pack>\n" + std::string(e.packContents(), static_cast<size_t>(e.packSize())) + "\n</pack>";
 
     VxError back;
     ASSERT_EQ(back.unpackXML(&xml[0], static_cast<int>(xml.size())), 0);

@@ -18,8 +18,10 @@ VxString vx(const std::string& s) { return VxString(s.data(), int(s.size())); }
 // Every byte value, then enough more to pass several read chunks.
 std::string awkwardBytes() {
     std::string b;
-    for (int i = 0; i < 256; ++i) b.push_back(char(i));
-    for (int i = 0; i < 70000; ++i) b.push_back(char((i * 7) % 256));
+    for (int i = 0; i < 256; ++i)
+        b.push_back(char(i));
+    for (int i = 0; i < 70000; ++i)
+        b.push_back(char((i * 7) % 256));
     b.push_back('\0');
     b.push_back('\xff');
     return b;
@@ -121,7 +123,8 @@ TEST_F(VxFileTest, MissingAndUnreadablePaths) {
 
 TEST_F(VxFileTest, LoadposPositions) {
     std::string bytes;
-    for (int i = 0; i < 100; ++i) bytes.push_back(char(i == 50 ? 0xff : i));
+    for (int i = 0; i < 100; ++i)
+        bytes.push_back(char(i == 50 ? 0xff : i));
     std::string p = dir.write("hundred", bytes);
     struct Row {
         long long pos;
@@ -133,10 +136,10 @@ TEST_F(VxFileTest, LoadposPositions) {
         {90, -1, -1, bytes.substr(90)},
         {-5, -1, -1, bytes.substr(95)},
         {-100, -1, -1, bytes},
-        {-101, -1, -1, ""},   // before the start: nothing
+        {-101, -1, -1, ""},  // before the start: nothing
         {-101, 5, -1, ""},
         {45, 10, 55, bytes.substr(45, 10)},  // 0xff comes through
-        {90, 10, 100, bytes.substr(90)},    // the count ends the read before the end is seen
+        {90, 10, 100, bytes.substr(90)},     // the count ends the read before the end is seen
         {90, 11, -1, bytes.substr(90)},
         {100, -1, -1, ""},
         {500, 3, -1, ""},
@@ -165,8 +168,7 @@ TEST_F(VxFileTest, LoadposFollowsAGrowingFile) {
         ASSERT_EQ(VxFile::append(vx(p), vx(piece)), 1);
         expected += piece;
         // A follower takes 1000 bytes at a time; -1 says it is at the end for now.
-        while ((at = VxFile::loadpos(vx(p), at, 1000, seen)) >= 0) {
-        }
+        while ((at = VxFile::loadpos(vx(p), at, 1000, seen)) >= 0) {}
         at = seen.length();
     }
     EXPECT_EQ(text(seen), expected);
@@ -259,9 +261,14 @@ TEST(VxFileNames, FilenameAndDirbase) {
         const char* filename;
         const char* dirbase;
     } rows[] = {
-        {"a/b/c.txt", "c.txt", "a/b"}, {"c.txt", "c.txt", ""}, {"a/", "", "a"},
-        {"/c", "c", ""},               {"c", "c", ""},         {"", "", ""},
-        {"/", "", ""},                 {"//x", "x", "/"},
+        {"a/b/c.txt", "c.txt", "a/b"},
+        {"c.txt", "c.txt", ""},
+        {"a/", "", "a"},
+        {"/c", "c", ""},
+        {"c", "c", ""},
+        {"", "", ""},
+        {"/", "", ""},
+        {"//x", "x", "/"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
@@ -295,10 +302,13 @@ TEST(VxFileRecord, BinaryAndXmlForms) {
     EXPECT_EQ(text(f.typeXML()), "file");
     f.pack();
     std::string source = text(f.source());
-    std::string expected = std::string("\0\0\0\1", 4)                            // format word
-                           + std::string("\0\0\0\3\0\0\0\5", 8) + "n.txt"          // name, field 0
-                           + std::string("\0\2\0\3\0\0\0", 7) + char(source.size()) + source
-                           + std::string("\0\1\0\3\0\0\0\3" "a\0\xff", 11);        // data, field 1
+    std::string expected = std::string("\0\0\0\1", 4)                      // format word
+                           + std::string("\0\0\0\3\0\0\0\5", 8) + "n.txt"  // name, field 0
+                           + std::string("\0\2\0\3\0\0\0", 7) + char(source.size()) + source +
+                           std::string(
+                               "\0\1\0\3\0\0\0\3"
+                               "a\0\xff",
+                               11);  // data, field 1
     EXPECT_EQ(std::string(f.packContents(), size_t(f.packSize())), expected);
 
     VxFile back;

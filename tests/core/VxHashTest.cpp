@@ -70,9 +70,16 @@ TEST(VxHashTest, OneEntryBodyIsByteExact) {
 // Entries go out in slot order, in both forms: a (slot 12), ba (16, behind a), ab (1).
 TEST(VxHashTest, EntriesAreWrittenInSlotOrder) {
     TestStringHash h;
-    for (const char* k : {"a", "ba", "ab"}) h.set(new VxString((std::string(k) + "!").c_str()), VxString(k));
-    const RecordBytes want =
-        RecordBytes().integer(1, 3).text(10, "ab").text(30, "ab!").text(10, "a").text(30, "a!").text(10, "ba").text(30, "ba!");
+    for (const char* k : {"a", "ba", "ab"})
+        h.set(new VxString((std::string(k) + "!").c_str()), VxString(k));
+    const RecordBytes want = RecordBytes()
+                                 .integer(1, 3)
+                                 .text(10, "ab")
+                                 .text(30, "ab!")
+                                 .text(10, "a")
+                                 .text(30, "a!")
+                                 .text(10, "ba")
+                                 .text(30, "ba!");
     EXPECT_EQ(body(h), hexBytes(want.b.data(), static_cast<int>(want.b.size())));
     EXPECT_EQ(xmlText(h),
               "<version>1</version>\n<object type = 'string_hash'>\n"
@@ -113,28 +120,48 @@ TEST(VxHashTest, DecodeRules) {
     const std::vector<Row> rows = {
         {"count smaller than the pairs",
          {},
-         RecordBytes().integer(1, 2).text(10, "a").text(30, "1").text(10, "b").text(30, "2").text(10, "c").text(30, "3"),
+         RecordBytes()
+             .integer(1, 2)
+             .text(10, "a")
+             .text(30, "1")
+             .text(10, "b")
+             .text(30, "2")
+             .text(10, "c")
+             .text(30, "3"),
          {{"a", "1"}, {"b", "2"}}},
-        {"count larger than the pairs", {}, RecordBytes().integer(1, 5).text(10, "a").text(30, "1"), {{"a", "1"}}},
+        {"count larger than the pairs",
+         {},
+         RecordBytes().integer(1, 5).text(10, "a").text(30, "1"),
+         {{"a", "1"}}},
         {"zero count", {}, RecordBytes().integer(1, 0).text(10, "a").text(30, "1"), {}},
         {"negative count", {}, RecordBytes().integer(1, -1).text(10, "a").text(30, "1"), {}},
         {"no count field", {}, RecordBytes().text(10, "a").text(30, "1"), {}},
-        {"forged count reserves nothing", {}, RecordBytes().integer(1, 0x7fffffff).text(10, "a").text(30, "1"),
+        {"forged count reserves nothing",
+         {},
+         RecordBytes().integer(1, 0x7fffffff).text(10, "a").text(30, "1"),
          {{"a", "1"}}},
         {"decoding adds and replaces",
          {{"a", "old"}, {"k", "kept"}},
          RecordBytes().integer(1, 2).text(10, "a").text(30, "new").text(10, "c").text(30, "d"),
          {{"a", "new"}, {"c", "d"}, {"k", "kept"}}},
-        {"stream ends after a key", {}, RecordBytes().integer(1, 2).text(10, "a").text(30, "1").text(10, "b"),
+        {"stream ends after a key",
+         {},
+         RecordBytes().integer(1, 2).text(10, "a").text(30, "1").text(10, "b"),
          {{"a", "1"}, {"b", ""}}},
-        {"element of another type stays empty", {}, RecordBytes().integer(1, 1).text(10, "a").integer(30, 5),
+        {"element of another type stays empty",
+         {},
+         RecordBytes().integer(1, 1).text(10, "a").integer(30, 5),
          {{"a", ""}}},
-        {"key of another field stays empty", {}, RecordBytes().integer(1, 1).text(11, "a").text(30, "1"), {{"", "1"}}},
+        {"key of another field stays empty",
+         {},
+         RecordBytes().integer(1, 1).text(11, "a").text(30, "1"),
+         {{"", "1"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Holder h;
-        for (const auto& e : row.before) h.hash.set(new VxString(e.second.c_str()), VxString(e.first.c_str()));
+        for (const auto& e : row.before)
+            h.hash.set(new VxString(e.second.c_str()), VxString(e.first.c_str()));
         EXPECT_EQ(unpackBody(h, RecordBytes().nested(1, vxtype::VxStringHash, row.body).integer(2, 42)), 0);
         EXPECT_EQ(entries(h.hash), row.want);
         EXPECT_EQ(h.after, 42);

@@ -20,7 +20,8 @@ using Items = std::vector<std::pair<int, std::string>>;
 
 Items items(const TestItemList& list) {
     Items out;
-    for (int i = 0; i < list.length(); ++i) out.emplace_back(list.get(i)->id, str(list.get(i)->name));
+    for (int i = 0; i < list.length(); ++i)
+        out.emplace_back(list.get(i)->id, str(list.get(i)->name));
     return out;
 }
 
@@ -101,7 +102,9 @@ TEST(VxListTest, DecodeRules) {
         Items want;
     };
     const std::vector<Row> rows = {
-        {"count larger than the items", {}, RecordBytes().integer(1, 3).nested(10, TestItem::Code, item(1, "a")),
+        {"count larger than the items",
+         {},
+         RecordBytes().integer(1, 3).nested(10, TestItem::Code, item(1, "a")),
          {{1, "a"}}},
         {"count smaller than the items: the rest is skipped",
          {},
@@ -127,24 +130,35 @@ TEST(VxListTest, DecodeRules) {
          {{1, "a"}, {0, ""}}},
         {"a counted field that is no item gives a default element",
          {},
-         RecordBytes().integer(1, 3).nested(10, TestItem::Code, item(1, "a")).integer(7, 4).nested(
-             10, TestItem::Code, item(3, "c")),
+         RecordBytes()
+             .integer(1, 3)
+             .nested(10, TestItem::Code, item(1, "a"))
+             .integer(7, 4)
+             .nested(10, TestItem::Code, item(3, "c")),
          {{1, "a"}, {0, ""}, {3, "c"}}},
         {"decoding appends",
          {{5, "x"}},
          RecordBytes().integer(1, 1).nested(10, TestItem::Code, item(1, "a")),
          {{5, "x"}, {1, "a"}}},
-        {"forged count reserves nothing", {}, RecordBytes().integer(1, 0x7fffffff).nested(10, TestItem::Code, item(1, "a")),
+        {"forged count reserves nothing",
+         {},
+         RecordBytes().integer(1, 0x7fffffff).nested(10, TestItem::Code, item(1, "a")),
          {{1, "a"}}},
         {"item cut short",
          {},
-         RecordBytes().integer(1, 2).nested(10, TestItem::Code, item(1, "a")).tag(10, 4).i32(TestItem::Code).i32(100),
+         RecordBytes()
+             .integer(1, 2)
+             .nested(10, TestItem::Code, item(1, "a"))
+             .tag(10, 4)
+             .i32(TestItem::Code)
+             .i32(100),
          {{1, "a"}, {0, ""}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Holder h;
-        for (const auto& e : row.before) h.list.push(new TestItem(e.first, e.second.c_str()));
+        for (const auto& e : row.before)
+            h.list.push(new TestItem(e.first, e.second.c_str()));
         std::string bytes = RecordBytes().nested(1, TestItemList::Code, row.body).integer(2, 42).packed();
         EXPECT_EQ(h.unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
         EXPECT_EQ(items(h.list), row.want);
@@ -155,8 +169,9 @@ TEST(VxListTest, DecodeRules) {
 // A count of two thousand million with one item or none behind it: the slot array grows
 // with the items actually read, never with the count.
 TEST(VxListTest, ForgedCountAllocatesNothingLarge) {
-    for (const RecordBytes& body : {RecordBytes().integer(1, 0x7fffffff),
-                                    RecordBytes().integer(1, 0x7fffffff).nested(10, TestItem::Code, item(1, "a"))}) {
+    for (const RecordBytes& body :
+         {RecordBytes().integer(1, 0x7fffffff),
+          RecordBytes().integer(1, 0x7fffffff).nested(10, TestItem::Code, item(1, "a"))}) {
         std::string bytes = body.packed();
         TestItemList list;
         VxStringList strings;
@@ -185,12 +200,14 @@ struct NestList : VxList<NestList> {
 
 TEST(VxListTest, DeepNestingIsCutOffNotFollowed) {
     RecordBytes body = RecordBytes().integer(1, 0);
-    for (int i = 0; i < 2000; ++i) body = RecordBytes().integer(1, 1).nested(10, 2091, body);
+    for (int i = 0; i < 2000; ++i)
+        body = RecordBytes().integer(1, 1).nested(10, 2091, body);
     std::string bytes = body.packed();
     NestList top;
     EXPECT_EQ(top.unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
     int depth = 0;
-    for (NestList* l = &top; l->length() == 1; l = l->get(0)) ++depth;
+    for (NestList* l = &top; l->length() == 1; l = l->get(0))
+        ++depth;
     // The list at the bound still appends its element, default-constructed and empty.
     EXPECT_EQ(depth, vxlimit::RecordNesting + 1);
 }
@@ -205,8 +222,10 @@ TEST(VxListTest, XMLFormWritesOneItemPerElement) {
     const std::string text = xmlText(list);
     EXPECT_EQ(text,
               "<version>1</version>\n<object type = 'test_item_list'>\n"
-              "\t<item>\n\t\t<object type = 'test_item'>\n\t\t\t<id>1</id>\n\t\t\t<name>a</name>\n\t\t</object>\n\t</item>\n"
-              "\t<item>\n\t\t<object type = 'test_item'>\n\t\t\t<id>2</id>\n\t\t\t<name>b</name>\n\t\t</object>\n\t</item>\n"
+              "\t<item>\n\t\t<object type = "
+              "'test_item'>\n\t\t\t<id>1</id>\n\t\t\t<name>a</name>\n\t\t</object>\n\t</item>\n"
+              "\t<item>\n\t\t<object type = "
+              "'test_item'>\n\t\t\t<id>2</id>\n\t\t\t<name>b</name>\n\t\t</object>\n\t</item>\n"
               "</object>");
     TestItemList back;
     back.push(new TestItem(0, "kept"));
@@ -231,7 +250,8 @@ TEST(VxListTest, XMLItemNames) {
         VxStringList list;
         ASSERT_EQ(unpackXML(list, row.members), 0);
         std::vector<std::string> got;
-        for (int i = 0; i < list.length(); ++i) got.push_back(str(*list.get(i)));
+        for (int i = 0; i < list.length(); ++i)
+            got.push_back(str(*list.get(i)));
         EXPECT_EQ(got, row.want) << row.members;
     }
 

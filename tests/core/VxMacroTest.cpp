@@ -6,13 +6,9 @@
 
 namespace {
 
-std::string text(const VxString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
+std::string text(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
 
-VxString bytes(const std::string& s) {
-    return VxString(s.data(), static_cast<int>(s.size()));
-}
+VxString bytes(const std::string& s) { return VxString(s.data(), static_cast<int>(s.size())); }
 
 // Expansion with ERROR = "abc" and nothing else.
 TEST(VxMacroTest, ExpandsPlaceholders) {
@@ -90,8 +86,7 @@ std::string g_asked;
 unsigned char answerSome(const VxString& name, VxString& out) {
     g_asked += text(name) + ";";
     out = ("<" + text(name) + ">").c_str();
-    if (text(name) == "ZERO")
-        return 0;  // wrote into out all the same
+    if (text(name) == "ZERO") return 0;  // wrote into out all the same
     if (text(name) == "EMPTY") {
         out = "";
         return 1;
@@ -159,8 +154,8 @@ TEST(VxMacroTest, XmlRoundTrip) {
     m.set("Y", "");
     m.packXML();
     // A record is read from inside an enclosing element, as a document holds it.
-    std::string xml = "<pack>\n" + std::string(m.packContents(), static_cast<size_t>(m.packSize())) +
-                      "\n</pack>";
+    std::string xml =
+        "<pack>\n" + std::string(m.packContents(), static_cast<size_t>(m.packSize())) + "\n</pack>";
     EXPECT_NE(xml.find("\t<value>\n"), std::string::npos);
 
     VxMacro back;

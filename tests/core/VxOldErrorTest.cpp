@@ -7,9 +7,7 @@
 
 namespace {
 
-std::string text(const VxString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
+std::string text(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
 
 TEST(VxOldErrorTest, TextAndCopies) {
     VxOldError e;
@@ -35,7 +33,8 @@ TEST(VxOldErrorTest, BinaryFormBytesAndRoundTrip) {
     const std::string expected("\x00\x00\x00\x01\x00\x01\x00\x03\x00\x00\x00\x02no", 14);
     EXPECT_EQ(std::string(e.packContents(), static_cast<size_t>(e.packSize())), expected);
 
-    for (const std::string& t : {std::string("job failed: $ERROR"), std::string("a\0b", 3), std::string(5000, 'q')}) {
+    for (const std::string& t :
+         {std::string("job failed: $ERROR"), std::string("a\0b", 3), std::string(5000, 'q')}) {
         VxOldError src(VxString(t.data(), static_cast<int>(t.size())));
         src.pack();
         std::string packed(src.packContents(), static_cast<size_t>(src.packSize()));
@@ -54,8 +53,8 @@ TEST(VxOldErrorTest, XmlFormAndRoundTrip) {
     VxOldError src("render failed: <disk> & \"net\"");
     src.packXML();
     // A record is read from inside an enclosing element, as a document holds it.
-    std::string xml = "<pack>\n" + std::string(src.packContents(), static_cast<size_t>(src.packSize())) +
-                      "\n</pack>";
+    std::string xml =
+        "<pack>\n" + std::string(src.packContents(), static_cast<size_t>(src.packSize())) + "\n</pack>";
     VxOldError back;
     ASSERT_EQ(back.unpackXML(&xml[0], static_cast<int>(xml.size())), 0);
     EXPECT_EQ(text(back.value()), "render failed: <disk> & \"net\"");

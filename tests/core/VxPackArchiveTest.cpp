@@ -91,7 +91,13 @@ TEST_F(VxPackArchiveTest, FailuresGiveZero) {
 
 TEST_F(VxPackArchiveTest, PartialDecodeKeepsWhatItTook) {
     // A name field followed by a field cut short: the name is taken, then decoding ends.
-    std::string bytes = std::string("\0\0\0\1" "\0\0\0\3\0\0\0\1" "x" "\0\1\0\3\0\0\0\x09" "ab", 19);
+    std::string bytes = std::string(
+        "\0\0\0\1"
+        "\0\0\0\3\0\0\0\1"
+        "x"
+        "\0\1\0\3\0\0\0\x09"
+        "ab",
+        19);
     VxFile back;
     EXPECT_EQ(back.recover(vx(dir.write("cut", bytes))), 19);
     EXPECT_EQ(text(back.name()), "x");

@@ -152,7 +152,12 @@ TEST(VxPackTest, EveryValueTypeRoundTrips) {
 
 TEST(VxPackTest, UnpackResultCodes) {
     const std::string fields = RecordBytes().tag(1, 1).i32(42).b;
-    const struct { const char* name; std::string bytes; int code; int number; } rows[] = {
+    const struct {
+        const char* name;
+        std::string bytes;
+        int code;
+        int number;
+    } rows[] = {
         {"no bytes", "", 1, -1},
         {"one byte", std::string(1, '\0'), 1, -1},
         {"three bytes", std::string(3, '\0'), 1, -1},
@@ -167,7 +172,8 @@ TEST(VxPackTest, UnpackResultCodes) {
         r.pack();
         int packed = r.packSize();
         std::string bytes = row.bytes;
-        EXPECT_EQ(r.unpack(bytes.empty() ? nullptr : &bytes[0], static_cast<int>(bytes.size())), row.code) << row.name;
+        EXPECT_EQ(r.unpack(bytes.empty() ? nullptr : &bytes[0], static_cast<int>(bytes.size())), row.code)
+            << row.name;
         EXPECT_EQ(r.number, row.number) << row.name;
         // Fewer than 4 bytes leave the record as it was, its buffer included; every other
         // result leaves it without buffer.
@@ -179,7 +185,13 @@ TEST(VxPackTest, UnpackResultCodes) {
 // Field 1 (int) comes first and field 6 (flag) last; between them one field that the
 // record does not take or that fails a check. Shows which fields were read after it.
 TEST(VxPackTest, FieldBetweenTwoKnownFieldsIsPassedOverOrEndsTheDecode) {
-    const struct { const char* name; RecordBytes between; bool lastRead; std::string text; int middleCount; } rows[] = {
+    const struct {
+        const char* name;
+        RecordBytes between;
+        bool lastRead;
+        std::string text;
+        int middleCount;
+    } rows[] = {
         {"unknown int", RecordBytes().tag(99, 1).i32(5), true, "keep", -1},
         {"unknown char", RecordBytes().tag(99, 2).i8(5), true, "keep", -1},
         {"unknown string", RecordBytes().text(99, "xyz"), true, "keep", -1},
@@ -196,16 +208,19 @@ TEST(VxPackTest, FieldBetweenTwoKnownFieldsIsPassedOverOrEndsTheDecode) {
         {"string longer than the rest", RecordBytes().tag(3, 3).i32(100).raw("ab"), false, "keep", -1},
         {"string of negative length", RecordBytes().tag(3, 3).i32(-1).raw("ab"), false, "keep", -1},
         {"unknown string too long", RecordBytes().tag(99, 3).i32(100), false, "keep", -1},
-        {"nested", RecordBytes().nested(4, TestMiddle::Code, RecordBytes().tag(1, 1).i32(9)), true, "keep", 9},
-        {"nested of other class", RecordBytes().nested(4, 1000, RecordBytes().tag(1, 1).i32(9)), false, "keep", -1},
-        {"nested longer than the rest", RecordBytes().tag(4, 4).i32(TestMiddle::Code).i32(1000).tag(1, 1).i32(9),
-         false, "keep", -1},
-        {"nested of negative length", RecordBytes().tag(4, 4).i32(TestMiddle::Code).i32(-8).tag(1, 1).i32(9), false,
+        {"nested", RecordBytes().nested(4, TestMiddle::Code, RecordBytes().tag(1, 1).i32(9)), true, "keep",
+         9},
+        {"nested of other class", RecordBytes().nested(4, 1000, RecordBytes().tag(1, 1).i32(9)), false,
          "keep", -1},
+        {"nested longer than the rest",
+         RecordBytes().tag(4, 4).i32(TestMiddle::Code).i32(1000).tag(1, 1).i32(9), false, "keep", -1},
+        {"nested of negative length", RecordBytes().tag(4, 4).i32(TestMiddle::Code).i32(-8).tag(1, 1).i32(9),
+         false, "keep", -1},
         {"unknown nested too long", RecordBytes().tag(99, 4).i32(1).i32(1000), false, "keep", -1},
         // Inside the nested bytes a type-9 field ends only the nested decode.
         {"nested stopped inside",
-         RecordBytes().nested(4, TestMiddle::Code, RecordBytes().tag(1, 1).i32(9).tag(7, 9).tag(2, 3).i32(1).raw("n")),
+         RecordBytes().nested(4, TestMiddle::Code,
+                              RecordBytes().tag(1, 1).i32(9).tag(7, 9).tag(2, 3).i32(1).raw("n")),
          true, "keep", 9},
     };
     for (const auto& row : rows) {
@@ -226,7 +241,10 @@ TEST(VxPackTest, FieldBetweenTwoKnownFieldsIsPassedOverOrEndsTheDecode) {
 // A value cut short by the end of the bytes leaves its member as it was; 1 to 3 bytes
 // after the last whole field are ignored.
 TEST(VxPackTest, ShortValuesAndTrailingBytes) {
-    const struct { const char* name; RecordBytes tail; } rows[] = {
+    const struct {
+        const char* name;
+        RecordBytes tail;
+    } rows[] = {
         {"int", RecordBytes().tag(1, 1).raw("abc")},
         {"char", RecordBytes().tag(2, 2)},
         {"string length", RecordBytes().tag(3, 3).raw("abc")},

@@ -169,20 +169,26 @@ TEST(VxPackXMLTest, EscapedTextsReadBackUnchanged) {
         {"", ""},
     };
     VxStringList list;
-    for (const Row& row : rows) list.push(new VxString(row.value.data(), static_cast<int>(row.value.size())));
+    for (const Row& row : rows)
+        list.push(new VxString(row.value.data(), static_cast<int>(row.value.size())));
     std::string text = xmlText(list);
-    for (const Row& row : rows) EXPECT_NE(text.find("<item>" + row.written + "</item>"), std::string::npos) << row.written;
+    for (const Row& row : rows)
+        EXPECT_NE(text.find("<item>" + row.written + "</item>"), std::string::npos) << row.written;
     EXPECT_TRUE(xmllintAccepts(wrap(text)));
 
     VxStringList back;
     ASSERT_EQ(unpackText(back, wrap(text)), 0);
     ASSERT_EQ(back.length(), static_cast<int>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(str(*back.get(static_cast<int>(i))), rows[i].value);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(str(*back.get(static_cast<int>(i))), rows[i].value);
 }
 
 // Bytes XML has no form for are written as they are; reading the document fails cleanly.
 TEST(VxPackXMLTest, TextsXMLCannotHoldMakeTheDocumentUnreadable) {
-    const std::vector<std::string> values = {std::string("a\0b", 3), "a\x01" "b", "\x7f\x1f", "bad\xff", "cut\xc3"};
+    const std::vector<std::string> values = {std::string("a\0b", 3),
+                                             "a\x01"
+                                             "b",
+                                             "\x7f\x1f", "bad\xff", "cut\xc3"};
     for (const std::string& v : values) {
         AllKinds a;
         a.text = VxString(v.data(), static_cast<int>(v.size()));
@@ -207,8 +213,8 @@ TEST(VxPackXMLTest, MemberKinds) {
     a.inner.value = 3;
     std::string text = xmlText(a);
     for (const char* line : {"\t<text>x</text>\n", "\t<ctext>c&amp;d</ctext>\n", "\t<number>-42</number>\n",
-                             "\t<big>-9000000000</big>\n", "\t<ratio>1.500000</ratio>\n", "\t<letter>=</letter>\n",
-                             "\t<flag>1</flag>\n", "\t\t\t<value>3</value>\n"})
+                             "\t<big>-9000000000</big>\n", "\t<ratio>1.500000</ratio>\n",
+                             "\t<letter>=</letter>\n", "\t<flag>1</flag>\n", "\t\t\t<value>3</value>\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     AllKinds back;
@@ -247,8 +253,8 @@ TEST(VxPackXMLTest, CharMembersAreEscaped) {
         char letter;
         const char* written;
     } rows[] = {
-        {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'"', "&quot;"},
-        {'\'', "'"},   {'\r', "&#13;"}, {'\t', "\t"},  {'\n', "\n"},
+        {'<', "&lt;"}, {'>', "&gt;"},   {'&', "&amp;"}, {'"', "&quot;"},
+        {'\'', "'"},   {'\r', "&#13;"}, {'\t', "\t"},   {'\n', "\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.letter));
@@ -288,7 +294,8 @@ TEST(VxPackXMLTest, ReadingTexts) {
         r.letter = 'q';
         r.flag = 9;
         r.text = "keep";
-        std::string doc = std::string("<p><version>1</version><object type = 'whatever'>") + row.members + "</object></p>";
+        std::string doc =
+            std::string("<p><version>1</version><object type = 'whatever'>") + row.members + "</object></p>";
         ASSERT_EQ(unpackText(r, doc), 0);
         EXPECT_EQ(r.number, row.number);
         EXPECT_EQ(r.letter, row.letter);
@@ -315,7 +322,8 @@ TEST(VxPackXMLTest, ResultCodes) {
         {"no object", "<p><version>1</version></p>", 0, -1},
         {"object before the version is filed under the enclosing name",
          "<p><object type = 'sample'><id>1</id></object><version>1</version></p>", 0, -1},
-        {"type attribute is not read", "<p><version>1</version><object type = 'zzz'><id>3</id></object></p>", 0, 3},
+        {"type attribute is not read", "<p><version>1</version><object type = 'zzz'><id>3</id></object></p>",
+         0, 3},
         {"only the first top-level object",
          "<p><version>1</version><object><id>4</id></object><object><id>5</id></object></p>", 0, 4},
         {"not closed", "<p><version>1</version><object><id>4</id></object>", 4, -1},
@@ -334,17 +342,17 @@ TEST(VxPackXMLTest, ResultCodes) {
 
 TEST(VxPackXMLTest, FilingRules) {
     NodeProbe p;
-    ASSERT_EQ(unpackText(p, "<p><version>1</version><object>"
-                            "<a>1</a><a>2</a><b>x</b><a>3</a>"
-                            "<m>\n<object><v>0</v></object>\n</m><m><object></object></m>"
-                            "<t>x<u>y</u>z</t>"
-                            "<item1>own</item1><item>i</item><item>j</item>"
-                            "</object></p>"),
+    ASSERT_EQ(unpackText(p,
+                         "<p><version>1</version><object>"
+                         "<a>1</a><a>2</a><b>x</b><a>3</a>"
+                         "<m>\n<object><v>0</v></object>\n</m><m><object></object></m>"
+                         "<t>x<u>y</u>z</t>"
+                         "<item1>own</item1><item>i</item><item>j</item>"
+                         "</object></p>"),
               0);
     const std::map<std::string, std::string> want = {
-        {"a", "1"},   {"a1", "2"},        {"a2", "3"},     {"b", "x"},     {"m", "\n\n"},
-        {"m1", ""},   {"u", "y"},         {"undef_obj", "z"}, {"item1", "own"}, {"item", "i"},
-        {"item2", "j"},
+        {"a", "1"}, {"a1", "2"},        {"a2", "3"},      {"b", "x"},    {"m", "\n\n"},  {"m1", ""},
+        {"u", "y"}, {"undef_obj", "z"}, {"item1", "own"}, {"item", "i"}, {"item2", "j"},
     };
     EXPECT_EQ(p.variables, want);
     std::vector<std::string> elements = p.elements;
@@ -356,11 +364,13 @@ TEST(VxPackXMLTest, FilingRules) {
 TEST(VxPackXMLTest, ManyRepeatedNamesReadBackInOrder) {
     VxStringList list;
     const int n = 20000;
-    for (int i = 0; i < n; ++i) list.push(new VxString(i));
+    for (int i = 0; i < n; ++i)
+        list.push(new VxString(i));
     VxStringList back;
     ASSERT_EQ(unpackText(back, wrap(xmlText(list))), 0);
     ASSERT_EQ(back.length(), n);
-    for (int i = 0; i < n; i += 997) EXPECT_EQ(back.get(i)->integervalue(), i);
+    for (int i = 0; i < n; i += 997)
+        EXPECT_EQ(back.get(i)->integervalue(), i);
 }
 
 TEST(VxPackXMLTest, SecureStringStaysSecure) {
@@ -384,8 +394,10 @@ struct Nest : VxList<Nest> {
 
 std::string nestedDocument(int objects) {
     std::string doc = "<p><version>1</version>";
-    for (int i = 0; i < objects; ++i) doc += i == 0 ? "<object>" : "<item><object>";
-    for (int i = 0; i < objects; ++i) doc += i == objects - 1 ? "</object>" : "</object></item>";
+    for (int i = 0; i < objects; ++i)
+        doc += i == 0 ? "<object>" : "<item><object>";
+    for (int i = 0; i < objects; ++i)
+        doc += i == objects - 1 ? "</object>" : "</object></item>";
     return doc + "</p>";
 }
 
@@ -394,12 +406,14 @@ TEST(VxPackXMLTest, NestingDepthIsBounded) {
         int objects;
         int code;
     };
-    for (const Row& row : std::vector<Row>{{vxlimit::RecordNesting, 0}, {vxlimit::RecordNesting + 1, 4}, {200000, 4}}) {
+    for (const Row& row :
+         std::vector<Row>{{vxlimit::RecordNesting, 0}, {vxlimit::RecordNesting + 1, 4}, {200000, 4}}) {
         SCOPED_TRACE(row.objects);
         Nest top;
         EXPECT_EQ(unpackText(top, nestedDocument(row.objects)), row.code);
         int depth = 1;
-        for (Nest* l = &top; l->length() == 1; l = l->get(0)) ++depth;
+        for (Nest* l = &top; l->length() == 1; l = l->get(0))
+            ++depth;
         EXPECT_EQ(depth, row.code == 0 ? row.objects : 1);
     }
 }

@@ -14,28 +14,24 @@
 namespace {
 
 // The output buffer is released by the next write or destroy: take a copy at once.
-std::string compact(const _vx_package_pack* node)
-{
+std::string compact(const _vx_package_pack* node) {
     const char* text = vx_package_compact(node);
     return text ? text : "<null>";
 }
 
-std::string xml(const _vx_package_pack* node)
-{
+std::string xml(const _vx_package_pack* node) {
     const char* text = vx_package_xml_compact(node);
     return text ? text : "<null>";
 }
 
-std::string repeat(const std::string& s, int n)
-{
+std::string repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i)
         out += s;
     return out;
 }
 
-int chainDepth(const _vx_package_pack* node)
-{
+int chainDepth(const _vx_package_pack* node) {
     int depth = 1;
     for (; vx_package_list_len(node) > 0; node = vx_package_list_get(node, 0))
         ++depth;
@@ -51,18 +47,14 @@ struct Tree {
     _vx_package_pack* node;
 };
 
-_vx_package_pack* scalar(const char* name, const char* value)
-{
+_vx_package_pack* scalar(const char* name, const char* value) {
     _vx_package_pack* node = vx_package_new();
-    if (name)
-        vx_package_set_name(node, name);
-    if (value)
-        vx_package_set_value(node, value);
+    if (name) vx_package_set_name(node, name);
+    if (value) vx_package_set_value(node, value);
     return node;
 }
 
-TEST(VxPackageFunctionsTest, NodeAccessors)
-{
+TEST(VxPackageFunctionsTest, NodeAccessors) {
     Tree t(vx_package_new());
     EXPECT_EQ(compact(t.node), "(=)");
     EXPECT_EQ(vx_package_get_name(t.node), nullptr);
@@ -82,8 +74,7 @@ TEST(VxPackageFunctionsTest, NodeAccessors)
     EXPECT_EQ(vx_package_list_get(t.node, -1), nullptr);
 }
 
-TEST(VxPackageFunctionsTest, NullArguments)
-{
+TEST(VxPackageFunctionsTest, NullArguments) {
     _vx_package_pack* node = vx_package_new();
     EXPECT_EQ(vx_package_set_name(nullptr, "x"), 0);
     EXPECT_EQ(vx_package_set_name(node, nullptr), 0);
@@ -110,8 +101,7 @@ TEST(VxPackageFunctionsTest, NullArguments)
     EXPECT_EQ(vx_package_destroy(node), 1);
 }
 
-TEST(VxPackageFunctionsTest, CompactReaderMatchesTheClass)
-{
+TEST(VxPackageFunctionsTest, CompactReaderMatchesTheClass) {
     const struct {
         const char* text;
         const char* compact;
@@ -145,8 +135,7 @@ TEST(VxPackageFunctionsTest, CompactReaderMatchesTheClass)
     EXPECT_STREQ(vx_package_get_name(vx_package_list_get(t.node, 1)), "n");
 }
 
-TEST(VxPackageFunctionsTest, TreesTravelBetweenClassAndFunctions)
-{
+TEST(VxPackageFunctionsTest, TreesTravelBetweenClassAndFunctions) {
     VxPackage cls;
     cls.name(VxString("root\\("));
     VxPackage* hash = new VxPackage(VxString("h=1"), VxString());
@@ -170,8 +159,7 @@ TEST(VxPackageFunctionsTest, TreesTravelBetweenClassAndFunctions)
     EXPECT_EQ(std::string(back.compact().value()), classText);
 }
 
-TEST(VxPackageFunctionsTest, XmlWriter)
-{
+TEST(VxPackageFunctionsTest, XmlWriter) {
     Tree named(scalar("x", "5"));
     EXPECT_EQ(xml(named.node), "<scalar name = \"x\">5</scalar>\n");
     Tree unnamed(scalar(nullptr, "5"));
@@ -201,16 +189,15 @@ TEST(VxPackageFunctionsTest, XmlWriter)
     EXPECT_EQ(compact(back.node), "(=(a=1)(b=(=x)(=y)))");
 }
 
-TEST(VxPackageFunctionsTest, XmlReader)
-{
+TEST(VxPackageFunctionsTest, XmlReader) {
     const struct {
         const char* text;
         const char* compact;
     } rows[] = {
-        {"abc", "(=)"},                                            // no element
+        {"abc", "(=)"},  // no element
         {"<scalar name='a b' other=1 bare>v w </scalar>", "(a b=v w )"},
-        {"  <scalar>\n\t x</scalar>", "(=x)"},                    // leading blanks dropped
-        {"<scalar name = \"x\">a\\=b</scalar>", "(x=a\\\\\\=b)"}, // backslashes stay
+        {"  <scalar>\n\t x</scalar>", "(=x)"},                     // leading blanks dropped
+        {"<scalar name = \"x\">a\\=b</scalar>", "(x=a\\\\\\=b)"},  // backslashes stay
         {"<array><scalar>1</scalar><scalar>2</scalar></array>", "(=(=1)(=2))"},
         {"<hash name=h>junk<scalar name=a>1</scalar></hash>", "(h=(a=1))"},
         // The inner element lacks its end tag: it is dropped with its children. End tag
@@ -221,7 +208,7 @@ TEST(VxPackageFunctionsTest, XmlReader)
         // A value holding "<" ends there and the element fails for want of its end tag.
         {"<array><scalar>1</scalar><scalar>a<b</scalar><scalar>3</scalar></array>", "(=(=1))"},
         {"<array><other>x</other><scalar>2</scalar></array>", "(=(=))"},
-        {"<scalar>x<", "(=x)"},                                   // "<" at the very end
+        {"<scalar>x<", "(=x)"},  // "<" at the very end
         {"<scalar>x</", "(=x)"},
         {"<scalar name=>x</scalar>", "(=x)"},
         {"</scalar>", "(=)"},
@@ -242,8 +229,7 @@ TEST(VxPackageFunctionsTest, XmlReader)
     EXPECT_STREQ(vx_package_get_name(named.node), "") << "a name option without value";
 }
 
-TEST(VxPackageFunctionsTest, DeepTextIsCappedInBothReaders)
-{
+TEST(VxPackageFunctionsTest, DeepTextIsCappedInBothReaders) {
     const int cap = vxlimit::PackageDepth;
     Tree compactDeep(vx_package_expand(repeat("(=", 1000000).c_str()));
     EXPECT_EQ(chainDepth(compactDeep.node), cap);
@@ -275,15 +261,13 @@ TEST(VxPackageFunctionsTest, DeepTextIsCappedInBothReaders)
 
     // A deep part that fails hands the failure up: the top node keeps only what came
     // before it.
-    std::string failing = "<array><scalar>1</scalar>" + repeat("<array>", cap + 10) +
-                          "<scalar>x<b>" + repeat("</array>", cap + 10) +
-                          "<scalar>k</scalar></array>";
+    std::string failing = "<array><scalar>1</scalar>" + repeat("<array>", cap + 10) + "<scalar>x<b>" +
+                          repeat("</array>", cap + 10) + "<scalar>k</scalar></array>";
     Tree xmlFailing(vx_package_xml_expand(failing.c_str()));
     EXPECT_TRUE(compact(xmlFailing.node) == "(=(=1))");
 }
 
-TEST(VxPackageFunctionsTest, PushedTreesDeeperThanTheStack)
-{
+TEST(VxPackageFunctionsTest, PushedTreesDeeperThanTheStack) {
     const int depth = 1000000;
     Tree t(vx_package_new());
     _vx_package_pack* tip = t.node;
@@ -295,8 +279,7 @@ TEST(VxPackageFunctionsTest, PushedTreesDeeperThanTheStack)
     EXPECT_EQ(compact(t.node).size(), static_cast<size_t>(depth) * 3);
 }
 
-TEST(VxPackageFunctionsTest, XmlOfDeepPushedTree)
-{
+TEST(VxPackageFunctionsTest, XmlOfDeepPushedTree) {
     // Pushed trees may pass the readers' depth cap; the writer walks them all the same,
     // and reading the text back keeps the capped part.
     const int depth = 5000;
@@ -319,19 +302,16 @@ TEST(VxPackageFunctionsTest, XmlOfDeepPushedTree)
 
 class VxPackageFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/vxpackage.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::string cmd = "rm -rf '" + dir_ + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
-    void write(const std::string& path, const std::string& bytes)
-    {
+    void write(const std::string& path, const std::string& bytes) {
         FILE* f = fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         fwrite(bytes.data(), 1, bytes.size(), f);
@@ -340,8 +320,7 @@ protected:
     std::string dir_;
 };
 
-TEST_F(VxPackageFileTest, ArchiveAndRecover)
-{
+TEST_F(VxPackageFileTest, ArchiveAndRecover) {
     Tree t(vx_package_expand("(=(a=1)(b=(=x)(=))(c\\(=d))"));
     std::string path = dir_ + "/pkg";
     ASSERT_EQ(vx_package_archive(t.node, path.c_str()), 1);
@@ -364,10 +343,8 @@ TEST_F(VxPackageFileTest, ArchiveAndRecover)
     EXPECT_EQ(vx_package_archive(t.node, (dir_ + "/no/such/dir").c_str()), 0);
 }
 
-TEST_F(VxPackageFileTest, FailedWriteIsReported)
-{
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
+TEST_F(VxPackageFileTest, FailedWriteIsReported) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     Tree t(vx_package_expand("(=(a=1))"));
     EXPECT_EQ(vx_package_archive(t.node, "/dev/full"), 0);
 }

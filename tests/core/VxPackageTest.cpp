@@ -9,18 +9,11 @@
 
 namespace {
 
-std::string str(const VxString& s)
-{
-    return std::string(s.value(), s.length());
-}
+std::string str(const VxString& s) { return std::string(s.value(), s.length()); }
 
-VxString vs(const std::string& s)
-{
-    return VxString(s.data(), static_cast<int>(s.size()));
-}
+VxString vs(const std::string& s) { return VxString(s.data(), static_cast<int>(s.size())); }
 
-std::string repeat(const std::string& s, int n)
-{
+std::string repeat(const std::string& s, int n) {
     std::string out;
     out.reserve(s.size() * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -29,16 +22,14 @@ std::string repeat(const std::string& s, int n)
 }
 
 // Levels along the first-child chain, the node itself counted.
-int chainDepth(const VxPackage& node)
-{
+int chainDepth(const VxPackage& node) {
     int depth = 1;
     for (const VxPackage* p = &node; p->length() > 0; p = p->get(0))
         ++depth;
     return depth;
 }
 
-TEST(VxPackageTest, CompactForm)
-{
+TEST(VxPackageTest, CompactForm) {
     VxPackage empty;
     EXPECT_EQ(str(empty.compact()), "(=)");
 
@@ -59,8 +50,7 @@ TEST(VxPackageTest, CompactForm)
     EXPECT_EQ(value.type(), 167);
 }
 
-TEST(VxPackageTest, ExpandReadsAsFarAsTheRulesGo)
-{
+TEST(VxPackageTest, ExpandReadsAsFarAsTheRulesGo) {
     const struct {
         const char* text;
         bool starts;
@@ -69,15 +59,15 @@ TEST(VxPackageTest, ExpandReadsAsFarAsTheRulesGo)
         {"", false, "(=)"},
         {"x(a=b)", false, "(=)"},
         {"(=)", true, "(=)"},
-        {"(a\\=b=c)", true, "(a\\=b=c)"},                  // escaped "=" in the name
+        {"(a\\=b=c)", true, "(a\\=b=c)"},  // escaped "=" in the name
         {"(=(x=1)(y=2))", true, "(=(x=1)(y=2))"},
-        {"(a=b(c=d)xy(e=f))", true, "(a=b(c=d)(e=f))"},    // x and y skipped
-        {"(a=b)(c=d)", true, "(a=b)"},                     // text after the node ignored
-        {"(a=b", true, "(a=b)"},                           // ends early
-        {"(abc)", true, "(abc\\)=)"},                      // only "=" ends a name
-        {"(a=b=c)", true, "(a=b\\=c)"},                    // "=" is a value byte
-        {"(a=b\\", true, "(a=b)"},                         // final backslash dropped
-        {"(\\q=\\)", true, "(q=\\))"},                     // any escaped byte is literal
+        {"(a=b(c=d)xy(e=f))", true, "(a=b(c=d)(e=f))"},  // x and y skipped
+        {"(a=b)(c=d)", true, "(a=b)"},                   // text after the node ignored
+        {"(a=b", true, "(a=b)"},                         // ends early
+        {"(abc)", true, "(abc\\)=)"},                    // only "=" ends a name
+        {"(a=b=c)", true, "(a=b\\=c)"},                  // "=" is a value byte
+        {"(a=b\\", true, "(a=b)"},                       // final backslash dropped
+        {"(\\q=\\)", true, "(q=\\))"},                   // any escaped byte is literal
         {"(", true, "(=)"},
         {"((=)", true, "(\\(=)"},
         {"(=(=(=x", true, "(=(=(=x)))"},
@@ -97,8 +87,7 @@ TEST(VxPackageTest, ExpandReadsAsFarAsTheRulesGo)
     EXPECT_EQ(array.get(-1), nullptr);
 }
 
-TEST(VxPackageTest, ExpandAppendsToWhatTheNodeHolds)
-{
+TEST(VxPackageTest, ExpandAppendsToWhatTheNodeHolds) {
     VxPackage node(VxString("n"), VxString("v"));
     node.push(VxString("old"));
     ASSERT_TRUE(node.expand(VxString("(m=w(=new))")));
@@ -130,8 +119,7 @@ TEST(VxPackageTest, ExpandAppendsToWhatTheNodeHolds)
     EXPECT_EQ(fields.length(), 0);
 }
 
-TEST(VxPackageTest, EveryByteSurvivesCompactAndExpand)
-{
+TEST(VxPackageTest, EveryByteSurvivesCompactAndExpand) {
     std::string special("a(b)c=d\\e");
     special += '\0';
     special += "\xff(";
@@ -151,8 +139,7 @@ TEST(VxPackageTest, EveryByteSurvivesCompactAndExpand)
     EXPECT_EQ(str(back.get(1)->value()), "(((");
 }
 
-TEST(VxPackageTest, SetByPositionAndByName)
-{
+TEST(VxPackageTest, SetByPositionAndByName) {
     auto make = [] {
         VxPackage node;
         node.push(new VxPackage(VxString("j"), VxString("1")));
@@ -190,8 +177,7 @@ TEST(VxPackageTest, SetByPositionAndByName)
         delete child;  // released children belong to the caller again
 }
 
-TEST(VxPackageTest, CopiesAreDeepAndIndependent)
-{
+TEST(VxPackageTest, CopiesAreDeepAndIndependent) {
     VxPackage source;
     ASSERT_TRUE(source.expand(VxString("(s=1(a=(=x)(=y))(b=2))")));
     VxPackage copy(source);
@@ -210,8 +196,7 @@ TEST(VxPackageTest, CopiesAreDeepAndIndependent)
     EXPECT_EQ(str(source.compact()), "(a=(=x)(=y))");
 }
 
-TEST(VxPackageTest, DeepTextIsCappedAndReadOnWithoutRecursion)
-{
+TEST(VxPackageTest, DeepTextIsCappedAndReadOnWithoutRecursion) {
     const int cap = vxlimit::PackageDepth;
 
     // A million opening nodes: the tree stops at the cap.
@@ -242,8 +227,7 @@ TEST(VxPackageTest, DeepTextIsCappedAndReadOnWithoutRecursion)
     EXPECT_EQ(str(atCap.compact()), full);
 }
 
-TEST(VxPackageTest, TreesDeeperThanTheStackAreWrittenCopiedAndDestroyed)
-{
+TEST(VxPackageTest, TreesDeeperThanTheStackAreWrittenCopiedAndDestroyed) {
     const int depth = 1000000;
     VxPackage* root = new VxPackage();
     VxPackage* tip = root;
@@ -262,8 +246,7 @@ TEST(VxPackageTest, TreesDeeperThanTheStackAreWrittenCopiedAndDestroyed)
     EXPECT_EQ(copy.length(), 0);
 }
 
-TEST(VxPackageTest, DisplayOutline)
-{
+TEST(VxPackageTest, DisplayOutline) {
     VxPackage tree;
     ASSERT_TRUE(tree.expand(VxString("(top=(a=1)(b=(=x)))")));
     testing::internal::CaptureStdout();
@@ -283,8 +266,7 @@ TEST(VxPackageTest, DisplayOutline)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "   ");
 }
 
-TEST(VxPackageTest, CollectNamesAndValuesInPreOrder)
-{
+TEST(VxPackageTest, CollectNamesAndValuesInPreOrder) {
     VxPackage tree;
     ASSERT_TRUE(tree.expand(VxString("(=(a=1)(=x))")));
     VxStringList out;

@@ -56,10 +56,9 @@ TEST(VxPathTest, IsFullPath) {
         const char* path;
         bool full;
     } rows[] = {
-        {"C:/dir", true},     {"C:\\dir", true},  {"/usr", true},
-        {"\\\\h\\s", true},   {"host:/x", true},  {"C:x", true},
-        {"dir\\file", false}, {"dir/file", false}, {"", false},
-        {"/a\\b", false},  // a dos path without a drive is relative
+        {"C:/dir", true},  {"C:\\dir", true}, {"/usr", true},       {"\\\\h\\s", true},
+        {"host:/x", true}, {"C:x", true},     {"dir\\file", false}, {"dir/file", false},
+        {"", false},       {"/a\\b", false},  // a dos path without a drive is relative
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
@@ -98,10 +97,9 @@ TEST(VxPathTest, Chomp) {
         int count;
         const char* result;
     } rows[] = {
-        {"/a/b/c", 1, "/a/b/"}, {"/a/b/c/", 1, "/a/b/"}, {"/a/b/c", 2, "/a/"},
-        {"/a/b/c/", 2, "/a/"},  {"/a/b/c", 3, "/"},       {"/a/b/c", 9, "/"},
-        {"a//b", 1, "a/"},      {"c", 1, "/"},            {"", 1, "/"},
-        {"a/", 0, "a//"},       {"/a", 0, "/a/"},         {"a\\b\\c", 1, "/"},
+        {"/a/b/c", 1, "/a/b/"}, {"/a/b/c/", 1, "/a/b/"}, {"/a/b/c", 2, "/a/"}, {"/a/b/c/", 2, "/a/"},
+        {"/a/b/c", 3, "/"},     {"/a/b/c", 9, "/"},      {"a//b", 1, "a/"},    {"c", 1, "/"},
+        {"", 1, "/"},           {"a/", 0, "a//"},        {"/a", 0, "/a/"},     {"a\\b\\c", 1, "/"},
         {"x//y///", 1, "x/"},   {"///", 1, "/"},
     };
     for (const Row& r : rows) {
@@ -116,7 +114,10 @@ TEST(VxPathTest, Normalize) {
         const char* path;
         const char* result;
     } rows[] = {
-        {"C:\\x\\y", "C:/x/y"}, {"\\\\h\\s", "//h/s"}, {"/a/b", "/a/b"}, {"", ""},
+        {"C:\\x\\y", "C:/x/y"},
+        {"\\\\h\\s", "//h/s"},
+        {"/a/b", "/a/b"},
+        {"", ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
@@ -142,7 +143,8 @@ TEST(VxPathTest, Split) {
         out.push(new VxString("kept"));  // appended to, never cleared
         VxPath::split(r.path, out);
         std::vector<std::string> got;
-        for (int i = 1; i < out.length(); ++i) got.push_back(text(*out.get(i)));
+        for (int i = 1; i < out.length(); ++i)
+            got.push_back(text(*out.get(i)));
         EXPECT_EQ(text(*out.get(0)), "kept");
         EXPECT_EQ(got, r.parts);
     }
@@ -154,13 +156,11 @@ TEST(VxPathTest, Match) {
         const char* path;
         int result;
     } rows[] = {
-        {"/a/b", "/a/b/c", 2},
-        {"/a/b/c", "/a/b", 0},
-        {"/a/b", "a\\b", 2},     // separators of either kind, leading ones ignored
-        {"/x/b", "/a/b/c", 1},   // positions are counted, not a leading run
-        {"/A/b", "/a/b", 1},     // exact comparison
-        {"", "/a", 0},
-        {"/a", "", 0},
+        {"/a/b", "/a/b/c", 2}, {"/a/b/c", "/a/b", 0},
+        {"/a/b", "a\\b", 2},    // separators of either kind, leading ones ignored
+        {"/x/b", "/a/b/c", 1},  // positions are counted, not a leading run
+        {"/A/b", "/a/b", 1},    // exact comparison
+        {"", "/a", 0},         {"/a", "", 0},
         {"/ab", "/a", 0},
     };
     for (const Row& r : rows) {
@@ -219,15 +219,16 @@ TEST(VxPathTest, Translate) {
         {"/proj/x", {{"/PROJ", "P:"}, {"P:", "Q:"}}, "Q:/x"},  // later keys see earlier output
         {"/proj/x", {{"P:", "Q:"}, {"/PROJ", "P:"}}, "P:/x"},  // order matters
         {"/proj/x", {}, "/proj/x"},
-        {"cabcAB", {{"ab", "X"}}, "cXcX"},          // anywhere, any case
-        {"aa", {{"a", "aa"}}, "aaaa"},              // inserted text is not searched again
+        {"cabcAB", {{"ab", "X"}}, "cXcX"},  // anywhere, any case
+        {"aa", {{"a", "aa"}}, "aaaa"},      // inserted text is not searched again
         {"/a/b", {{"/nothing", "/x"}}, "/a/b"},
         {"/Shows/s1", {{"/shows", "\\\\srv\\shows"}}, "\\\\srv\\shows/s1"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
         VxPathMap map;
-        for (const auto& kv : r.map) map.addToDirectMap(kv.first, kv.second);
+        for (const auto& kv : r.map)
+            map.addToDirectMap(kv.first, kv.second);
         VxPath p{VxString(r.path)};
         int kind = p.pathtype();
         EXPECT_EQ(text(p.translate(map)), r.result);
@@ -258,7 +259,8 @@ TEST(VxPathTest, TranslateSurvivesForgedMaps) {
         SCOPED_TRACE(r.repeats);
         ForgedPathMap doubling;
         doubling.table.set(new VxString("xx"), VxString("x"));
-        for (int i = 0; i < r.repeats; ++i) doubling.keys.push(new VxString("x"));
+        for (int i = 0; i < r.repeats; ++i)
+            doubling.keys.push(new VxString("x"));
         doubling.pack();
         VxPathMap m;
         ASSERT_EQ(m.unpack(doubling.packContents(), doubling.packSize()), 0);
@@ -277,8 +279,10 @@ TEST(VxPathTest, TranslateSurvivesForgedMaps) {
         ForgedPathMap scanning;
         scanning.table.set(new VxString("xx"), VxString("x"));
         scanning.table.set(new VxString("y"), VxString("y"));
-        for (int i = 0; i < 20; ++i) scanning.keys.push(new VxString("x"));
-        for (int i = 0; i < r.repeats; ++i) scanning.keys.push(new VxString("y"));
+        for (int i = 0; i < 20; ++i)
+            scanning.keys.push(new VxString("x"));
+        for (int i = 0; i < r.repeats; ++i)
+            scanning.keys.push(new VxString("y"));
         scanning.pack();
         VxPathMap m;
         ASSERT_EQ(m.unpack(scanning.packContents(), scanning.packSize()), 0);

@@ -43,16 +43,22 @@ protected:
     void SetUp() override { std::srand(4242); }
 };
 
-TEST_F(VxSimpleHashTest, WorkedSlotsValuesAndOverwrite)
-{
+TEST_F(VxSimpleHashTest, WorkedSlotsValuesAndOverwrite) {
     Hash h;
     EXPECT_EQ(0, h.get(S("a")));  // absent: 0
     ASSERT_EQ(1, h.set(1, S("a")));
     ASSERT_EQ(1, h.set(2, S("ba")));
     ASSERT_EQ(1, h.set(3, S("ab")));
     EXPECT_EQ(0, h.set(4, static_cast<VxString*>(nullptr)));
-    const struct { const char* key; int slot; int value; } rows[] = {
-        {"a", 12, 1}, {"ba", 16, 2}, {"ab", 1, 3}, {"b", -1, 0},
+    const struct {
+        const char* key;
+        int slot;
+        int value;
+    } rows[] = {
+        {"a", 12, 1},
+        {"ba", 16, 2},
+        {"ab", 1, 3},
+        {"b", -1, 0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.key);
@@ -76,26 +82,28 @@ TEST_F(VxSimpleHashTest, WorkedSlotsValuesAndOverwrite)
     EXPECT_EQ(17, h.capacity());
 }
 
-TEST_F(VxSimpleHashTest, FullPathGrowsTheTable)
-{
+TEST_F(VxSimpleHashTest, FullPathGrowsTheTable) {
     Hash h;
     const std::string keys[] = {"a", "Z\x01", "S\x02", "L\x03", "E\x04", ">\x05", "7\x06", "0\x07", ")\x08"};
-    for (int i = 0; i < 9; ++i) ASSERT_EQ(1, h.set(100 + i, S(keys[i])));
+    for (int i = 0; i < 9; ++i)
+        ASSERT_EQ(1, h.set(100 + i, S(keys[i])));
     EXPECT_GE(h.capacity(), 69);
     EXPECT_LE(h.capacity(), 168);
     EXPECT_EQ(0, h.overflow());
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(100 + i, h.get(S(keys[i]))) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(100 + i, h.get(S(keys[i]))) << i;
 }
 
-TEST_F(VxSimpleHashTest, ManyKeysOfOneHash)
-{
+TEST_F(VxSimpleHashTest, ManyKeysOfOneHash) {
     for (int n : {40, 100000}) {
         SCOPED_TRACE(n);
         Hash h;
-        for (int i = 0; i < n; ++i) ASSERT_EQ(1, h.set(i + 1, S(sameHashKey(i))));
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(1, h.set(i + 1, S(sameHashKey(i))));
         EXPECT_EQ(n, h.length());
         EXPECT_GT(h.overflow(), 0);
-        for (int i = 0; i < n; ++i) ASSERT_EQ(i + 1, h.get(S(sameHashKey(i)))) << i;
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(i + 1, h.get(S(sameHashKey(i)))) << i;
         EXPECT_EQ(0, h.get(S(sameHashKey(n))));
 
         ASSERT_EQ(1, h.set(-7, S(sameHashKey(n - 1))));  // overwrite an overflow entry
@@ -110,4 +118,4 @@ TEST_F(VxSimpleHashTest, ManyKeysOfOneHash)
     }
 }
 
-} // namespace
+}  // namespace

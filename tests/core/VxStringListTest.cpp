@@ -13,12 +13,14 @@ namespace {
 using Strings = std::vector<std::string>;
 
 void fill(VxStringList& list, const Strings& values) {
-    for (const std::string& v : values) list.push(new VxString(v.data(), static_cast<int>(v.size())));
+    for (const std::string& v : values)
+        list.push(new VxString(v.data(), static_cast<int>(v.size())));
 }
 
 Strings strings(const VxStringList& list) {
     Strings out;
-    for (int i = 0; i < list.length(); ++i) out.push_back(str(*list.get(i)));
+    for (int i = 0; i < list.length(); ++i)
+        out.push_back(str(*list.get(i)));
     return out;
 }
 

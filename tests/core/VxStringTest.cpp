@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -15,8 +15,8 @@
 
 namespace {
 
-using vx_internal::VxStringAllocator;
 using vx_internal::vx_string_allocator;
+using vx_internal::VxStringAllocator;
 
 std::string bytes(const VxString& s) { return std::string(s.value(), size_t(s.length())); }
 
@@ -42,7 +42,8 @@ char* watch_allocate(size_t size) {
 
 void watch_release(char* p, size_t size) {
     bool zeroed = true;
-    for (size_t i = 0; i < size; ++i) zeroed = zeroed && p[i] == 0;
+    for (size_t i = 0; i < size; ++i)
+        zeroed = zeroed && p[i] == 0;
     g_watch->releases.push_back({size, zeroed});
     vx_internal::vx_string_default_allocator().release(p, size);
 }
@@ -80,8 +81,7 @@ TEST(VxStringNumbers, TextOfNumbers) {
         {"INT_MIN", bytes(VxString(INT_MIN)), "-2147483648"},
         {"float", bytes(VxString(1.5f)), "1.500000"},
         {"negative float", bytes(VxString(-0.25f)), "-0.250000"},
-        {"float max", bytes(VxString(3.40282347e38f)),
-         "340282346638528859811704183484516925440.000000"},
+        {"float max", bytes(VxString(3.40282347e38f)), "340282346638528859811704183484516925440.000000"},
         {"long long min", bytes(VxString(LLONG_MIN)), "-9223372036854775808"},
         {"+= int", appended("x", [](VxString& s) { s += -12; }), "x-12"},
         {"+= float", appended("x", [](VxString& s) { s += 2.5f; }), "x2.500000"},
@@ -112,7 +112,8 @@ TEST(VxStringNumbers, TextOfNumbers) {
         {"string + null", bytes(VxString("ab") + (const char*)nullptr), "ab"},
         {"string + string", bytes(VxString("ab") + VxString("cd")), "abcd"},
     };
-    for (const Row& r : rows) EXPECT_EQ(r.got, r.expected) << r.what;
+    for (const Row& r : rows)
+        EXPECT_EQ(r.got, r.expected) << r.what;
 }
 
 TEST(VxStringNumbers, NumbersOfText) {
@@ -121,24 +122,32 @@ TEST(VxStringNumbers, NumbersOfText) {
         int expected;
     };
     const IntRow ints[] = {
-        {"12abc", 12},         {"", 0},
-        {"  -42x", -42},       {"\t\n\v\f\r+7", 7},
-        {"-", 0},              {"x1", 0},
-        {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN},
-        {"99999999999999999999999", INT_MAX}, {"-00000000000000000000012", -12},
+        {"12abc", 12},
+        {"", 0},
+        {"  -42x", -42},
+        {"\t\n\v\f\r+7", 7},
+        {"-", 0},
+        {"x1", 0},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-2147483649", INT_MIN},
+        {"99999999999999999999999", INT_MAX},
+        {"-00000000000000000000012", -12},
     };
-    for (const IntRow& r : ints) EXPECT_EQ(VxString(r.text).integervalue(), r.expected) << r.text;
+    for (const IntRow& r : ints)
+        EXPECT_EQ(VxString(r.text).integervalue(), r.expected) << r.text;
 
     struct LongRow {
         const char* text;
         long long expected;
     };
     const LongRow longs[] = {
-        {"9223372036854775807", LLONG_MAX}, {" -12z", -12}, {"", 0},
-        {"99999999999999999999", LLONG_MAX}, {"-99999999999999999999", LLONG_MIN},
+        {"9223372036854775807", LLONG_MAX},   {" -12z", -12}, {"", 0}, {"99999999999999999999", LLONG_MAX},
+        {"-99999999999999999999", LLONG_MIN},
     };
-    for (const LongRow& r : longs) EXPECT_EQ(VxString(r.text).longlongvalue(), r.expected) << r.text;
+    for (const LongRow& r : longs)
+        EXPECT_EQ(VxString(r.text).longlongvalue(), r.expected) << r.text;
 
     struct FloatRow {
         const char* text;
@@ -146,7 +155,8 @@ TEST(VxStringNumbers, NumbersOfText) {
     };
     const FloatRow floats[] = {
         {"1.5", 1.5f}, {" 2.25x", 2.25f}, {"", 0.0f}, {"-1e3", -1000.0f}, {"1e300", HUGE_VALF}};
-    for (const FloatRow& r : floats) EXPECT_EQ(VxString(r.text).floatvalue(), r.expected) << r.text;
+    for (const FloatRow& r : floats)
+        EXPECT_EQ(VxString(r.text).floatvalue(), r.expected) << r.text;
 
     struct HexRow {
         const char* text;
@@ -154,9 +164,14 @@ TEST(VxStringNumbers, NumbersOfText) {
         int hexvalue;
     };
     const HexRow hexes[] = {
-        {"ff", 255, 255},   {"fff", 255, 4095},       {"g1", 1, 1},
-        {"A", 10, 10},      {"", 0, 0},               {"1A", 26, 26},
-        {"FFFFFFFF", 255, -1}, {"123456789", 0x12, 0x23456789},  // bits shifted out are lost
+        {"ff", 255, 255},
+        {"fff", 255, 4095},
+        {"g1", 1, 1},
+        {"A", 10, 10},
+        {"", 0, 0},
+        {"1A", 26, 26},
+        {"FFFFFFFF", 255, -1},
+        {"123456789", 0x12, 0x23456789},  // bits shifted out are lost
     };
     for (const HexRow& r : hexes) {
         EXPECT_EQ(VxString(r.text).hexchar(), r.hexchar) << r.text;
@@ -202,7 +217,8 @@ TEST_F(VxStringAllocTest, GrowthSizes) {
         {"byte-wise appends grow by four",
          [] {
              VxString s;
-             for (int i = 0; i < 100; ++i) s.append('x');
+             for (int i = 0; i < 100; ++i)
+                 s.append('x');
          },
          {16, 68, 276}},
         {"whole-text copy fits the text",
@@ -212,7 +228,8 @@ TEST_F(VxStringAllocTest, GrowthSizes) {
              s.copy("short");                 // reuses
          },
          {21}},
-        {"copy then append", [] {
+        {"copy then append",
+         [] {
              VxString s("abcdefghijklmnopqrst");
              s += "x";
          },
@@ -220,8 +237,7 @@ TEST_F(VxStringAllocTest, GrowthSizes) {
         {"empty text gets the minimum", [] { VxString s(""); }, {16}},
         {"null and default get nothing", [] { VxString a(nullptr), b; }, {}},
         {"copy(p, 0) allocates nothing", [] { VxString s("ab", 0); }, {}},
-        {"concatenation allocates once", [] { VxString r = VxString("abc") + "defgh"; },
-         {16, 36}},
+        {"concatenation allocates once", [] { VxString r = VxString("abc") + "defgh"; }, {16, 36}},
         {"int text", [] { VxString s(123456); }, {28}},
     };
     for (const Row& r : rows) {
@@ -235,9 +251,9 @@ TEST_F(VxStringAllocTest, AppendsThatCannotFitAreRefused) {
     VxString s("ab");
     char src[4] = "xyz";
     watch.allocs.clear();
-    s.append(src, INT_MAX);        // length + n + 1 is past 32 bits: refused unread
-    s.integervalue(1, INT_MAX);    // so is a padding that wide
-    s.integervalue(1, INT_MIN);    // and a left-justified one
+    s.append(src, INT_MAX);      // length + n + 1 is past 32 bits: refused unread
+    s.integervalue(1, INT_MAX);  // so is a padding that wide
+    s.integervalue(1, INT_MIN);  // and a left-justified one
     EXPECT_TRUE(watch.allocs.empty());
     EXPECT_EQ(bytes(s), "ab");
 
@@ -313,7 +329,8 @@ TEST_F(VxStringAllocTest, SecureBuffersAreZeroedBeforeRelease) {
         watch.releases.clear();
         r.op();
         std::vector<bool> got;
-        for (const Release& rel : watch.releases) got.push_back(rel.zeroed);
+        for (const Release& rel : watch.releases)
+            got.push_back(rel.zeroed);
         EXPECT_EQ(got, r.zeroed) << r.what;
     }
 }
@@ -329,20 +346,23 @@ TEST_F(VxStringAllocTest, TurningPlainWipesTheReusedBufferAtOnce) {
     ASSERT_EQ(s.value(), buf);
     EXPECT_EQ(s.secure(), 0);
     EXPECT_EQ(bytes(s), "ab");
-    for (size_t i = 2; i < cap; ++i) EXPECT_EQ(buf[i], 0) << "byte " << i;
+    for (size_t i = 2; i < cap; ++i)
+        EXPECT_EQ(buf[i], 0) << "byte " << i;
 
     s.copy("a longer secret value");
     s.secure(1);
     s.copy(VxString());  // an empty plain text clears, and still wipes
     EXPECT_EQ(s.length(), 0);
-    for (size_t i = 0; i < size_t(watch.allocs.back()); ++i) EXPECT_EQ(s.value()[i], 0);
+    for (size_t i = 0; i < size_t(watch.allocs.back()); ++i)
+        EXPECT_EQ(s.value()[i], 0);
 }
 
 TEST_F(VxStringAllocTest, WipeZeroesTheWholeBufferAndKeepsTheLength) {
     VxString s("abc");
     s.wipe();
     EXPECT_EQ(s.length(), 3);
-    for (size_t i = 0; i < watch.allocs[0]; ++i) EXPECT_EQ(s.value()[i], 0);
+    for (size_t i = 0; i < watch.allocs[0]; ++i)
+        EXPECT_EQ(s.value()[i], 0);
     VxString none;
     none.wipe();
     EXPECT_TRUE(none.isundef());
@@ -362,14 +382,12 @@ TEST(VxString, OwnTextAsSource) {
         {"s += s through growth", "0123456789abcde", [](VxString& s) { s += s; },
          "0123456789abcde0123456789abcde"},
         {"s += &s", "ab", [](VxString& s) { s += &s; }, "abab"},
-        {"append own middle", "abcdefghijklmno",
-         [](VxString& s) { s.append(s.value() + 1, 3); }, "abcdefghijklmnobcd"},
-        {"append own text, too long", "abc", [](VxString& s) { s.append(s.value() + 1, 10); },
-         "abcbc"},
+        {"append own middle", "abcdefghijklmno", [](VxString& s) { s.append(s.value() + 1, 3); },
+         "abcdefghijklmnobcd"},
+        {"append own text, too long", "abc", [](VxString& s) { s.append(s.value() + 1, 10); }, "abcbc"},
         {"append own text", "ab", [](VxString& s) { s.append(s.value()); }, "abab"},
         {"copy own tail", "abcdef", [](VxString& s) { s.copy(s.value() + 2, 3); }, "cde"},
-        {"copy own tail, too long", "abcdef", [](VxString& s) { s.copy(s.value() + 4, 10); },
-         "ef"},
+        {"copy own tail, too long", "abcdef", [](VxString& s) { s.copy(s.value() + 4, 10); }, "ef"},
         {"copy own tail text", "abcdef", [](VxString& s) { s.copy(s.value() + 3); }, "def"},
         {"copy own value", "abc", [](VxString& s) { s.copy(s.value()); }, "abc"},
         {"copy own buffer", "abc", [](VxString& s) { s.copy(s.value(), 1); }, "abc"},
@@ -435,9 +453,15 @@ TEST(VxString, Find) {
         bool found;
     };
     const Row rows[] = {
-        {"hello", "", true},       {"", "", true},           {"", "a", false},
-        {"hello", "ll", true},     {"hello", "lo", true},    {"hello", "lox", false},
-        {"hello", "hello!", false}, {"abab", "ba", true},    {"aab", "ab", true},
+        {"hello", "", true},
+        {"", "", true},
+        {"", "a", false},
+        {"hello", "ll", true},
+        {"hello", "lo", true},
+        {"hello", "lox", false},
+        {"hello", "hello!", false},
+        {"abab", "ba", true},
+        {"aab", "ab", true},
         // A key's bytes after a NUL are not compared, but the key must fit in the text.
         {std::string("xa\0b", 4), std::string("a\0c", 3), true},
         {std::string("xa\0", 3), std::string("a\0c", 3), false},
@@ -455,16 +479,10 @@ TEST(VxString, ReplaceValue) {
         const char* expected;
     };
     const Row rows[] = {
-        {"aaa", "aa", "b", 1, "ba"},
-        {"Hello", "L", "x", 0, "Hexxo"},
-        {"Hello", "L", "x", 1, "Hello"},
-        {"HeLLo", "l", "", 0, "Heo"},
-        {"abcabc", "abc", "X", 1, "XX"},
-        {"abcab", "abc", "X", 1, "Xab"},
+        {"aaa", "aa", "b", 1, "ba"},     {"Hello", "L", "x", 0, "Hexxo"}, {"Hello", "L", "x", 1, "Hello"},
+        {"HeLLo", "l", "", 0, "Heo"},    {"abcabc", "abc", "X", 1, "XX"}, {"abcab", "abc", "X", 1, "Xab"},
         {"ab", "ab", "abab", 1, "abab"},  // replaced text is not searched again
-        {"abc", "", "x", 1, "abc"},
-        {"", "a", "x", 1, ""},
-        {"x", "xyz", "q", 0, "x"},
+        {"abc", "", "x", 1, "abc"},      {"", "a", "x", 1, ""},           {"x", "xyz", "q", 0, "x"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(bytes(VxString(r.text).replacevalue(r.search, r.repl, r.exact)), r.expected)
@@ -497,8 +515,7 @@ TEST(VxString, SubstrAndCase) {
         const char* expected;
     };
     const Row rows[] = {
-        {1, 3, "bc"}, {0, 6, "abcdef"}, {2, 100, "cdef"}, {5, 2, ""},
-        {6, 8, ""},   {3, 3, ""},       {-2, 2, "ab"},
+        {1, 3, "bc"}, {0, 6, "abcdef"}, {2, 100, "cdef"}, {5, 2, ""}, {6, 8, ""}, {3, 3, ""}, {-2, 2, "ab"},
     };
     VxString s("abcdef");
     for (const Row& r : rows)
@@ -511,7 +528,11 @@ TEST(VxString, SubstrAndCase) {
 }
 
 TEST(VxString, RemoveControlCharsAndLFtoCRLF) {
-    std::string in("a\tb\x01" "c\x7F\xE9\n\r\x1F\x80" "d\0e", 14);
+    std::string in(
+        "a\tb\x01"
+        "c\x7F\xE9\n\r\x1F\x80"
+        "d\0e",
+        14);
     EXPECT_EQ(bytes(VxString(in.data(), int(in.size())).removecontrolchars()), "a\tbc\n\rde");
     EXPECT_TRUE(VxString().removecontrolchars().isundef());
 
@@ -519,8 +540,8 @@ TEST(VxString, RemoveControlCharsAndLFtoCRLF) {
         const char *in, *out;
     };
     const Row rows[] = {
-        {"a\nb\r\nc", "a\r\nb\r\nc"}, {"\n", "\r\n"}, {"\n\n", "\r\n\r\n"},
-        {"\r\n", "\r\n"},             {"\r\r\n", "\r\r\n"}, {"", ""},
+        {"a\nb\r\nc", "a\r\nb\r\nc"}, {"\n", "\r\n"}, {"\n\n", "\r\n\r\n"}, {"\r\n", "\r\n"},
+        {"\r\r\n", "\r\r\n"},         {"", ""},
     };
     for (const Row& r : rows) {
         VxString s(r.in);
@@ -537,13 +558,20 @@ TEST(VxString, Predicates) {
         bool integer, floating, multi, space;
     };
     const Row rows[] = {
-        {"", false, false, false, false},     {"-", true, true, false, false},
-        {"-12", true, true, false, false},    {"12a", false, false, false, false},
-        {"+1", false, true, false, false},    {" 5", false, false, false, true},
-        {".", false, true, false, false},     {"+.5", false, true, false, false},
-        {"1.2.3", false, false, false, false}, {"1e5", false, false, false, false},
-        {"1-2", false, false, false, false},  {"a\nb", false, false, true, true},
-        {"a\rb", false, false, true, true},   {"a\tb", false, false, false, true},
+        {"", false, false, false, false},
+        {"-", true, true, false, false},
+        {"-12", true, true, false, false},
+        {"12a", false, false, false, false},
+        {"+1", false, true, false, false},
+        {" 5", false, false, false, true},
+        {".", false, true, false, false},
+        {"+.5", false, true, false, false},
+        {"1.2.3", false, false, false, false},
+        {"1e5", false, false, false, false},
+        {"1-2", false, false, false, false},
+        {"a\nb", false, false, true, true},
+        {"a\rb", false, false, true, true},
+        {"a\tb", false, false, false, true},
         {std::string("1\0", 2), false, false, false, false},
     };
     for (const Row& r : rows) {
@@ -623,8 +651,7 @@ TEST_F(VxStringAllocTest, DebugInfo) {
     VxString s("hi");
     testing::internal::CaptureStdout();
     s._debug_info();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "VxString:\n\tsize: 16\n\tlength: 2\n\tdata: 'hi'\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "VxString:\n\tsize: 16\n\tlength: 2\n\tdata: 'hi'\n");
 }
 
 }  // namespace

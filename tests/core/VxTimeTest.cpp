@@ -25,60 +25,47 @@
 
 namespace {
 
-std::string str(const VxString& s)
-{
-    return std::string(s.value(), s.length());
-}
+std::string str(const VxString& s) { return std::string(s.value(), s.length()); }
 
-void setZone(const char* zone)
-{
+void setZone(const char* zone) {
     setenv("TZ", zone, 1);
     tzset();
 }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-void writeFile(const std::string& path, const std::string& text)
-{
+void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path);
     out << text;
 }
 
-std::set<std::string> listDir(const std::string& dir)
-{
+std::set<std::string> listDir(const std::string& dir) {
     std::set<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (struct dirent* e = readdir(d)) {
             std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.insert(name);
+            if (name != "." && name != "..") names.insert(name);
         }
         closedir(d);
     }
     return names;
 }
 
-int64_t nowOwnEpoch()
-{
-    return static_cast<int64_t>(time(nullptr)) - VxTime::EPOCH;
-}
+int64_t nowOwnEpoch() { return static_cast<int64_t>(time(nullptr)) - VxTime::EPOCH; }
 
 // A supervisor that answers as told, and counts what it was asked.
 class FakeService : public VxTimeService {
 public:
     VxString currentuser() override { return VxString("tester"); }
-    int converse(const VxString* host, int& contenttype, VxTime& time) override
-    {
+    int converse(const VxString* host, int& contenttype, VxTime& time) override {
         ++calls;
         lastHost = host ? str(*host) : "<none>";
-        if (!completes)
-            return 0;
+        if (!completes) return 0;
         contenttype = replyType;
         time.value(static_cast<int>(replyAhead == INT_MIN ? INT_MIN : nowOwnEpoch() + replyAhead));
         return 1;
@@ -95,8 +82,7 @@ public:
 // private directory and UTC; all of it is put back afterwards.
 class VxTimeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/vxtime.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -105,13 +91,11 @@ protected:
         vx_time_service(&fake_);
         const char* tz = getenv("TZ");
         hadTz_ = tz != nullptr;
-        if (tz)
-            oldTz_ = tz;
+        if (tz) oldTz_ = tz;
         setZone("UTC");
         resetClock();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         resetClock();
         vx_time_service(nullptr);
         _vx_time_offset_dir(nullptr);
@@ -125,8 +109,7 @@ protected:
         std::string cmd = "rm -rf '" + dir_ + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
-    static void resetClock()
-    {
+    static void resetClock() {
         VxTime::_diff = 0;
         VxTime::_init = false;
         VxTime::_reference = false;
@@ -139,8 +122,7 @@ protected:
     bool hadTz_ = false;
 };
 
-TEST_F(VxTimeTest, ConstructionAndUnixConversions)
-{
+TEST_F(VxTimeTest, ConstructionAndUnixConversions) {
     EXPECT_EQ(VxTime(946702800, 1).value(), 0);
     EXPECT_EQ(str(VxTime(946702800, 1).ascii()), "None");
     EXPECT_EQ(VxTime(5, 0).value(), 5);
@@ -174,36 +156,38 @@ TEST_F(VxTimeTest, ConstructionAndUnixConversions)
     EXPECT_EQ(str(a.typeXML()), "time");
 }
 
-TEST_F(VxTimeTest, Counter)
-{
+TEST_F(VxTimeTest, Counter) {
     const struct {
         int seconds;
         const char* text;
     } rows[] = {
-        {0, "0 s"},     {119, "119 s"},    {120, "2.0 m"},  {125, "2.0 m"},
-        {126, "2.1 m"}, {7199, "119.9 m"}, {7200, "2.0 h"}, {86399, "23.9 h"},
-        {-30, "-30 s"}, {INT_MIN, "-2147483648 s"},         {INT_MAX, "596523.2 h"},
+        {0, "0 s"},
+        {119, "119 s"},
+        {120, "2.0 m"},
+        {125, "2.0 m"},
+        {126, "2.1 m"},
+        {7199, "119.9 m"},
+        {7200, "2.0 h"},
+        {86399, "23.9 h"},
+        {-30, "-30 s"},
+        {INT_MIN, "-2147483648 s"},
+        {INT_MAX, "596523.2 h"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(str(VxTime(row.seconds).counter()), row.text) << row.seconds;
 }
 
-TEST_F(VxTimeTest, PrintedFormHourAndDay)
-{
+TEST_F(VxTimeTest, PrintedFormHourAndDay) {
     const struct {
         int64_t unix;
         const char* text;
         int hour;
         const char* day;
     } rows[] = {
-        {1231138989, "Jan 5, 2009 7:03:09", 7, "Mon"},
-        {1254355200, "Oct 1, 2009 0:00:00", 0, "Thurs"},
-        {1253923200, "Sep 26, 2009 0:00:00", 0, "Sat"},
-        {1253836800, "Sep 25, 2009 0:00:00", 0, "Fri"},
-        {1253664000, "Sep 23, 2009 0:00:00", 0, "Wed"},
-        {1253577600, "Sep 22, 2009 0:00:00", 0, "Tues"},
-        {1253491200, "Sep 21, 2009 0:00:00", 0, "Mon"},
-        {1253404800, "Sep 20, 2009 0:00:00", 0, "Sun"},
+        {1231138989, "Jan 5, 2009 7:03:09", 7, "Mon"},    {1254355200, "Oct 1, 2009 0:00:00", 0, "Thurs"},
+        {1253923200, "Sep 26, 2009 0:00:00", 0, "Sat"},   {1253836800, "Sep 25, 2009 0:00:00", 0, "Fri"},
+        {1253664000, "Sep 23, 2009 0:00:00", 0, "Wed"},   {1253577600, "Sep 22, 2009 0:00:00", 0, "Tues"},
+        {1253491200, "Sep 21, 2009 0:00:00", 0, "Mon"},   {1253404800, "Sep 20, 2009 0:00:00", 0, "Sun"},
         {946702800 + 1, "Jan 1, 2000 5:00:01", 5, "Sat"},
     };
     for (const auto& row : rows) {
@@ -229,11 +213,10 @@ TEST_F(VxTimeTest, PrintedFormHourAndDay)
     EXPECT_EQ(readFile(log), "Jan 5, 2009 7:03:09\n");
 }
 
-TEST_F(VxTimeTest, PrintedFormMatchesCLocaleUnderThreeZones)
-{
+TEST_F(VxTimeTest, PrintedFormMatchesCLocaleUnderThreeZones) {
     const char* zones[] = {"UTC", "America/New_York", "Asia/Kolkata"};
-    const int values[] = {1, 3600 * 24 * 200, 291890108, -123456789, INT_MAX, INT_MIN + 1,
-                          1234567890 - 946702800};
+    const int values[] = {1,           3600 * 24 * 200,       291890108, -123456789, INT_MAX,
+                          INT_MIN + 1, 1234567890 - 946702800};
     // Month names must not follow a caller's locale: use another one when it exists.
     const char* saved = setlocale(LC_TIME, nullptr);
     std::string savedLocale = saved ? saved : "C";
@@ -248,8 +231,7 @@ TEST_F(VxTimeTest, PrintedFormMatchesCLocaleUnderThreeZones)
             char expected[64];
             setlocale(LC_TIME, "C");
             strftime(expected, sizeof expected, "%b %-d, %Y %-H:%M:%S", &lt);
-            if (foreign)
-                setlocale(LC_TIME, "de_DE.UTF-8");
+            if (foreign) setlocale(LC_TIME, "de_DE.UTF-8");
             EXPECT_EQ(str(t.ascii()), expected) << zone << " " << v;
         }
     }
@@ -261,8 +243,7 @@ TEST_F(VxTimeTest, PrintedFormMatchesCLocaleUnderThreeZones)
     setlocale(LC_TIME, savedLocale.c_str());
 }
 
-TEST_F(VxTimeTest, ParsingUtc)
-{
+TEST_F(VxTimeTest, ParsingUtc) {
     const int unchanged = 777;
     const struct {
         const char* text;
@@ -271,20 +252,20 @@ TEST_F(VxTimeTest, ParsingUtc)
         {"Jan 1, 2000 5:00:00", 0},
         {"Jan 1, 2000 5:00:01", 1},
         {"Jan 5, 2009 7:03:09", 1231138989 - 946702800},
-        {"Jan 5 , 2009", 1231113600 - 946702800},          // four tokens: midnight
-        {"Jan 5, 2009 7", 1231138800 - 946702800},         // the hour only
-        {"Jan 5, 2009 7:03", 1231138980 - 946702800},      // hour and minutes
-        {"jan 5, 2009 7:03:09", 1231138989 - 946702800},   // lower case: January anyway
+        {"Jan 5 , 2009", 1231113600 - 946702800},         // four tokens: midnight
+        {"Jan 5, 2009 7", 1231138800 - 946702800},        // the hour only
+        {"Jan 5, 2009 7:03", 1231138980 - 946702800},     // hour and minutes
+        {"jan 5, 2009 7:03:09", 1231138989 - 946702800},  // lower case: January anyway
         {"Xyz 5, 2009 7:03:09", 1231138989 - 946702800},
         {"Feb 30, 2009 0:00:00", 1235952000 - 946702800},  // normalised to 2 March
         {"Dec\t31,\n1999  23:59:59", -5 * 3600 - 1},
-        {"Jan 5 2009 7:03:09", unchanged},                 // no comma
+        {"Jan 5 2009 7:03:09", unchanged},  // no comma
         {"None", unchanged},
         {"", unchanged},
-        {"Jan 5,", unchanged},                             // three tokens
-        {"Jan 1, 2100", unchanged},                        // beyond 32 bits
+        {"Jan 5,", unchanged},       // three tokens
+        {"Jan 1, 2100", unchanged},  // beyond 32 bits
         {"Jan 1, 1900", unchanged},
-        {"Jan 1, 99999999999", unchanged},                 // year outside the tm range
+        {"Jan 1, 99999999999", unchanged},  // year outside the tm range
         {"Jan 1, -99999999999", unchanged},
     };
     for (const auto& row : rows) {
@@ -294,8 +275,7 @@ TEST_F(VxTimeTest, ParsingUtc)
     }
 }
 
-TEST_F(VxTimeTest, ParsingLocalTimeTakesStandardTime)
-{
+TEST_F(VxTimeTest, ParsingLocalTimeTakesStandardTime) {
     setZone("America/New_York");
     VxTime winter(1231138989LL, 1);
     VxTime back(5);
@@ -315,8 +295,7 @@ TEST_F(VxTimeTest, ParsingLocalTimeTakesStandardTime)
     EXPECT_EQ(kept.value(), 5);
 }
 
-TEST_F(VxTimeTest, BinaryRecord)
-{
+TEST_F(VxTimeTest, BinaryRecord) {
     VxTime t(-2);
     t.pack();
     const unsigned char expected[] = {0, 0, 0, 1, 0, 1, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE};
@@ -335,8 +314,7 @@ TEST_F(VxTimeTest, BinaryRecord)
     EXPECT_EQ(kept.value(), 99);
 }
 
-TEST_F(VxTimeTest, XmlRecord)
-{
+TEST_F(VxTimeTest, XmlRecord) {
     VxTime t(-2);
     t.packXML();
     std::string text(t.packContents(), t.packSize());
@@ -347,15 +325,13 @@ TEST_F(VxTimeTest, XmlRecord)
     EXPECT_EQ(back.unpackXML(&doc[0], static_cast<int>(doc.size())), 0);
     EXPECT_EQ(back.value(), -2);
 
-    std::string other =
-        "<pack><version>1</version><object type = 'time'><other>5</other></object></pack>";
+    std::string other = "<pack><version>1</version><object type = 'time'><other>5</other></object></pack>";
     VxTime kept(99);
     EXPECT_EQ(kept.unpackXML(&other[0], static_cast<int>(other.size())), 0);
     EXPECT_EQ(kept.value(), 99);
 }
 
-TEST_F(VxTimeTest, Tokenizer)
-{
+TEST_F(VxTimeTest, Tokenizer) {
     const struct {
         const char* text;
         const char* tokens;  // joined by "|"
@@ -378,8 +354,7 @@ TEST_F(VxTimeTest, Tokenizer)
     EXPECT_EQ(str(kept.join(VxString("|"))), "old|new");
 }
 
-TEST_F(VxTimeTest, OffsetFileIsReadOncePerProcess)
-{
+TEST_F(VxTimeTest, OffsetFileIsReadOncePerProcess) {
     writeFile(offsetFile(), "42");
     // In a fresh process state the offset is read, and deleting the file afterwards
     // changes nothing.
@@ -408,8 +383,7 @@ TEST_F(VxTimeTest, OffsetFileIsReadOncePerProcess)
         testing::ExitedWithCode(0), "");
 }
 
-TEST_F(VxTimeTest, OffsetFileContent)
-{
+TEST_F(VxTimeTest, OffsetFileContent) {
     const struct {
         const char* content;
         int offset;
@@ -422,7 +396,7 @@ TEST_F(VxTimeTest, OffsetFileContent)
         {"", 0},
         {"2147483647", INT_MAX},
         {"-2147483648", INT_MIN},
-        {"2147483648", 0},                        // outside 32 bits: no number
+        {"2147483648", 0},  // outside 32 bits: no number
         {"99999999999999999999999999", 0},
         {"                                 5", 0},  // the number lies past 32 bytes
     };
@@ -435,8 +409,7 @@ TEST_F(VxTimeTest, OffsetFileContent)
     }
 }
 
-TEST_F(VxTimeTest, OffsetFileIsTrustedOnlyAsRegularFile)
-{
+TEST_F(VxTimeTest, OffsetFileIsTrustedOnlyAsRegularFile) {
     std::string target = dir_ + "/target";
     writeFile(target, "42");
 
@@ -467,8 +440,7 @@ TEST_F(VxTimeTest, OffsetFileIsTrustedOnlyAsRegularFile)
     }
 }
 
-TEST_F(VxTimeTest, SyncWritesTheMeasuredOffset)
-{
+TEST_F(VxTimeTest, SyncWritesTheMeasuredOffset) {
     fake_.replyAhead = 100;
     VxTime::syncToServer(VxString("supe1"));
     EXPECT_EQ(fake_.calls, 1);
@@ -489,8 +461,7 @@ TEST_F(VxTimeTest, SyncWritesTheMeasuredOffset)
     EXPECT_EQ(readFile(offsetFile()), std::to_string(VxTime::diff()));
 }
 
-TEST_F(VxTimeTest, SyncReplacesALinkInsteadOfWritingThroughIt)
-{
+TEST_F(VxTimeTest, SyncReplacesALinkInsteadOfWritingThroughIt) {
     std::string victim = dir_ + "/victim";
     writeFile(victim, "precious");
     ASSERT_EQ(symlink(victim.c_str(), offsetFile().c_str()), 0);
@@ -510,8 +481,7 @@ TEST_F(VxTimeTest, SyncReplacesALinkInsteadOfWritingThroughIt)
     EXPECT_EQ(readFile(offsetFile()), std::to_string(VxTime::diff()));
 }
 
-TEST_F(VxTimeTest, SyncFailuresLeaveOffsetZeroAndFileAlone)
-{
+TEST_F(VxTimeTest, SyncFailuresLeaveOffsetZeroAndFileAlone) {
     std::string log = dir_ + "/log";
     vx_debug_filename(VxString(log.c_str()), 0);
     writeFile(offsetFile(), "55");
@@ -526,9 +496,9 @@ TEST_F(VxTimeTest, SyncFailuresLeaveOffsetZeroAndFileAlone)
         int type;
         int64_t ahead;
     } replies[] = {
-        {0, 100},        // no content
-        {72, 100},       // content that is not a time
-        {33, INT_MIN},   // a supervisor time that puts the offset outside 32 bits
+        {0, 100},       // no content
+        {72, 100},      // content that is not a time
+        {33, INT_MIN},  // a supervisor time that puts the offset outside 32 bits
     };
     fake_.completes = true;
     for (const auto& reply : replies) {
@@ -552,10 +522,8 @@ TEST_F(VxTimeTest, SyncFailuresLeaveOffsetZeroAndFileAlone)
     EXPECT_NEAR(VxTime::diff(), 30, 1);
 }
 
-TEST_F(VxTimeTest, SetUserIdProgramWritesTheFileForTheRealUser)
-{
-    if (getuid() != 0)
-        GTEST_SKIP() << "needs root to play a set-user-id program";
+TEST_F(VxTimeTest, SetUserIdProgramWritesTheFileForTheRealUser) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to play a set-user-id program";
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
     // The children leave with _exit: a leak check at exit cannot run once the user ids
     // have changed.
@@ -564,8 +532,7 @@ TEST_F(VxTimeTest, SetUserIdProgramWritesTheFileForTheRealUser)
     // Run by user 12345 with root's rights: the file goes to the real user.
     EXPECT_EXIT(
         {
-            if (setresuid(12345, 0, 0) != 0)
-                _exit(2);
+            if (setresuid(12345, 0, 0) != 0) _exit(2);
             VxTime::syncToServer();
             struct stat st;
             bool ok = lstat(offsetFile().c_str(), &st) == 0 && st.st_uid == 12345 &&
@@ -579,16 +546,14 @@ TEST_F(VxTimeTest, SetUserIdProgramWritesTheFileForTheRealUser)
     // nothing is written and no temporary file is left behind.
     EXPECT_EXIT(
         {
-            if (setresuid(0, 12345, 0) != 0)
-                _exit(2);
+            if (setresuid(0, 12345, 0) != 0) _exit(2);
             VxTime::syncToServer();
             _exit(listDir(dir_).empty() && VxTime::diff() >= 20 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
 
-TEST_F(VxTimeTest, ReferenceProcessNeverAppliesAnOffset)
-{
+TEST_F(VxTimeTest, ReferenceProcessNeverAppliesAnOffset) {
     writeFile(offsetFile(), "42");
     VxTime::setAsReference();
     VxTime now;
@@ -603,8 +568,7 @@ TEST_F(VxTimeTest, ReferenceProcessNeverAppliesAnOffset)
     EXPECT_EQ(readFile(offsetFile()), "42");
 }
 
-TEST_F(VxTimeTest, SyncToDatabase)
-{
+TEST_F(VxTimeTest, SyncToDatabase) {
     writeFile(offsetFile(), "42");
     VxTime reference(123456789);
     VxTime::syncToDatabase(reference);
@@ -614,8 +578,7 @@ TEST_F(VxTimeTest, SyncToDatabase)
     EXPECT_EQ(readFile(offsetFile()), "42") << "no file written";
 }
 
-TEST_F(VxTimeTest, OffsetFileNamedAfterRealUser)
-{
+TEST_F(VxTimeTest, OffsetFileNamedAfterRealUser) {
     EXPECT_EQ(str(_vx_time_offset_path()), offsetFile());
     vx_time_service(nullptr);
     _vx_time_offset_dir(nullptr);

@@ -41,8 +41,7 @@ const Row kRows[] = {
     {"VxMediator", vxtype::VxMediator, 200000, vxxml::VxMediator, "mediator"},
 };
 
-TEST(VxTypeCodesTest, SampleRowsMatchTheTable)
-{
+TEST(VxTypeCodesTest, SampleRowsMatchTheTable) {
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.cls);
         EXPECT_EQ(r.expected, r.code);
@@ -51,15 +50,15 @@ TEST(VxTypeCodesTest, SampleRowsMatchTheTable)
 }
 
 // Classes that are not records carry a code only; their name is absent from vxxml.
-TEST(VxTypeCodesTest, CodesOfClassesWithoutXmlName)
-{
-    const struct { const char* cls; int code; int expected; } rows[] = {
-        {"VxString", vxtype::VxString, 72},
-        {"VxScalar", vxtype::VxScalar, 73},
-        {"VxServer", vxtype::VxServer, 85},
-        {"VxDaemon", vxtype::VxDaemon, 85},
-        {"VxRange", vxtype::VxRange, 89},
-        {"VxPackObj", vxtype::VxPackObj, 156},
+TEST(VxTypeCodesTest, CodesOfClassesWithoutXmlName) {
+    const struct {
+        const char* cls;
+        int code;
+        int expected;
+    } rows[] = {
+        {"VxString", vxtype::VxString, 72},    {"VxScalar", vxtype::VxScalar, 73},
+        {"VxServer", vxtype::VxServer, 85},    {"VxDaemon", vxtype::VxDaemon, 85},
+        {"VxRange", vxtype::VxRange, 89},      {"VxPackObj", vxtype::VxPackObj, 156},
         {"VxPackage", vxtype::VxPackage, 167},
     };
     for (const auto& r : rows) {
@@ -68,9 +67,12 @@ TEST(VxTypeCodesTest, CodesOfClassesWithoutXmlName)
     }
 }
 
-TEST(VxTypeCodesTest, ConnectionKinds)
-{
-    const struct { int kind; int expected; const char* name; } rows[] = {
+TEST(VxTypeCodesTest, ConnectionKinds) {
+    const struct {
+        int kind;
+        int expected;
+        const char* name;
+    } rows[] = {
         {vxtype::VxConnectionTcp, 1, "tcp"},
         {vxtype::VxConnectionUdp, 2, "udp"},
         {vxtype::VxConnectionRawTcp, 4, "raw_tcp"},
@@ -86,4 +88,4 @@ TEST(VxTypeCodesTest, ConnectionKinds)
         EXPECT_EQ(nullptr, vxtype::connectionKindName(notKind)) << notKind;
 }
 
-} // namespace
+}  // namespace

@@ -14,9 +14,7 @@ namespace {
 using Pieces = std::vector<std::string>;
 using Cutter = void (*)(const VxString&, VxStringList&);
 
-VxString vx(const std::string& s) {
-    return VxString(s.data(), static_cast<int>(s.size()));
-}
+VxString vx(const std::string& s) { return VxString(s.data(), static_cast<int>(s.size())); }
 
 Pieces pieces(const VxStringList& list) {
     Pieces out;
@@ -34,9 +32,7 @@ struct CutCase {
     Pieces expected;
 };
 
-void splitDash(const VxString& text, VxStringList& out) {
-    VxExpression::splitchar(text, '-', out);
-}
+void splitDash(const VxString& text, VxStringList& out) { VxExpression::splitchar(text, '-', out); }
 
 // Each row: one splitter or tokenizer, one input, the exact pieces it must give.
 const CutCase kCutCases[] = {
@@ -86,7 +82,9 @@ const CutCase kCutCases[] = {
     {"tokenize", VxExpression::tokenize, "a%b;c", {"a%b;c"}},
     {"tokenize", VxExpression::tokenize, "=~", {"=", "~"}},
     {"tokenize", VxExpression::tokenize, "a<>b><c=>d!=e", {"a", "<>", "b", "><", "c", "=>", "d", "!=", "e"}},
-    {"tokenize", VxExpression::tokenize, "f(x)*2+y/3?1:0",
+    {"tokenize",
+     VxExpression::tokenize,
+     "f(x)*2+y/3?1:0",
      {"f", "(", "x", ")", "*", "2", "+", "y", "/", "3", "?", "1", ":", "0"}},
     {"tokenize", VxExpression::tokenize, "'it\\'s'", {"it's"}},
     {"tokenize", VxExpression::tokenize, "\"\"", {""}},
@@ -96,7 +94,9 @@ const CutCase kCutCases[] = {
     {"tokenize", VxExpression::tokenize, "\r\n a \t", {"a"}},
     {"tokenize", VxExpression::tokenize, "[x],{y}.z", {"[x],{y}.z"}},
     // Values: commas and braces as tokens, quotes and braces give their contents.
-    {"valuetokenize", VxExpression::valuetokenize, "f(x, 'a b') {c {d}}",
+    {"valuetokenize",
+     VxExpression::valuetokenize,
+     "f(x, 'a b') {c {d}}",
      {"f", "(", "x,", "a b", ")", "c {d}"}},
     {"valuetokenize", VxExpression::valuetokenize, "(", {"("}},
     {"valuetokenize", VxExpression::valuetokenize, "a , b", {"a", ",", "b"}},
@@ -106,7 +106,9 @@ const CutCase kCutCases[] = {
     {"valuetokenize", VxExpression::valuetokenize, "{} ''", {"", ""}},
     {"valuetokenize", VxExpression::valuetokenize, "'a", {"a"}},
     // Callbacks: like values, but commas and braces are word characters.
-    {"callbacktokenize", VxExpression::callbacktokenize, "done(job) and failed",
+    {"callbacktokenize",
+     VxExpression::callbacktokenize,
+     "done(job) and failed",
      {"done", "(", "job", ")", "and", "failed"}},
     {"callbacktokenize", VxExpression::callbacktokenize, "a,b", {"a,b"}},
     {"callbacktokenize", VxExpression::callbacktokenize, "{a b}", {"{a", "b}"}},
@@ -123,7 +125,11 @@ const CutCase kCutCases[] = {
     {"commandtokenize", VxExpression::commandtokenize, "''", {"''"}},
     {"commandtokenize", VxExpression::commandtokenize, "'abc", {"'abc"}},
     {"commandtokenize", VxExpression::commandtokenize, "ab'c(", {"ab'c", "("}},
-    {"commandtokenize", VxExpression::commandtokenize, "\xe9" "A", {"\xe9", "A"}},
+    {"commandtokenize",
+     VxExpression::commandtokenize,
+     "\xe9"
+     "A",
+     {"\xe9", "A"}},
 };
 
 TEST(VxExpressionTest, CutsEachTextIntoExactlyTheExpectedPieces) {
@@ -135,9 +141,9 @@ TEST(VxExpressionTest, CutsEachTextIntoExactlyTheExpectedPieces) {
 }
 
 TEST(VxExpressionTest, AppendsAfterWhatTheOutputAlreadyHolds) {
-    const Cutter cutters[] = {VxExpression::split, VxExpression::splitcomma, VxExpression::tokenize,
-                              VxExpression::valuetokenize, VxExpression::commandtokenize,
-                              VxExpression::splitspace};
+    const Cutter cutters[] = {VxExpression::split,           VxExpression::splitcomma,
+                              VxExpression::tokenize,        VxExpression::valuetokenize,
+                              VxExpression::commandtokenize, VxExpression::splitspace};
     for (Cutter cut : cutters) {
         VxStringList out;
         out.push(new VxString("kept"));

@@ -226,9 +226,10 @@ TEST(VxExpressionTreeTest, DisplayIndentsTwoSpacesPerLevel) {
     testing::internal::CaptureStdout();
     e.display(0);
     e.display(3);
-    EXPECT_EQ("+\n  a\n  *\n    b\n    c\n"
-              "   +\n     a\n     *\n       b\n       c\n",
-              testing::internal::GetCapturedStdout());
+    EXPECT_EQ(
+        "+\n  a\n  *\n    b\n    c\n"
+        "   +\n     a\n     *\n       b\n       c\n",
+        testing::internal::GetCapturedStdout());
 }
 
 TEST(VxExpressionTreeTest, EvaluatesSecondOperandFirstWithoutShortCut) {
@@ -334,7 +335,8 @@ TEST(VxExpressionTreeTest, VariablesComeFromTheReference) {
     e.variables(names);
     ASSERT_EQ(4, names.length());
     const char* expected[] = {"kept", "x", "y", "x"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(expected[i], std::string(names.get(i)->value()));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(expected[i], std::string(names.get(i)->value()));
 }
 
 TEST(VxExpressionTreeTest, ReferenceCountsOneForEveryHoldingNode) {
@@ -417,9 +419,11 @@ TEST(VxExpressionTreeTest, DeepChainsNeedNoRecursion) {
     std::string parens(depth, '(');
     std::string minuses;
     std::string sums;
-    for (int i = 0; i < depth; ++i) minuses += "- ";
+    for (int i = 0; i < depth; ++i)
+        minuses += "- ";
     minuses += "5";
-    for (int i = 0; i < depth; ++i) sums += "x + ";
+    for (int i = 0; i < depth; ++i)
+        sums += "x + ";
     sums += "x";
     struct Row {
         const std::string* text;
@@ -456,7 +460,8 @@ TEST(VxExpressionTreeTest, DeepChainsNeedNoRecursion) {
 TEST(VxExpressionTreeTest, DisplaysADeepChain) {
     const int depth = 2000;
     std::string text;
-    for (int i = 0; i < depth; ++i) text += "a - ";
+    for (int i = 0; i < depth; ++i)
+        text += "a - ";
     text += "b";
     VxExpression e;
     ASSERT_TRUE(e.parse(VxString(text.c_str()), 0));

@@ -10,9 +10,7 @@
 namespace {
 
 int g_now = 0;
-int fakeClock() {
-    return g_now;
-}
+int fakeClock() { return g_now; }
 
 class VxLoadMonitorTest : public testing::Test {
 protected:

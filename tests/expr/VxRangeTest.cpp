@@ -27,7 +27,8 @@ using Texts = std::vector<std::string>;
 
 Frames frames(const VxRange& r) {
     Frames out;
-    for (int i = 0; i < r.length(); ++i) out.push_back(r.get(i));
+    for (int i = 0; i < r.length(); ++i)
+        out.push_back(r.get(i));
     return out;
 }
 
@@ -41,7 +42,8 @@ Frames span(int from, int to) {
 
 Texts texts(const VxStringList& list) {
     Texts out;
-    for (int i = 0; i < list.length(); ++i) out.emplace_back(list.get(i)->value(), list.get(i)->length());
+    for (int i = 0; i < list.length(); ++i)
+        out.emplace_back(list.get(i)->value(), list.get(i)->length());
     return out;
 }
 
@@ -134,9 +136,11 @@ TEST(VxRangeTest, GetHasSortReverse) {
         const char* wanted;
         bool has;
     } rows[] = {
-        {"1-10", "2-4", true}, {"1,2,4", "2-4", false}, {"1-10", "", true}, {"1-10", "junk", true},
-        {"", "1", false},      {"", "", true},          {"9-1", "1,9,5", true},
-        {"100-1", "1-100x3,100", true}, {"1-100", "50-120", false}, {"1-100", "2-100,0", false},
+        {"1-10", "2-4", true},      {"1,2,4", "2-4", false},
+        {"1-10", "", true},         {"1-10", "junk", true},
+        {"", "1", false},           {"", "", true},
+        {"9-1", "1,9,5", true},     {"100-1", "1-100x3,100", true},
+        {"1-100", "50-120", false}, {"1-100", "2-100,0", false},
     };
     for (const auto& row : rows) {
         VxRange range{VxString(row.range)};
@@ -263,11 +267,12 @@ TEST(VxRangeTest, Isrange) {
         const char* text;
         bool range;
     } rows[] = {
-        {"1-10", true}, {"-5", true},  {"1 ,2\n", true}, {" x5", true},   {"1-10X3,4", true},
-        {"", false},    {" ", false},  {"x5", false},    {",1", false},   {"X", false},
+        {"1-10", true}, {"-5", true},   {"1 ,2\n", true},      {" x5", true}, {"1-10X3,4", true},
+        {"", false},    {" ", false},   {"x5", false},         {",1", false}, {"X", false},
         {"1\r", false}, {"1;2", false}, {"frame[1-3]", false},
     };
-    for (const auto& row : rows) EXPECT_EQ(VxRange::isrange(VxString(row.text)), row.range) << row.text;
+    for (const auto& row : rows)
+        EXPECT_EQ(VxRange::isrange(VxString(row.text)), row.range) << row.text;
 }
 
 TEST(VxRangeTest, PatternsplitReadsOneElement) {

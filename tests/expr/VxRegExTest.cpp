@@ -12,19 +12,19 @@ namespace {
 
 using Groups = std::vector<std::string>;
 
-VxString vx(const std::string& s) {
-    return VxString(s.data(), static_cast<int>(s.size()));
-}
+VxString vx(const std::string& s) { return VxString(s.data(), static_cast<int>(s.size())); }
 
 Groups groups(const VxStringList& list) {
     Groups out;
-    for (int i = 0; i < list.length(); ++i) out.emplace_back(list.get(i)->value(), list.get(i)->length());
+    for (int i = 0; i < list.length(); ++i)
+        out.emplace_back(list.get(i)->value(), list.get(i)->length());
     return out;
 }
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += s;
+    for (int i = 0; i < n; ++i)
+        out += s;
     return out;
 }
 
@@ -51,7 +51,9 @@ TEST(VxRegExTest, MatchesAndCapturesGroups) {
         // The patterns the library matches log lines and environment values with.
         {"got work:\\s*\\d+:(.+)\\s+-", "got work: 7:frame_1 - started", true, {"frame_1"}},
         {"got work:\\s*\\d+:(.+)\\s+-", "got work: 7:frame_1 - started - ok", true, {"frame_1 - started"}},
-        {"got work:\\s*\\d+:(.+)\\s+-", "[2024-01-05 10:00:00] got work:12:shot_010  - running", true,
+        {"got work:\\s*\\d+:(.+)\\s+-",
+         "[2024-01-05 10:00:00] got work:12:shot_010  - running",
+         true,
          {"shot_010 "}},
         {"got work:\\s*\\d+:(.+)\\s+-", "got work: x:frame_1 - started", false, {}},
         {"got work:\\s*\\d+:(.+)\\s+-", "got work: 7:frame_1", false, {}},

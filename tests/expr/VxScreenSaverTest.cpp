@@ -10,9 +10,7 @@
 namespace {
 
 int g_now = 0;
-int fakeClock() {
-    return g_now;
-}
+int fakeClock() { return g_now; }
 
 class VxScreenSaverTest : public testing::Test {
 protected:
@@ -62,7 +60,7 @@ TEST_F(VxScreenSaverTest, MinutesAndTheirCappedForm) {
         const char* get;
     };
     const Row rows[] = {
-        {"10", "10", "5"}, {"6", "6", "5"}, {"5", "5", "5"}, {"3", "3", "3"},
+        {"10", "10", "5"}, {"6", "6", "5"},  {"5", "5", "5"}, {"3", "3", "3"},
         {"0", "1", "1"},   {"-2", "1", "1"}, {"x", "2", "2"}, {"99999999", "99999999", "5"},
     };
     for (const Row& row : rows) {

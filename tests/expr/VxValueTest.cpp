@@ -12,9 +12,7 @@
 
 namespace {
 
-std::string str(const VxString& s) {
-    return std::string(s.value(), s.length());
-}
+std::string str(const VxString& s) { return std::string(s.value(), s.length()); }
 
 TEST(VxValueTest, ParsevalueMakesTheNamedKind) {
     struct Row {

@@ -23,7 +23,7 @@ TEST(VxWatchDogTest, RefreshComparesLastActivityWithTheTimeout) {
         {nullptr, "1801 s", "0"},  // the leading number counts
         {"1", "60", "1"},
         {"1", "61", "0"},
-        {"0", "61", "0"},           // 0 minutes means one
+        {"0", "61", "0"},  // 0 minutes means one
         {"99999999", "2147483647", "1"},
     };
     for (const Row& row : rows) {

@@ -10,17 +10,14 @@
 
 namespace {
 
-std::string str(const VxString& s) {
-    return std::string(s.value(), s.length());
-}
+std::string str(const VxString& s) { return std::string(s.value(), s.length()); }
 
 TEST(VxWeekCalendarTest, ParsesRowsOfAnHourAndSevenDays) {
     VxWeekCalendar c;
     c.parse(VxString("0 'a' 'b' 'c' 'd' 'e' 'f' 'g'"));
     EXPECT_EQ("a", str(c.get(0, 0)));
     EXPECT_EQ("g", str(c.get(6, 0)));
-    EXPECT_EQ("0 'a' 'b' 'c' 'd' 'e' 'f' 'g' \n1 '' '' '' '' '' '' '' \n",
-              str(c.compose()).substr(0, 55));
+    EXPECT_EQ("0 'a' 'b' 'c' 'd' 'e' 'f' 'g' \n1 '' '' '' '' '' '' '' \n", str(c.compose()).substr(0, 55));
     EXPECT_EQ(597, c.compose().length());
 
     // The composed grid reads back into the same slots.
@@ -28,7 +25,8 @@ TEST(VxWeekCalendarTest, ParsesRowsOfAnHourAndSevenDays) {
     VxWeekCalendar back;
     back.parse(c.compose());
     for (int day = 0; day < 7; ++day) {
-        for (int hour = 0; hour < 24; ++hour) EXPECT_EQ(str(c.get(day, hour)), str(back.get(day, hour)));
+        for (int hour = 0; hour < 24; ++hour)
+            EXPECT_EQ(str(c.get(day, hour)), str(back.get(day, hour)));
     }
 }
 
@@ -40,14 +38,14 @@ TEST(VxWeekCalendarTest, SlotPositionsAndOddRows) {
         const char* slot;
     };
     const Row rows[] = {
-        {"24 a", 1, 0, "a"},         // hour 24 of Sunday is Monday 0 h
-        {"'-1' a b", 0, 23, "b"},    // Sunday -1 h lies outside; Monday -1 h is Sunday 23 h
-        {"-1 a b", 0, 0, "1"},       // unquoted, "-" is the hour 0 and "1" a value
+        {"24 a", 1, 0, "a"},       // hour 24 of Sunday is Monday 0 h
+        {"'-1' a b", 0, 23, "b"},  // Sunday -1 h lies outside; Monday -1 h is Sunday 23 h
+        {"-1 a b", 0, 0, "1"},     // unquoted, "-" is the hour 0 and "1" a value
         {"200 a b c d e f g", 6, 23, ""},
         {"2147483647 a b c d e f g", 6, 23, ""},
         {"'-2147483648' a b c d e f g", 0, 0, ""},
-        {"x y 5 a", 0, 5, "a"},      // tokens before an hour number are skipped
-        {"5 a b 6 c", 2, 5, "6"},    // a short row takes the next hour number as a value
+        {"x y 5 a", 0, 5, "a"},    // tokens before an hour number are skipped
+        {"5 a b 6 c", 2, 5, "6"},  // a short row takes the next hour number as a value
         {"5 a b 6 c", 3, 5, "c"},
         {"1 '' '1' 1", 2, 1, "1"},
         {"1 \"\" '1' 1", 0, 1, ""},
@@ -101,14 +99,13 @@ TEST(VxWeekCalendarTest, LockSummaryIsTheSameOnEveryCall) {
 }
 
 int g_now = 0;
-int fakeClock() {
-    return g_now;
-}
+int fakeClock() { return g_now; }
 
 TEST(VxWeekCalendarTest, RefreshShowsTheCurrentSlot) {
     VxWeekCalendar c;
     for (int day = 0; day < 7; ++day) {
-        for (int hour = 0; hour < 24; ++hour) c.set(day, hour, VxString(day * 100 + hour));
+        for (int hour = 0; hour < 24; ++hour)
+            c.set(day, hour, VxString(day * 100 + hour));
     }
     const char* names[] = {"Sun", "Mon", "Tues", "Wed", "Thurs", "Fri", "Sat"};
     _vx_value_clock(&fakeClock);
@@ -117,7 +114,8 @@ TEST(VxWeekCalendarTest, RefreshShowsTheCurrentSlot) {
         g_now = 800000000 + step * 3600;
         VxTime t(g_now);
         int day = 0;
-        while (day < 7 && !(t.day() == VxString(names[day]))) ++day;
+        while (day < 7 && !(t.day() == VxString(names[day])))
+            ++day;
         ASSERT_LT(day, 7);
         c.refresh(state);
         EXPECT_EQ(std::to_string(day * 100 + t.hour()), str(c.value()));

@@ -15,15 +15,13 @@ inline std::atomic<size_t> g_largestArray{0};
 
 inline void* countedArray(size_t n) {
     size_t seen = g_largestArray.load();
-    while (n > seen && !g_largestArray.compare_exchange_weak(seen, n)) {
-    }
+    while (n > seen && !g_largestArray.compare_exchange_weak(seen, n)) {}
     return std::malloc(n ? n : 1);
 }
 
 void* operator new[](size_t n) {
     void* p = countedArray(n);
-    if (p == nullptr)
-        throw std::bad_alloc();
+    if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 void* operator new[](size_t n, const std::nothrow_t&) noexcept { return countedArray(n); }

@@ -23,7 +23,9 @@ struct RecordBytes {
     }
     RecordBytes& tag(int id, int type) { return i16(id).i16(type); }
     RecordBytes& integer(int id, int64_t v) { return tag(id, 1).i32(v); }
-    RecordBytes& text(int id, const std::string& s) { return tag(id, 3).i32(static_cast<int64_t>(s.size())).raw(s); }
+    RecordBytes& text(int id, const std::string& s) {
+        return tag(id, 3).i32(static_cast<int64_t>(s.size())).raw(s);
+    }
     RecordBytes& nested(int id, int code, const RecordBytes& inner) {
         return tag(id, 4).i32(code).i32(static_cast<int64_t>(inner.b.size())).raw(inner.b);
     }

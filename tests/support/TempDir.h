@@ -26,14 +26,20 @@ public:
     ~TempDir() {
         if (_path.empty()) return;
         // Owner rights back first, so a test that took them away still cleans up.
-        nftw(_path.c_str(), [](const char* p, const struct stat* st, int, struct FTW*) {
-            if (S_ISDIR(st->st_mode)) ::chmod(p, 0700);
-            return 0;
-        }, 16, FTW_PHYS);
-        nftw(_path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) {
-            ::remove(p);
-            return 0;
-        }, 16, FTW_DEPTH | FTW_PHYS);
+        nftw(
+            _path.c_str(),
+            [](const char* p, const struct stat* st, int, struct FTW*) {
+                if (S_ISDIR(st->st_mode)) ::chmod(p, 0700);
+                return 0;
+            },
+            16, FTW_PHYS);
+        nftw(
+            _path.c_str(),
+            [](const char* p, const struct stat*, int, struct FTW*) {
+                ::remove(p);
+                return 0;
+            },
+            16, FTW_DEPTH | FTW_PHYS);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
