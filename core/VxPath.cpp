@@ -155,8 +155,7 @@ int VxPath::match(const VxString& prefix, const VxString& path) {
 
 void VxPath::split(const VxString& path, VxStringList& out) {
     for (const Component& c : components(path)) {
-        VxString* part = new VxString(path.value() + c.start, c.length);
-        if (!out.push(part)) delete part;
+        out.pushOwned(new VxString(path.value() + c.start, c.length));
     }
 }
 

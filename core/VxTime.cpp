@@ -362,7 +362,7 @@ void vx_time_tokenize(const VxString& text, VxStringList& tokens) {
     std::vector<VxString> found;
     tokenize(text, found);
     for (const VxString& token : found)
-        tokens.push(new VxString(token));
+        tokens.pushOwned(new VxString(token));
 }
 
 VxDebug& operator<<(VxDebug& log, const VxTime& time) { return log << time.ascii(); }

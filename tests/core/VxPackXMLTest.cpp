@@ -170,7 +170,7 @@ TEST(VxPackXMLTest, EscapedTextsReadBackUnchanged) {
     };
     VxStringList list;
     for (const Row& row : rows)
-        list.push(new VxString(row.value.data(), static_cast<int>(row.value.size())));
+        list.pushOwned(new VxString(row.value.data(), static_cast<int>(row.value.size())));
     std::string text = xmlText(list);
     for (const Row& row : rows)
         EXPECT_NE(text.find("<item>" + row.written + "</item>"), std::string::npos) << row.written;
@@ -365,7 +365,7 @@ TEST(VxPackXMLTest, ManyRepeatedNamesReadBackInOrder) {
     VxStringList list;
     const int n = 20000;
     for (int i = 0; i < n; ++i)
-        list.push(new VxString(i));
+        list.pushOwned(new VxString(i));
     VxStringList back;
     ASSERT_EQ(unpackText(back, wrap(xmlText(list))), 0);
     ASSERT_EQ(back.length(), n);

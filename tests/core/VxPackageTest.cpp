@@ -270,7 +270,7 @@ TEST(VxPackageTest, CollectNamesAndValuesInPreOrder) {
     VxPackage tree;
     ASSERT_TRUE(tree.expand(VxString("(=(a=1)(=x))")));
     VxStringList out;
-    out.push(new VxString("before"));
+    out.pushOwned(new VxString("before"));
     tree._collect(out);
     EXPECT_EQ(str(out.join(VxString("|"))), "before|a|1|x");
 

@@ -98,10 +98,10 @@ TEST(VxExpressionTreeTest, InfixPrecedenceAndRightGrouping) {
 
 TEST(VxExpressionTreeTest, InfixRewritesUnaryMinusInTheCallersTokens) {
     VxStringList tokens;
-    tokens.push(new VxString("-"));
-    tokens.push(new VxString("1"));
-    tokens.push(new VxString("-"));
-    tokens.push(new VxString("2"));
+    tokens.pushOwned(new VxString("-"));
+    tokens.pushOwned(new VxString("1"));
+    tokens.pushOwned(new VxString("-"));
+    tokens.pushOwned(new VxString("2"));
     VxExpression e;
     EXPECT_TRUE(e._parseInFix(tokens));
     EXPECT_EQ("--", std::string(tokens.get(0)->value()));
@@ -202,8 +202,8 @@ TEST(VxExpressionTreeTest, PrefixAndPostfix) {
 TEST(VxExpressionTreeTest, PrefixAndPostfixTakeDoubleMinusAsOperand) {
     for (int mode : {1, 2}) {
         VxStringList tokens;
-        tokens.push(new VxString("--"));
-        tokens.push(new VxString("5"));
+        tokens.pushOwned(new VxString("--"));
+        tokens.pushOwned(new VxString("5"));
         VxExpression e;
         EXPECT_FALSE(e._parse(tokens, mode));
         EXPECT_EQ(mode == 1 ? "--" : "5", shape(&e));
@@ -331,7 +331,7 @@ TEST(VxExpressionTreeTest, VariablesComeFromTheReference) {
     VxExpression e;
     e.reference(ref);
     ASSERT_TRUE(e.parse(VxString("x + y * x - 3"), 0));
-    names.push(new VxString("kept"));
+    names.pushOwned(new VxString("kept"));
     e.variables(names);
     ASSERT_EQ(4, names.length());
     const char* expected[] = {"kept", "x", "y", "x"};

@@ -232,7 +232,7 @@ TEST(VxRangeTest, ChunkAndPartition) {
     for (const auto& row : rows) {
         VxRange r{VxString(row.text)};
         VxStringList out;
-        out.push(new VxString("kept"));
+        out.pushOwned(new VxString("kept"));
         if (row.partition) {
             r.partition(row.n, out);
         } else {
