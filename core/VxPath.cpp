@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "config/VxPathMap.h"
 #include "core/VxLimits.h"
+#include "core/VxPathMap.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 

@@ -13,7 +13,6 @@
 #include <ostream>
 #include <vector>
 
-#include "config/VxDefaults.h"
 #include "core/VxDebug.h"
 #include "core/VxStringList.h"
 #include "core/VxTimeService.h"
@@ -84,7 +83,7 @@ bool offsetDirSet = false;
 VxString offsetDir;
 
 VxString offsetPath() {
-    VxString path = offsetDirSet ? offsetDir : vx_default_string(304);
+    VxString path = offsetDirSet ? offsetDir : service().tempdir();
     path += "/time_";
     path += service().currentuser();
     path += ".tmp";
@@ -179,6 +178,8 @@ void tokenize(const VxString& text, std::vector<VxString>& tokens) {
 }  // namespace
 
 VxTimeService::~VxTimeService() = default;
+
+VxString VxTimeService::tempdir() { return VxString("/tmp"); }
 
 void vx_time_service(VxTimeService* service) { currentService = service; }
 

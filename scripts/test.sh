@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the fuzz targets' smoke runs, the suite as built plain,
-# and the suite under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Runs every test: the source checks, the fuzz targets' smoke runs, the suite as built
+# plain, and the suite under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,6 +13,9 @@ if [ ! -d "$locale_dir/de_DE.UTF-8" ]; then
   localedef -i de_DE -f UTF-8 "$locale_dir/de_DE.UTF-8" >/dev/null 2>&1 || true
 fi
 export LOCPATH="$locale_dir"
+
+echo "== folder layers"
+scripts/check-layers.sh
 
 echo "== fuzz targets (smoke run, ${fuzz_seconds}s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/VxPathMap.h"
+#include "core/VxPathMap.h"
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
