@@ -1,13 +1,13 @@
 #include "core/VxBaseList.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <new>
 #include <string>
 #include <vector>
 
 #include "tests/support/LargestArray.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -301,20 +301,6 @@ std::vector<int> adversarialKeys(int n) {
     return keys;
 }
 
-struct SortJob {
-    List* list;
-    bool sorted;
-};
-
-void* sortOnThread(void* arg) {
-    SortJob* job = static_cast<SortJob*>(arg);
-    job->list->sort(byKey);
-    job->sorted = true;
-    for (int i = 1; i < job->list->length(); ++i)
-        job->sorted &= job->list->get(i - 1)->key <= job->list->get(i)->key;
-    return nullptr;
-}
-
 TEST_F(VxBaseListTest, WorstCaseArrangementSortsOnSmallStack) {
     const int n = 5000;
     std::vector<int> keys = adversarialKeys(n);
@@ -322,15 +308,7 @@ TEST_F(VxBaseListTest, WorstCaseArrangementSortsOnSmallStack) {
     for (int k : keys)
         list.pushOwned(new Item(k, 'k'));
 
-    SortJob job{&list, false};
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, sortOnThread, &job), 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-    pthread_attr_destroy(&attr);
-    EXPECT_TRUE(job.sorted);
+    runOnSmallStack([&] { list.sort(byKey); }, 64 * 1024);
     for (int i = 0; i < n; ++i)
         ASSERT_EQ(list.get(i)->key, i);
 }

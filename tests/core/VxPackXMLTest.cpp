@@ -16,6 +16,7 @@
 #include "core/VxPackObj.h"
 #include "core/VxStringList.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -420,15 +421,17 @@ TEST(VxPackXMLTest, NestingDepthIsBounded) {
 
 // Deleting a node deletes its subtree without a stack frame per level.
 TEST(VxPackXMLTest, DeepNodeTreeIsDeletedWithoutRecursion) {
-    VxPackObj* root = new VxPackObj();
-    VxPackObj* last = root;
-    for (int i = 0; i < 100000; ++i) {
-        VxPackObj* child = new VxPackObj();
-        last->name() = "m";
-        last->_addElement(child);
-        last = child;
-    }
-    delete root;
+    runOnSmallStack([&] {
+        VxPackObj* root = new VxPackObj();
+        VxPackObj* last = root;
+        for (int i = 0; i < 100000; ++i) {
+            VxPackObj* child = new VxPackObj();
+            last->name() = "m";
+            last->_addElement(child);
+            last = child;
+        }
+        delete root;
+    });
 }
 
 TEST(VxPackXMLTest, NodeAssignmentChangesNothing) {
