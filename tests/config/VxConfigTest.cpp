@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +91,40 @@ TEST(VxConfigTest, ParseEdgeCases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(parsed(c.text), c.expected);
     }
+}
+
+// Generated texts of the subset both readers share, with the options Python's
+// configparser reads from them (tests/config/config_oracle.py writes the file).
+TEST(VxConfigTest, ParseAgreesWithConfigparser) {
+    const char* root = std::getenv("VX_TEST_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::ifstream in(std::string(root) + "/tests/config/data/config_oracle.txt");
+    ASSERT_TRUE(in.good());
+    std::string line, text;
+    Options expected;
+    enum { Outside, Text, Expect } state = Outside;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        if (line == "=== case") {
+            state = Text;
+            text.clear();
+            expected.clear();
+        } else if (line == "=== expect") {
+            state = Expect;
+        } else if (line == "=== end") {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(parsed(text), expected);
+            ++cases;
+            state = Outside;
+        } else if (state == Text) {
+            text += line + "\n";
+        } else if (state == Expect) {
+            const size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos);
+            expected.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+        }
+    }
+    EXPECT_EQ(cases, 300);
 }
 
 TEST(VxConfigTest, ParseAddsToWhatIsHeldAndMakesValid) {
