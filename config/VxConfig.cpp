@@ -7,6 +7,7 @@
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
 #include "core/VxFile.h"
+#include "core/VxHashProbe.h"
 #include "core/VxSimpleHash.h"
 #include "core/VxTypeCodes.h"
 
@@ -168,10 +169,7 @@ void VxConfig::option(const VxString& key, const VxString& value) {
         delete stored;
         return;
     }
-    if (!known) {
-        VxString* k = new VxString(key);
-        if (!_optionlist.push(k)) delete k;
-    }
+    if (!known) _optionlist.pushOwned(new VxString(key));
 }
 
 bool VxConfig::exists(const VxString& key) const { return _options.get(key) != nullptr; }
@@ -180,10 +178,14 @@ bool VxConfig::remove(const VxString& key) {
     VxString* value = _options.remove(key);
     if (value == nullptr) return false;
     delete value;
-    const int i = _optionlist.find(key);
-    if (i < 0) return false;
-    delete _optionlist.remove(i);
-    return true;
+    // The key list matches keys as the hash does, every byte counting.
+    for (int i = 0; i < _optionlist.length(); ++i) {
+        if (VxHashProbe::same(*_optionlist.get(i), key)) {
+            delete _optionlist.remove(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void VxConfig::labels(VxStringList& list) const { list = _optionlist; }

@@ -10,14 +10,13 @@
 
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
+#include "core/VxOctetGroups.h"
 #include "core/VxTypeCodes.h"
 
 namespace {
 
 // Octet i (0 is the most significant) of an address value.
 unsigned octet(int value, int i) { return (static_cast<uint32_t>(value) >> (24 - 8 * i)) & 0xFFu; }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -38,7 +37,7 @@ void VxAddress::copy(const VxString& text) {
     uint8_t octet = 0;  // modulo 256: an out-of-range group cannot spill into its neighbour
     const char* p = text.value();
     for (int i = 0; i < text.length(); ++i) {
-        if (isDigit(p[i])) {
+        if (vxOctetDigit(p[i], 10) >= 0) {
             octet = static_cast<uint8_t>(octet * 10 + (p[i] - '0'));
             continue;
         }
@@ -70,23 +69,7 @@ VxString VxAddress::hexvalue() const {
     return out;
 }
 
-bool VxAddress::isaddress(const VxString& text) {
-    const char* p = text.value();
-    const int n = text.length();
-    int i = 0;
-    for (int group = 0; group < 4; ++group) {
-        if (group > 0) {
-            if (i >= n || p[i] != '.') return false;
-            ++i;
-        }
-        const int start = i;
-        int v = 0;
-        for (; i < n && isDigit(p[i]); ++i)
-            if (v <= 255) v = v * 10 + (p[i] - '0');  // stops growing once out of range
-        if (i == start || v > 255) return false;
-    }
-    return i == n;
-}
+bool VxAddress::isaddress(const VxString& text) { return vxOctetGroups(text, 4, '.', 10); }
 
 VxAddress VxAddress::hostname(const VxString& name) {
     struct addrinfo hints;

@@ -4,17 +4,10 @@
 
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
+#include "core/VxOctetGroups.h"
 #include "core/VxTypeCodes.h"
 
 namespace {
-
-// The value of a hex digit of either case, -1 for any other character.
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Reads the group starting at p[i] (up to the next ":" or the end) as one byte from its
 // first two characters; i is left on the ":" or the end.
@@ -22,7 +15,7 @@ unsigned char readGroup(const char* p, int n, int& i) {
     unsigned char byte = 0;
     for (int k = 0; i < n && p[i] != ':'; ++i, ++k) {
         if (k >= 2) continue;
-        const int d = hexDigit(p[i]);
+        const int d = vxOctetDigit(p[i], 16);
         byte = static_cast<unsigned char>((byte << 4) + (d < 0 ? 0 : d));
     }
     return byte;
@@ -73,23 +66,7 @@ bool VxMacAddress::blank() const {
     return true;
 }
 
-bool VxMacAddress::isaddress(const VxString& text) {
-    const char* p = text.value();
-    const int n = text.length();
-    int i = 0;
-    for (int group = 0; group < 6; ++group) {
-        if (group > 0) {
-            if (i >= n || p[i] != ':') return false;
-            ++i;
-        }
-        const int start = i;
-        int v = 0;
-        for (; i < n && hexDigit(p[i]) >= 0; ++i)
-            if (v <= 255) v = v * 16 + hexDigit(p[i]);  // stops growing once out of range
-        if (i == start || v > 255) return false;
-    }
-    return i == n;
-}
+bool VxMacAddress::isaddress(const VxString& text) { return vxOctetGroups(text, 6, ':', 16); }
 
 VxDebug& operator<<(VxDebug& log, const VxMacAddress& address) { return log << address.value(); }
 

@@ -60,30 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(c.parse(text) == 1 && c.valid() == 1);
     const VxStringList keys = c.optionlist();
 
-    // Keys compare equal only up to a NUL byte (while hashing all bytes), so with a NUL
-    // in a key, which of two such keys survives depends on insertion order.
-    bool nul = false;
-    for (int i = 0; i < keys.length(); ++i)
-        nul = nul || has(*keys.get(i), '\0');
-
     VxConfig back;
     back.parse(c.convert());
-    if (!nul) {
-        // A key the scanner read is one the text form can carry, and a value some form
-        // holds comes back unchanged. A value no form holds (a CR, or a line break with
-        // unbalanced braces) is written as it always was, in braces, and may take the
-        // lines after it along or let them set options: then only the keys before it
-        // are sure to come back.
-        int holdable = 0;
-        while (holdable < keys.length() && someFormHolds(c.option(*keys.get(holdable))))
-            ++holdable;
-        for (int i = 0; i < holdable; ++i)
-            check(back.exists(*keys.get(i)));
-        if (holdable == keys.length()) {
-            check(back.optionlist().length() == keys.length());
-            for (int i = 0; i < keys.length(); ++i)
-                check(sameBytes(back.option(*keys.get(i)), c.option(*keys.get(i))));
-        }
+    // A key the scanner read is one the text form can carry, and a value some form
+    // holds comes back unchanged. A value no form holds (a CR, or a line break with
+    // unbalanced braces) is written as it always was, in braces, and may take the
+    // lines after it along or let them set options: then only the keys before it
+    // are sure to come back.
+    int holdable = 0;
+    while (holdable < keys.length() && someFormHolds(c.option(*keys.get(holdable))))
+        ++holdable;
+    for (int i = 0; i < holdable; ++i)
+        check(back.exists(*keys.get(i)));
+    if (holdable == keys.length()) {
+        check(back.optionlist().length() == keys.length());
+        for (int i = 0; i < keys.length(); ++i)
+            check(sameBytes(back.option(*keys.get(i)), c.option(*keys.get(i))));
     }
 
     c.usetemplate(templ);

@@ -97,8 +97,10 @@ TEST(VxConfigTest, ParseEdgeCases) {
 // configparser reads from them (tests/config/config_oracle.py writes the file).
 TEST(VxConfigTest, ParseAgreesWithConfigparser) {
     const char* root = std::getenv("VX_TEST_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    std::ifstream in(std::string(root) + "/tests/config/data/config_oracle.txt");
+    const std::string here = root != nullptr
+                                 ? std::string(root) + "/tests/config"
+                                 : std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/'));
+    std::ifstream in(here + "/data/config_oracle.txt");
     ASSERT_TRUE(in.good());
     std::string line, text;
     Options expected;
@@ -336,6 +338,11 @@ TEST(VxConfigTest, OptionsRemoveInheritMatch) {
     EXPECT_FALSE(c.remove("b"));
     EXPECT_FALSE(c.remove("zz"));
     EXPECT_EQ(options(c), (Options{{"a", "1"}, {"c", "3"}}));
+    c.option(vx(std::string("k\0x", 3)), "5");
+    c.option(vx(std::string("k\0y", 3)), "6");
+    EXPECT_TRUE(c.remove(vx(std::string("k\0y", 3))));
+    EXPECT_EQ(options(c), (Options{{"a", "1"}, {"c", "3"}, {std::string("k\0x", 3), "5"}}));
+    EXPECT_TRUE(c.remove(vx(std::string("k\0x", 3))));
     c.option("b", "4");
     EXPECT_EQ(options(c), (Options{{"a", "1"}, {"c", "3"}, {"b", "4"}}));
 
