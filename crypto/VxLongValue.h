@@ -29,6 +29,9 @@ public:
 
     // this = this times m plus a, for one-word m and a.
     void muladd(uint32_t m, uint32_t a);
+
+private:
+    static void _divide(const VxLongValue& a, const VxLongValue& b, VxLongValue& q, VxLongValue& rest);
 };
 
 #endif

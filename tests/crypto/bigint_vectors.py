@@ -265,7 +265,7 @@ def main():
         a, b = number(rng), number(rng)
         emit("gcd %s %s %s" % (a.text(), b.text(), gcd(a, b).text()))
     for _ in range(60):
-        m = L(False, magnitude(rng, rng.randrange(2, 601)))
+        m = L(False, max(2, magnitude(rng, rng.randrange(2, 601))))
         a = L(False, rng.randrange(1, m.mag))
         while math.gcd(a.mag, m.mag) != 1:
             a.mag = rng.randrange(1, m.mag)
