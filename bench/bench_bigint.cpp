@@ -43,10 +43,18 @@ const Key& key(int which) {
     return keys[size_t(which)];
 }
 
-void toMpz(mpz_t out, const VxLong& x) {
-    const VxString digits = x.stringvalue();
-    mpz_set_str(out, digits.value(), 16);
-}
+// One of the keys in GMP's numbers, with a block m and a result c.
+struct GmpKey {
+    explicit GmpKey(int which) {
+        mpz_inits(n, e, m, c, nullptr);
+        mpz_set_str(n, key(which).n.stringvalue().value(), 16);
+        mpz_set_str(e, key(which).e.stringvalue().value(), 16);
+    }
+    ~GmpKey() { mpz_clears(n, e, m, c, nullptr); }
+    GmpKey(const GmpKey&) = delete;
+    GmpKey& operator=(const GmpKey&) = delete;
+    mpz_t n, e, m, c;
+};
 
 void VxModexp(benchmark::State& state) {
     const Key& k = key(int(state.range(0)));
@@ -59,17 +67,12 @@ void VxModexp(benchmark::State& state) {
 }
 
 void GmpModexp(benchmark::State& state) {
-    const Key& k = key(int(state.range(0)));
-    mpz_t n, e, m, c;
-    mpz_inits(n, e, m, c, nullptr);
-    toMpz(n, k.n);
-    toMpz(e, k.e);
-    mpz_set_str(m, kBlock, 16);
+    GmpKey k(int(state.range(0)));
+    mpz_set_str(k.m, kBlock, 16);
     for (auto _ : state) {
-        mpz_powm(c, m, e, n);
-        benchmark::DoNotOptimize(c);
+        mpz_powm(k.c, k.m, k.e, k.n);
+        benchmark::DoNotOptimize(k.c);
     }
-    mpz_clears(n, e, m, c, nullptr);
 }
 
 void VxEncrypt(benchmark::State& state) {
@@ -86,21 +89,16 @@ void VxEncrypt(benchmark::State& state) {
 
 // The same four blocks: bytes in, a power each, 64 digits out.
 void GmpEncrypt(benchmark::State& state) {
-    const Key& k = key(int(state.range(0)));
-    mpz_t n, e, m, c;
-    mpz_inits(n, e, m, c, nullptr);
-    toMpz(n, k.n);
-    toMpz(e, k.e);
+    GmpKey k(int(state.range(0)));
     char out[4 * 64 + 1];
     for (auto _ : state) {
         for (int b = 0; b < 4; ++b) {
-            mpz_import(m, 16, 1, 1, 1, 0, kPassword + 16 * b);
-            mpz_powm(c, m, e, n);
-            gmp_snprintf(out + 64 * b, 65, "%064Zx", c);
+            mpz_import(k.m, 16, 1, 1, 1, 0, kPassword + 16 * b);
+            mpz_powm(k.c, k.m, k.e, k.n);
+            gmp_snprintf(out + 64 * b, 65, "%064Zx", k.c);
         }
         benchmark::DoNotOptimize(out);
     }
-    mpz_clears(n, e, m, c, nullptr);
 }
 
 void keys(benchmark::internal::Benchmark* b) {
