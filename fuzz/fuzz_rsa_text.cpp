@@ -20,12 +20,9 @@ const VxRsaPrivateKey& key(int which) {
     static VxRsaPrivateKey keys[2];
     static bool made = false;
     if (!made) {
-        check(keys[0].create("0123456789abcdef", "fedcba9876543210"));  // 253 bits
-        check(
-            keys[1].create("\x02"
-                           "ABCDEFGHIJKLMN",
-                           "\x03"
-                           "abcdefghijklmn"));  // 227 bits
+        // moduli of 253 and 227 bits
+        check(keys[0].create("0123456789abcdef", "fedcba9876543210"));
+        check(keys[1].create("\002ABCDEFGHIJKLMN", "\003abcdefghijklmn"));
         check(keys[1].n.magnitude().bits() > 129 && keys[1].n.magnitude().bits() <= 256);
         made = true;
     }

@@ -139,7 +139,7 @@ TEST(VxRsaPrivateKey, DecryptReversesEncrypt) {
         const char* seed2;
         uint32_t minbits, maxbits;
     } const cases[] = {
-        {"\x02" "ABCDEFGHIJKLMN", "\x03" "abcdefghijklmn", 226, 256},
+        {"\002ABCDEFGHIJKLMN", "\003abcdefghijklmn", 226, 256},
         {"0123456789abcdef", "fedcba9876543210", 226, 256},
         {"seed one!", "seed two?", 130, 224},
         {"short-seed-1", "short-seed-22", 130, 224},
