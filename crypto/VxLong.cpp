@@ -1,5 +1,6 @@
 #include "crypto/VxLong.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -12,6 +13,8 @@ int hexdigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+int textlength(size_t length) { return length > size_t(INT_MAX) ? INT_MAX : int(length); }
 
 }  // namespace
 
@@ -51,11 +54,16 @@ VxLong& VxLong::operator*=(const VxLong& b) {
 }
 
 VxLong& VxLong::operator/=(const VxLong& b) {
-    const int negative = _negative != b._negative;
-    VxLongValue rest;
-    _magnitude.divide(_magnitude, b._magnitude, rest);
-    _negative = negative;
+    VxLong rest;
+    divide(*this, b, *this, rest);
     return *this;
+}
+
+void VxLong::divide(const VxLong& a, const VxLong& b, VxLong& q, VxLong& r) {
+    const int qnegative = a._negative != b._negative, rnegative = a._negative;
+    q._magnitude.divide(a._magnitude, b._magnitude, r._magnitude);
+    q._negative = qnegative;
+    r._negative = rnegative;
 }
 
 int VxLong::cf(const VxLong& other) const {
@@ -93,8 +101,7 @@ VxLong operator/(const VxLong& a, const VxLong& b) {
 
 VxLong operator%(const VxLong& a, const VxLong& b) {
     VxLong q, r;
-    q._magnitude.divide(a._magnitude, b._magnitude, r._magnitude);
-    r._negative = a._negative;
+    VxLong::divide(a, b, q, r);
     return r;
 }
 
@@ -122,7 +129,7 @@ int VxLong::hex(const char* text) {
         }
     }
     if (shift != 0) _magnitude.set(index, word);
-    return int(length);
+    return textlength(length);
 }
 
 int VxLong::decimal(const char* text) {
@@ -135,7 +142,7 @@ int VxLong::decimal(const char* text) {
         const uint32_t digit = uint32_t(int32_t(static_cast<signed char>(text[i]))) - uint32_t('0');
         _magnitude.muladd(10, digit);
     }
-    return int(length);
+    return textlength(length);
 }
 
 void VxLong::appendhex(VxString& out, int digits) const {
@@ -180,10 +187,10 @@ VxLong gcd(const VxLong& a, const VxLong& b) {
 }
 
 VxLong modinv(const VxLong& a, const VxLong& m) {
-    VxLong t(m), r(a), c(0), u(1);
+    VxLong t(m), r(a), c(0), u(1), o, next;
     while (!r.is_zero()) {
-        const VxLong o = t / r;
-        VxLong next = t - o * r;
+        // o = t / r; t - o times r is that division's remainder, sign flag included.
+        VxLong::divide(t, r, o, next);
         t = std::move(r);
         r = std::move(next);
         next = c - u * o;

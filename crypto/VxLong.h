@@ -28,6 +28,8 @@ public:
     VxLong& operator*=(const VxLong& b);
     VxLong& operator/=(const VxLong& b);
     int cf(const VxLong& other) const;  // -1, 0 or 1
+    // q = a / b and r = a % b from one division; q and r may be a or b.
+    static void divide(const VxLong& a, const VxLong& b, VxLong& q, VxLong& r);
 
     // The value becomes the hexadecimal number of the text: every hexadecimal digit of
     // either case counts, every other character is skipped. Returns the text length.
@@ -49,8 +51,6 @@ public:
     void negative(int flag) { _negative = flag ? 1 : 0; }
 
 private:
-    friend VxLong operator%(const VxLong& a, const VxLong& b);
-
     VxLongValue _magnitude;
     int _negative = 0;
 };

@@ -102,7 +102,7 @@ void VxUnit::clear() {
 void VxUnit::set(uint32_t i, uint32_t w) {
     if (i >= uint32_t(_capacity)) {
         if (w == 0) return;
-        reserve(i + 1);
+        reserve(i < UINT32_MAX ? i + 1 : i);  // the largest index is refused as too large
     }
     for (uint32_t j = _length; j < i; ++j)
         _words[j] = 0;
