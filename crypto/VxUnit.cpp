@@ -12,12 +12,12 @@
 
 namespace vx_internal {
 
-static void* default_allocate(size_t bytes) { return new (std::nothrow) uint32_t[(bytes + 3) / 4]; }
-static void default_release(void* block, size_t) { delete[] static_cast<uint32_t*>(block); }
+// nothrow new[] and delete[], as vx_string_default_allocator() gives them, but set
+// without running code, so numbers built by static initialisers elsewhere find it set.
+static char* default_allocate(size_t bytes) { return new (std::nothrow) char[bytes]; }
+static void default_release(char* block, size_t) { delete[] block; }
 
-VxWordAllocator vx_word_default_allocator() { return {default_allocate, default_release}; }
-
-VxWordAllocator vx_word_allocator = {default_allocate, default_release};
+VxStringAllocator vx_word_allocator = {default_allocate, default_release};
 
 void* vx_word_allocate(size_t bytes) {
     void* block = vx_word_allocator.allocate(bytes);
@@ -31,7 +31,7 @@ void* vx_word_allocate(size_t bytes) {
 void vx_word_release(void* block, size_t bytes) {
     if (!block) return;
     explicit_bzero(block, bytes);
-    vx_word_allocator.release(block, bytes);
+    vx_word_allocator.release(static_cast<char*>(block), bytes);
 }
 
 }  // namespace vx_internal

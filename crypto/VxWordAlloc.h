@@ -3,24 +3,17 @@
 
 #include <cstddef>
 
+#include "core/VxStringAlloc.h"
+
 // Internal seam: where the big-integer words, the prime table and the sieve flags are
-// taken from and given back to. Everything handed back has been overwritten with zeros
-// first; tests swap the pair to check that, and to watch for writes past an allocation.
-// Not part of the library's interface; nothing outside crypto/ and the tests includes it.
+// taken from and given back to. A pair of the string buffers' kind but its own, so that
+// tests watch these blocks apart from strings: everything handed back has been
+// overwritten with zeros first, and nothing is written past a block. Not part of the
+// library's interface; nothing outside crypto/ and the tests includes it.
 namespace vx_internal {
 
-struct VxWordAllocator {
-    // Returns bytes bytes (suitably aligned for 32-bit words), or null.
-    void* (*allocate)(size_t bytes);
-    // Takes back a block with the size it was allocated with.
-    void (*release)(void* block, size_t bytes);
-};
-
-// The pair in use. Starts as the default pair below.
-extern VxWordAllocator vx_word_allocator;
-
-// nothrow new[] and delete[].
-VxWordAllocator vx_word_default_allocator();
+// The pair in use. Starts as nothrow new[] and delete[] (aligned for any word).
+extern VxStringAllocator vx_word_allocator;
 
 // Allocates through the pair in use; running out of memory ends the process, since a
 // number of a few hundred bits that silently stayed short would encrypt to garbage.

@@ -211,111 +211,38 @@ TEST(VxUnit, SetReserveClear) {
 TEST(VxUnit, CarriesStayInsideAndLengthsShrink) {
     WordWatch watch;
     {
+        auto value = [](const char* digits) { return hexOf(digits).magnitude(); };
         struct Case {
             const char* what;
-            std::function<VxLongValue()> op;
+            const char* start;
+            std::function<void(VxLongValue&)> op;
             const char* expected;
         };
-        auto value = [](const char* digits) { return hexOf(digits).magnitude(); };
         const Case cases[] = {
-            {"add carry into a new word",
-             [&] {
-                 VxLongValue a = value("ffffffffffffffff");
-                 a.add(value("1"));
-                 return a;
-             },
+            {"add carry into a new word", "ffffffffffffffff", [&](VxLongValue& a) { a.add(value("1")); },
              "000000010000000000000000"},
-            {"add to itself",
-             [&] {
-                 VxLongValue a = value("ffffffff");
-                 a.add(a);
-                 return a;
-             },
-             "00000001fffffffe"},
-            {"shl into a new word",
-             [&] {
-                 VxLongValue a = value("80000000");
-                 a.shl();
-                 return a;
-             },
-             "0000000100000000"},
-            {"subtract to fewer words",
-             [&] {
-                 VxLongValue a = value("100000000");
-                 a.subtract(value("1"));
-                 return a;
-             },
+            {"add to itself", "ffffffff", [](VxLongValue& a) { a.add(a); }, "00000001fffffffe"},
+            {"shl into a new word", "80000000", [](VxLongValue& a) { a.shl(); }, "0000000100000000"},
+            {"subtract to fewer words", "100000000", [&](VxLongValue& a) { a.subtract(value("1")); },
              "ffffffff"},
-            {"subtract with borrow through all-ones words",
-             [&] {
-                 VxLongValue a = value("10000000000000000");
-                 a.subtract(value("ffffffffffffffff"));
-                 return a;
-             },
-             "00000001"},
-            {"subtract to zero",
-             [&] {
-                 VxLongValue a = value("123456789abcdef");
-                 a.subtract(a);
-                 return a;
-             },
-             "0"},
-            {"shr to fewer words",
-             [&] {
-                 VxLongValue a = value("100000000");
-                 a.shr();
-                 return a;
-             },
-             "80000000"},
-            {"shr of 1",
-             [&] {
-                 VxLongValue a = value("1");
-                 a.shr();
-                 return a;
-             },
-             "0"},
-            {"shr(33) of 2^64",
-             [&] {
-                 VxLongValue a = value("10000000000000000");
-                 a.shr(33);
-                 return a;
-             },
-             "80000000"},
-            {"shr(64) of 2^64 - 1",
-             [&] {
-                 VxLongValue a = value("ffffffffffffffff");
-                 a.shr(64);
-                 return a;
-             },
-             "0"},
-            {"shr(4) across words",
-             [&] {
-                 VxLongValue a = value("123456789abcdef0");
-                 a.shr(4);
-                 return a;
-             },
-             "0123456789abcdef"},
-            {"fast_mul cut at a word boundary",
-             [&] {
-                 VxLongValue a;
-                 a.fast_mul(value("ffffffffffffffff"), value("ffffffffffffffff"), 64);
-                 return a;
-             },
-             "00000001"},
-            {"fast_mul with more bits than the product",
-             [&] {
-                 VxLongValue a;
-                 a.fast_mul(value("ffffffff"), value("ffffffff"), 4000000000u);
-                 return a;
-             },
-             "fffffffe00000001"},
+            {"subtract with borrow through all-ones words", "10000000000000000",
+             [&](VxLongValue& a) { a.subtract(value("ffffffffffffffff")); }, "00000001"},
+            {"subtract to zero", "123456789abcdef", [](VxLongValue& a) { a.subtract(a); }, "0"},
+            {"shr to fewer words", "100000000", [](VxLongValue& a) { a.shr(); }, "80000000"},
+            {"shr of 1", "1", [](VxLongValue& a) { a.shr(); }, "0"},
+            {"shr(33) of 2^64", "10000000000000000", [](VxLongValue& a) { a.shr(33); }, "80000000"},
+            {"shr(64) of 2^64 - 1", "ffffffffffffffff", [](VxLongValue& a) { a.shr(64); }, "0"},
+            {"shr(4) across words", "123456789abcdef0", [](VxLongValue& a) { a.shr(4); }, "0123456789abcdef"},
+            {"fast_mul cut at a word boundary", "ffffffffffffffff",
+             [](VxLongValue& a) { a.fast_mul(a, a, 64); }, "00000001"},
+            {"fast_mul with more bits than the product", "ffffffff",
+             [](VxLongValue& a) { a.fast_mul(a, a, 4000000000u); }, "fffffffe00000001"},
         };
         for (const Case& c : cases) {
-            const VxLongValue v = c.op();
-            VxLong shown;
-            shown.magnitude() = v;
+            VxLong shown = hexOf(c.start);
+            c.op(shown.magnitude());
             EXPECT_EQ(text(shown), c.expected) << c.what;
-            EXPECT_TRUE(wellformed(v)) << c.what;
+            EXPECT_TRUE(wellformed(shown.magnitude())) << c.what;
         }
     }
     EXPECT_TRUE(watch.clean());

@@ -28,7 +28,7 @@ public:
         vx_internal::vx_word_allocator = {allocate, release};
     }
     ~WordWatch() {
-        vx_internal::vx_word_allocator = vx_internal::vx_word_default_allocator();
+        vx_internal::vx_word_allocator = vx_internal::vx_string_default_allocator();
         _active = nullptr;
     }
     WordWatch(const WordWatch&) = delete;
@@ -54,16 +54,16 @@ private:
     static constexpr size_t kGuard = 16;
     static constexpr unsigned char kGuardByte = 0xA5;
 
-    static void* allocate(size_t bytes) {
+    static char* allocate(size_t bytes) {
         _active->allocs.push_back(bytes);
-        unsigned char* block = static_cast<unsigned char*>(std::malloc(bytes + kGuard));
+        char* block = static_cast<char*>(std::malloc(bytes + kGuard));
         if (!block) return nullptr;
         std::memset(block, 0x5A, bytes);  // garbage, as fresh memory may hold
         std::memset(block + bytes, kGuardByte, kGuard);
         return block;
     }
-    static void release(void* p, size_t bytes) {
-        const unsigned char* block = static_cast<const unsigned char*>(p);
+    static void release(char* p, size_t bytes) {
+        const unsigned char* block = reinterpret_cast<const unsigned char*>(p);
         bool zeroed = true, guarded = true;
         for (size_t i = 0; i < bytes; ++i)
             zeroed = zeroed && block[i] == 0;
