@@ -13,8 +13,8 @@
 #include <ostream>
 #include <vector>
 
-#include "config/VxDefaults.h"
 #include "core/VxDebug.h"
+#include "core/VxFieldTable.h"
 #include "core/VxStringList.h"
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
@@ -84,7 +84,7 @@ bool offsetDirSet = false;
 VxString offsetDir;
 
 VxString offsetPath() {
-    VxString path = offsetDirSet ? offsetDir : vx_default_string(304);
+    VxString path = offsetDirSet ? offsetDir : service().tempdir();
     path += "/time_";
     path += service().currentuser();
     path += ".tmp";
@@ -179,6 +179,8 @@ void tokenize(const VxString& text, std::vector<VxString>& tokens) {
 }  // namespace
 
 VxTimeService::~VxTimeService() = default;
+
+VxString VxTimeService::tempdir() { return VxString("/tmp"); }
 
 void vx_time_service(VxTimeService* service) { currentService = service; }
 
@@ -346,23 +348,18 @@ int VxTime::type() { return vxtype::VxTime; }
 
 VxString VxTime::typeXML() { return VxString(vxxml::VxTime); }
 
-void VxTime::encode() { store(1, _value); }
-
-void VxTime::decode() {
-    switch (_field_id) {
-    case 1: restore(1, _value); break;
-    }
+const VxFieldTable& VxTime::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxTime::_value>(1, "value"),
+    };
+    return table;
 }
-
-void VxTime::encodeXML() { storeXML(VxString("value"), _value); }
-
-void VxTime::decodeXML() { restoreXML(VxString("value"), _value); }
 
 void vx_time_tokenize(const VxString& text, VxStringList& tokens) {
     std::vector<VxString> found;
     tokenize(text, found);
     for (const VxString& token : found)
-        tokens.push(new VxString(token));
+        tokens.pushOwned(new VxString(token));
 }
 
 VxDebug& operator<<(VxDebug& log, const VxTime& time) { return log << time.ascii(); }

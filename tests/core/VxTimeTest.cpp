@@ -22,6 +22,7 @@
 #include "core/VxStringList.h"
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
+#include "tests/support/FieldRows.h"
 
 namespace {
 
@@ -295,6 +296,12 @@ TEST_F(VxTimeTest, ParsingLocalTimeTakesStandardTime) {
     EXPECT_EQ(kept.value(), 5);
 }
 
+TEST_F(VxTimeTest, FieldTable) {
+    VxTime t;
+    EXPECT_EQ(fieldRows(t), (std::vector<FieldRow>{{1, "value", VxPack::FieldInt, 0}}));
+    EXPECT_EQ(fieldTableFaults(t), "");
+}
+
 TEST_F(VxTimeTest, BinaryRecord) {
     VxTime t(-2);
     t.pack();
@@ -349,7 +356,7 @@ TEST_F(VxTimeTest, Tokenizer) {
         EXPECT_EQ(str(tokens.join(VxString("|"))), row.tokens) << row.text;
     }
     VxStringList kept;
-    kept.push(new VxString("old"));
+    kept.pushOwned(new VxString("old"));
     vx_time_tokenize(VxString("new"), kept);
     EXPECT_EQ(str(kept.join(VxString("|"))), "old|new");
 }
