@@ -1,0 +1,104 @@
+#ifndef VX_JOB_VXSTATUS_H
+#define VX_JOB_VXSTATUS_H
+
+#include <iosfwd>
+
+#include "core/VxPack.h"
+#include "core/VxString.h"
+
+class VxDebug;
+
+// Where a job, one of its instances or one of its work items stands. The codes and
+// their names cross the wire and are the words users and scripts name statuses by, so
+// both are fixed. Bit 0x100 marks the active statuses; every other code is done. Only
+// sixteen codes have a name; any other code is kept as it is and prints as "none".
+class VxStatus : public VxPack {
+public:
+    enum Code {
+        None = 0x000,
+        Saved = 0x005,
+        Complete = 0x010,
+        Warning = 0x015,
+        Failed = 0x020,
+        Killed = 0x030,
+        Dying = 0x105,
+        Exiting = 0x106,
+        Registering = 0x109,
+        Blocked = 0x110,
+        Paused = 0x125,
+        Suspended = 0x130,
+        Pending = 0x140,
+        Waiting = 0x143,
+        Badlogin = 0x145,
+        Running = 0x150,
+    };
+    static constexpr int ActiveBit = 0x100;
+
+    VxStatus() : _code(None) {}
+    VxStatus(int code) : _code(code) {}
+    VxStatus(const VxString& name) : _code(None) { value(name); }
+    VxStatus(const VxStatus& other) : VxPack(), _code(other._code) {}
+    VxStatus& operator=(const VxStatus& other) {
+        _code = other._code;
+        return *this;
+    }
+    VxStatus& copy(const VxStatus& other) { return *this = other; }
+
+    void value(int code) { _code = code; }
+    int integervalue() const { return _code; }
+    // The status's name, "none" for a code without one.
+    VxString value() const;
+    // The code named exactly (case-sensitive) by name; 0 for any other text.
+    void value(const VxString& name);
+    VxStatus& copy(const VxString& name) {
+        value(name);
+        return *this;
+    }
+    VxStatus& operator=(const VxString& name) { return copy(name); }
+
+    // The code of the status named exactly by name, 0 when none is.
+    static int code(const VxString& name);
+
+    bool active() const { return (_code & ActiveBit) != 0; }
+    bool done() const { return !active(); }
+    // Holds a place on a worker.
+    bool assigned() const {
+        return _code == Running || _code == Waiting || _code == Suspended || _code == Dying ||
+               _code == Exiting;
+    }
+    bool none() const { return _code == None; }
+    bool saved() const { return _code == Saved; }
+    bool complete() const { return _code == Complete; }
+    bool warning() const { return _code == Warning; }
+    bool failed() const { return _code == Failed; }
+    bool killed() const { return _code == Killed; }
+    bool dying() const { return _code == Dying; }
+    bool exiting() const { return _code == Exiting; }
+    bool registering() const { return _code == Registering; }
+    bool blocked() const { return _code == Blocked; }
+    bool paused() const { return _code == Paused; }
+    bool suspended() const { return _code == Suspended; }
+    bool pending() const { return _code == Pending; }
+    bool waiting() const { return _code == Waiting; }
+    bool badlogin() const { return _code == Badlogin; }
+    bool running() const { return _code == Running; }
+
+    // True when word is this status's name or one of the groups "done", "active" and
+    // "assigned" that holds it.
+    bool equals(const VxString& word) const;
+
+    int type() override;
+    VxString typeXML() override;
+    void encode() override {}
+    void decode() override {}
+    void encodeXML() override {}
+    void decodeXML() override {}
+
+private:
+    int _code;
+};
+
+VxDebug& operator<<(VxDebug& log, const VxStatus& status);
+std::ostream& operator<<(std::ostream& out, const VxStatus& status);
+
+#endif

@@ -1,0 +1,105 @@
+#include "job/VxStatusTally.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "core/VxTypeCodes.h"
+#include "job/VxStatus.h"
+
+namespace {
+
+// Sum of 32-bit counters, wrapping as the counters on the wire do.
+int wrapped(uint32_t sum) { return static_cast<int>(sum); }
+
+uint32_t u(int v) { return static_cast<uint32_t>(v); }
+
+}  // namespace
+
+int VxStatusTally::*const VxStatusTally::kOrder[Counters] = {
+    &VxStatusTally::_running,   &VxStatusTally::_blocked, &VxStatusTally::_complete, &VxStatusTally::_pending,
+    &VxStatusTally::_suspended, &VxStatusTally::_failed,  &VxStatusTally::_killed,   &VxStatusTally::_waiting,
+    &VxStatusTally::_unknown,   &VxStatusTally::_warning, &VxStatusTally::_badlogin,
+};
+
+VxStatusTally& VxStatusTally::copy(const VxStatusTally& other) {
+    for (int VxStatusTally::*c : kOrder)
+        this->*c = other.*c;
+    return *this;
+}
+
+VxStatusTally& VxStatusTally::clear() {
+    for (int VxStatusTally::*c : kOrder)
+        this->*c = 0;
+    return *this;
+}
+
+int VxStatusTally::*VxStatusTally::counter(int status) const {
+    switch (status) {
+    case VxStatus::Complete: return &VxStatusTally::_complete;
+    case VxStatus::Failed: return &VxStatusTally::_failed;
+    case VxStatus::Killed: return &VxStatusTally::_killed;
+    case VxStatus::Blocked: return &VxStatusTally::_blocked;
+    case VxStatus::Waiting: return &VxStatusTally::_waiting;
+    case VxStatus::Suspended: return &VxStatusTally::_suspended;
+    case VxStatus::Pending: return &VxStatusTally::_pending;
+    case VxStatus::Running: return &VxStatusTally::_running;
+    case VxStatus::Warning: return &VxStatusTally::_warning;
+    case VxStatus::Badlogin: return &VxStatusTally::_badlogin;
+    default: return &VxStatusTally::_unknown;
+    }
+}
+
+void VxStatusTally::add(const VxStatusTally& other) {
+    for (int VxStatusTally::*c : kOrder)
+        this->*c = wrapped(u(this->*c) + u(other.*c));
+}
+
+void VxStatusTally::add(int status, int n) {
+    int VxStatusTally::*c = counter(status);
+    this->*c = wrapped(u(this->*c) + u(n));
+}
+
+int VxStatusTally::get(int status) const { return this->*counter(status); }
+
+int VxStatusTally::done() const { return wrapped(u(_complete) + u(_failed) + u(_killed) + u(_warning)); }
+
+int VxStatusTally::active() const {
+    return wrapped(u(_blocked) + u(_waiting) + u(_suspended) + u(_pending) + u(_running));
+}
+
+int VxStatusTally::assigned() const { return wrapped(u(_waiting) + u(_suspended) + u(_running)); }
+
+int VxStatusTally::total() const {
+    uint32_t sum = 0;
+    for (int VxStatusTally::*c : kOrder)
+        sum += u(this->*c);
+    return wrapped(sum);
+}
+
+VxString VxStatusTally::convert() const {
+    VxString text;
+    for (int i = 0; i < Counters; ++i) {
+        if (i > 0) text += ' ';
+        text += this->*kOrder[i];
+    }
+    return text;
+}
+
+void VxStatusTally::revert(const VxString& text) {
+    const char* p = text.value();
+    const int n = text.length();
+    int at = 0;
+    for (int i = 0; i < Counters; ++i) {
+        if (i > 0)
+            while (at < n && p[at] == ' ')
+                ++at;
+        int64_t v = 0;
+        for (; at < n && p[at] >= '0' && p[at] <= '9'; ++at)
+            if (v <= INT_MAX) v = v * 10 + (p[at] - '0');
+        this->*kOrder[i] = v > INT_MAX ? INT_MAX : static_cast<int>(v);
+    }
+}
+
+int VxStatusTally::type() { return vxtype::VxStatusTally; }
+
+VxString VxStatusTally::typeXML() { return VxString(vxxml::VxStatusTally); }

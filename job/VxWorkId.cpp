@@ -1,0 +1,34 @@
+#include "job/VxWorkId.h"
+
+#include <ostream>
+
+#include "core/VxDebug.h"
+#include "core/VxTypeCodes.h"
+
+VxString VxWorkId::value() const {
+    VxString text(_id);
+    if (_name.length() > 0) {
+        text += ':';
+        text += _name;
+    }
+    return text;
+}
+
+void VxWorkId::value(const VxString& text) {
+    const char* p = text.value();
+    const int n = text.length();
+    int colon = 0;
+    while (colon < n && p[colon] != ':')
+        ++colon;
+    _id = VxString(p, colon).integervalue();
+    _name.clear();
+    if (colon + 1 < n) _name.append(p + colon + 1, n - colon - 1);
+}
+
+int VxWorkId::type() { return vxtype::VxWorkId; }
+
+VxString VxWorkId::typeXML() { return VxString(vxxml::VxWorkId); }
+
+VxDebug& operator<<(VxDebug& log, const VxWorkId& id) { return log << id.value(); }
+
+std::ostream& operator<<(std::ostream& out, const VxWorkId& id) { return out << id.value(); }
