@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "core/VxDebug.h"
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 
 int vx_job_sid(int id, int n) {
@@ -39,6 +40,14 @@ void VxJobId::value(const VxString& text) {
 int VxJobId::type() { return vxtype::VxJobId; }
 
 VxString VxJobId::typeXML() { return VxString(vxxml::VxJobId); }
+
+const VxFieldTable& VxJobId::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxJobId::_id>(1, "id"),
+        vxfield<&VxJobId::_subid>(2, "sub_id"),
+    };
+    return table;
+}
 
 VxDebug& operator<<(VxDebug& log, const VxJobId& id) { return log << id.value(); }
 

@@ -10,6 +10,7 @@
 #include "core/VxString.h"
 
 class VxDebug;
+class VxFieldTable;
 
 // The remainder of a job id divided by n, with the sign of the id: the farm spreads
 // jobs over n places by it. Reckoned in 64 bits; n == 0 gives 0.
@@ -49,10 +50,9 @@ public:
 
     int type() override;
     VxString typeXML() override;
-    void encode() override {}
-    void decode() override {}
-    void encodeXML() override {}
-    void decodeXML() override {}
+
+protected:
+    const VxFieldTable& fieldTable() const override;
 
 private:
     int _id;

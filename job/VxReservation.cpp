@@ -1,5 +1,6 @@
 #include "job/VxReservation.h"
 
+#include "core/VxFieldTable.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 #include "expr/VxExpression.h"
@@ -74,3 +75,15 @@ void VxReservation::fullname(const VxString& text) {
 int VxReservation::type() { return vxtype::VxReservation; }
 
 VxString VxReservation::typeXML() { return VxString(vxxml::VxReservation); }
+
+// Fields 5 and 6 are not used.
+const VxFieldTable& VxReservation::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxReservation::_name>(1, "name"),
+        vxfield<&VxReservation::_count>(2, "count"),
+        vxfield<&VxReservation::_cls>(3, "cls"),
+        vxfield<&VxReservation::_maximum>(4, "maximum"),
+        vxfield<&VxReservation::_greediness>(7, "greediness"),
+    };
+    return table;
+}

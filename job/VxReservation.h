@@ -5,6 +5,8 @@
 #include "core/VxString.h"
 #include "job/VxResourceClass.h"
 
+class VxFieldTable;
+
 // A claim on farm capacity: an amount of one resource, named by class and name, with an
 // optional greediness sign and maximum. Jobs carry their reservations and instances their
 // allocations as comma lists of reservation texts:
@@ -64,10 +66,9 @@ public:
 
     int type() override;
     VxString typeXML() override;
-    void encode() override {}
-    void decode() override {}
-    void encodeXML() override {}
-    void decodeXML() override {}
+
+protected:
+    const VxFieldTable& fieldTable() const override;
 
 private:
     VxString _name;

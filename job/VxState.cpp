@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "core/VxDebug.h"
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 
 namespace {
@@ -37,6 +38,13 @@ void VxState::value(const VxString& name) {
 int VxState::type() { return vxtype::VxState; }
 
 VxString VxState::typeXML() { return VxString(vxxml::VxState); }
+
+const VxFieldTable& VxState::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxState::_code>(1, "value"),
+    };
+    return table;
+}
 
 VxDebug& operator<<(VxDebug& log, const VxState& state) { return log << state.value(); }
 

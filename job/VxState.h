@@ -7,6 +7,7 @@
 #include "core/VxString.h"
 
 class VxDebug;
+class VxFieldTable;
 
 // The state of a worker host or of a peer supervisor: a code with a fixed name, both of
 // which cross the wire. Codes without a name are kept and print as "none".
@@ -48,10 +49,9 @@ public:
 
     int type() override;
     VxString typeXML() override;
-    void encode() override {}
-    void decode() override {}
-    void encodeXML() override {}
-    void decodeXML() override {}
+
+protected:
+    const VxFieldTable& fieldTable() const override;
 
 private:
     int _code;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "core/VxDebug.h"
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 
 namespace {
@@ -48,6 +49,13 @@ bool VxStatus::equals(const VxString& word) const {
 int VxStatus::type() { return vxtype::VxStatus; }
 
 VxString VxStatus::typeXML() { return VxString(vxxml::VxStatus); }
+
+const VxFieldTable& VxStatus::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxStatus::_code>(1, "value"),
+    };
+    return table;
+}
 
 VxDebug& operator<<(VxDebug& log, const VxStatus& status) { return log << status.value(); }
 

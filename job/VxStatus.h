@@ -7,6 +7,7 @@
 #include "core/VxString.h"
 
 class VxDebug;
+class VxFieldTable;
 
 // Where a job, one of its instances or one of its work items stands. The codes and
 // their names cross the wire and are the words users and scripts name statuses by, so
@@ -89,10 +90,9 @@ public:
 
     int type() override;
     VxString typeXML() override;
-    void encode() override {}
-    void decode() override {}
-    void encodeXML() override {}
-    void decodeXML() override {}
+
+protected:
+    const VxFieldTable& fieldTable() const override;
 
 private:
     int _code;

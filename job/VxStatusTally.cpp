@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxStatus.h"
 
@@ -103,3 +104,16 @@ void VxStatusTally::revert(const VxString& text) {
 int VxStatusTally::type() { return vxtype::VxStatusTally; }
 
 VxString VxStatusTally::typeXML() { return VxString(vxxml::VxStatusTally); }
+
+// Numbered from 0, in text order.
+const VxFieldTable& VxStatusTally::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxStatusTally::_running>(0, "running"),     vxfield<&VxStatusTally::_blocked>(1, "blocked"),
+        vxfield<&VxStatusTally::_complete>(2, "complete"),   vxfield<&VxStatusTally::_pending>(3, "pending"),
+        vxfield<&VxStatusTally::_suspended>(4, "suspended"), vxfield<&VxStatusTally::_failed>(5, "failed"),
+        vxfield<&VxStatusTally::_killed>(6, "killed"),       vxfield<&VxStatusTally::_waiting>(7, "waiting"),
+        vxfield<&VxStatusTally::_unknown>(8, "unknown"),     vxfield<&VxStatusTally::_warning>(9, "warning"),
+        vxfield<&VxStatusTally::_badlogin>(10, "badlogin"),
+    };
+    return table;
+}

@@ -4,6 +4,8 @@
 #include "core/VxPack.h"
 #include "core/VxString.h"
 
+class VxFieldTable;
+
 // Eleven counters of items by status, one per counted status and "unknown" for every
 // status without a counter of its own. A job keeps one for its instances and one for its
 // work items.
@@ -71,10 +73,9 @@ public:
 
     int type() override;
     VxString typeXML() override;
-    void encode() override {}
-    void decode() override {}
-    void encodeXML() override {}
-    void decodeXML() override {}
+
+protected:
+    const VxFieldTable& fieldTable() const override;
 
 private:
     // The members in the order of the binary fields, the XML elements and the text.

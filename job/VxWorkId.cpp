@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "core/VxDebug.h"
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 
 VxString VxWorkId::value() const {
@@ -28,6 +29,15 @@ void VxWorkId::value(const VxString& text) {
 int VxWorkId::type() { return vxtype::VxWorkId; }
 
 VxString VxWorkId::typeXML() { return VxString(vxxml::VxWorkId); }
+
+const VxFieldTable& VxWorkId::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxWorkId::_id>(1, "id"),
+        vxfield<&VxWorkId::_name>(2, "name"),
+        vxfield<&VxWorkId::_workid>(3, "work_id"),
+    };
+    return table;
+}
 
 VxDebug& operator<<(VxDebug& log, const VxWorkId& id) { return log << id.value(); }
 

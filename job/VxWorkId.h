@@ -9,6 +9,7 @@
 #include "core/VxString.h"
 
 class VxDebug;
+class VxFieldTable;
 
 // Names a work (agenda) item: the owning job's id and the item's name, and optionally
 // the item's own id number, which is not part of the text form "12:frame7".
@@ -43,10 +44,9 @@ public:
 
     int type() override;
     VxString typeXML() override;
-    void encode() override {}
-    void decode() override {}
-    void encodeXML() override {}
-    void decodeXML() override {}
+
+protected:
+    const VxFieldTable& fieldTable() const override;
 
 private:
     int _id;

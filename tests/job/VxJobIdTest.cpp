@@ -6,7 +6,10 @@
 #include <sstream>
 
 #include "job/VxWorkId.h"
+#include "tests/support/FieldWalker.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/RecordRoundTrip.h"
+#include "tests/support/RecordXML.h"
 
 namespace {
 
@@ -145,6 +148,55 @@ TEST(VxJobIdTest, CopiesAreIndependent) {
     k = j;
     j.subid(-2);
     EXPECT_EQ(k.subid(), 5);
+}
+
+TEST(VxJobIdTest, RecordForms) {
+    VxJobId j(12, -2);
+    EXPECT_EQ(packedBytes(j), RecordBytes().integer(1, 12).integer(2, -2).packed());
+    EXPECT_EQ(xmlElementNames(j), (std::vector<std::string>{"id", "sub_id"}));
+
+    VxWorkId w(12, VxString("frame7"));
+    w.workid(4);
+    EXPECT_EQ(packedBytes(w), RecordBytes().integer(1, 12).text(2, "frame7").integer(3, 4).packed());
+    EXPECT_EQ(xmlElementNames(w), (std::vector<std::string>{"id", "name", "work_id"}));
+    std::string xml = xmlText(w);
+    VxWorkId back;
+    ASSERT_EQ(readXML(back, xml), 0);
+    EXPECT_EQ(str(back.value()), "12:frame7");
+    EXPECT_EQ(back.workid(), 4);
+}
+
+TEST(VxJobIdTest, ContainersTravelInBothForms) {
+    VxJobIdList ids;
+    ids.push(new VxJobId(1, 2));
+    ids.push(new VxJobId(3, -2));
+    EXPECT_EQ(ids.type(), 18);
+    EXPECT_EQ(str(ids.typeXML()), "job_id_list");
+    std::string bytes = packedBytes(ids);
+    VxJobIdList back;
+    ASSERT_EQ(readPacked(back, bytes), 0);
+    ASSERT_EQ(back.length(), 2);
+    EXPECT_EQ(str(back.get(1)->value()), "3.*");
+
+    VxWorkIdList works;
+    works.push(new VxWorkId(VxString("5:a:b")));
+    EXPECT_EQ(works.type(), 60);
+    EXPECT_EQ(str(works.typeXML()), "work_id_list");
+    std::string xml = xmlText(works);
+    VxWorkIdList worksBack;
+    ASSERT_EQ(readXML(worksBack, xml), 0);
+    ASSERT_EQ(worksBack.length(), 1);
+    EXPECT_EQ(str(worksBack.get(0)->value()), "5:a:b");
+
+    VxJobIdHash hash;
+    hash.set(new VxJobId(7, 1), VxString("7.1"));
+    EXPECT_EQ(hash.type(), 174);
+    EXPECT_EQ(str(hash.typeXML()), "job_id_hash");
+    std::string hashBytes = packedBytes(hash);
+    VxJobIdHash hashBack;
+    ASSERT_EQ(readPacked(hashBack, hashBytes), 0);
+    ASSERT_NE(hashBack.get(VxString("7.1")), nullptr);
+    EXPECT_EQ(hashBack.get(VxString("7.1"))->subid(), 1);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 
 #include "job/VxReservationHash.h"
 #include "job/VxReservationList.h"
+#include "tests/support/FieldWalker.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/RecordRoundTrip.h"
+#include "tests/support/RecordXML.h"
 
 namespace {
 
@@ -203,6 +206,42 @@ TEST(VxReservationTest, CopiesAreIndependent) {
     EXPECT_EQ(h.type(), 68);
     VxReservationList l;
     EXPECT_EQ(l.type(), 28);
+}
+
+TEST(VxReservationTest, RecordFormsKeepTheMaximum) {
+    VxReservation r{VxString("host.processors=2+8")};
+    EXPECT_EQ(packedBytes(r), RecordBytes()
+                                  .text(1, "processors")
+                                  .integer(2, 2)
+                                  .integer(3, 2)
+                                  .integer(4, 8)
+                                  .integer(7, -1)
+                                  .packed());
+    EXPECT_EQ(xmlElementNames(r),
+              (std::vector<std::string>{"name", "count", "cls", "maximum", "greediness"}));
+
+    std::string bytes = packedBytes(r);
+    VxReservation back;
+    ASSERT_EQ(readPacked(back, bytes), 0);
+    EXPECT_EQ(str(back.fullname()), "host.processors=2+8");
+    std::string xml = xmlText(r);
+    VxReservation fromXml;
+    ASSERT_EQ(readXML(fromXml, xml), 0);
+    EXPECT_EQ(str(fromXml.fullname()), "host.processors=2+8");
+
+    VxReservationList list;
+    list.revert(VxString("host.processors=2?5,global.tokens=3"));
+    std::string listBytes = packedBytes(list);
+    VxReservationList listBack;
+    ASSERT_EQ(readPacked(listBack, listBytes), 0);
+    EXPECT_EQ(str(listBack.convert()), "host.processors=2?5,global.tokens=3");
+
+    VxReservationHash hash;
+    hash.revert(VxString("host.processors=2?5"));
+    std::string hashXml = xmlText(hash);
+    VxReservationHash hashBack;
+    ASSERT_EQ(readXML(hashBack, hashXml), 0);
+    EXPECT_EQ(str(hashBack.convert()), "host.processors=2?5");
 }
 
 }  // namespace

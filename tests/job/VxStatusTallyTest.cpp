@@ -4,9 +4,13 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "job/VxStatus.h"
+#include "tests/support/FieldWalker.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/RecordRoundTrip.h"
+#include "tests/support/RecordXML.h"
 
 namespace {
 
@@ -159,6 +163,54 @@ TEST(VxStatusTallyTest, CopyAndClear) {
     EXPECT_EQ(a.total(), 0);
     EXPECT_EQ(a.type(), 32);
     EXPECT_EQ(str(a.typeXML()), "status_tally");
+}
+
+// The fields are numbered from 0 and all eleven are written, zeros included.
+TEST(VxStatusTallyTest, BinaryFieldsCountFromZero) {
+    VxStatusTally t;
+    t.running(5);
+    RecordBytes expected;
+    expected.integer(0, 5);
+    for (int id = 1; id <= 10; ++id)
+        expected.integer(id, 0);
+    EXPECT_EQ(hexBytes(packedBytes(t).data(), static_cast<int>(packedBytes(t).size())),
+              hexBytes(expected.packed().data(), static_cast<int>(expected.packed().size())));
+
+    std::string in = expected.packed();
+    VxStatusTally back;
+    back.revert("9 9 9 9 9 9 9 9 9 9 9");
+    ASSERT_EQ(readPacked(back, in), 0);
+    EXPECT_EQ(str(back.convert()), "5 0 0 0 0 0 0 0 0 0 0");
+}
+
+TEST(VxStatusTallyTest, BothFormsListTextOrder) {
+    VxStatusTally t;
+    t.revert("1 2 3 4 5 6 7 8 9 10 11");
+    EXPECT_EQ(fieldIds(t), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    RecordBytes expected;
+    for (int id = 0; id <= 10; ++id)
+        expected.integer(id, id + 1);
+    EXPECT_EQ(packedBytes(t), expected.packed());
+    EXPECT_EQ(xmlElementNames(t),
+              (std::vector<std::string>{"running", "blocked", "complete", "pending", "suspended", "failed",
+                                        "killed", "waiting", "unknown", "warning", "badlogin"}));
+    std::string xml = xmlText(t);
+    VxStatusTally back;
+    ASSERT_EQ(readXML(back, xml), 0);
+    EXPECT_EQ(str(back.convert()), "1 2 3 4 5 6 7 8 9 10 11");
+}
+
+// A forged tally of INT_MAX counters sums without overflow.
+TEST(VxStatusTallyTest, DecodedExtremesSumWithoutOverflow) {
+    RecordBytes forged;
+    for (int id = 0; id <= 10; ++id)
+        forged.integer(id, 2147483647);
+    std::string in = forged.packed();
+    VxStatusTally t;
+    ASSERT_EQ(readPacked(t, in), 0);
+    EXPECT_EQ(t.badlogin(), 2147483647);
+    EXPECT_EQ(t.total(), 2147483637);
+    EXPECT_EQ(t.done(), -4);
 }
 
 }  // namespace

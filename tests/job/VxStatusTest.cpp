@@ -4,9 +4,13 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "job/VxState.h"
+#include "tests/support/FieldWalker.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/RecordRoundTrip.h"
+#include "tests/support/RecordXML.h"
 
 namespace {
 
@@ -160,6 +164,24 @@ TEST(VxStateTest, NamesAndCodesBothWays) {
     VxState s;
     EXPECT_EQ(s.type(), 8);
     EXPECT_EQ(str(s.typeXML()), "state");
+}
+
+TEST(VxStatusTest, RecordFormsCarryTheCode) {
+    VxStatus s(511);
+    EXPECT_EQ(packedBytes(s), RecordBytes().integer(1, 511).packed());
+    EXPECT_EQ(xmlElementNames(s), (std::vector<std::string>{"value"}));
+    std::string xml = xmlText(s);
+    VxStatus back;
+    ASSERT_EQ(readXML(back, xml), 0);
+    EXPECT_EQ(back.integervalue(), 511);
+
+    VxState st(VxState::Down);
+    EXPECT_EQ(packedBytes(st), RecordBytes().integer(1, 257).packed());
+    std::string in = RecordBytes().integer(1, 3).packed();
+    VxState stBack;
+    ASSERT_EQ(readPacked(stBack, in), 0);
+    EXPECT_TRUE(stBack.registering());
+    EXPECT_EQ(xmlElementNames(st), (std::vector<std::string>{"value"}));
 }
 
 }  // namespace
