@@ -12,6 +12,16 @@ int vx_job_sid(int id, int n) {
     return static_cast<int>(static_cast<int64_t>(id) % n);
 }
 
+int vx_id_split(const VxString& text, char separator, VxString& rest) {
+    const char* p = text.value();
+    const int n = text.length();
+    int at = 0;
+    while (at < n && p[at] != separator)
+        ++at;
+    if (at + 1 < n) rest.append(p + at + 1, n - at - 1);
+    return VxString(p, at).integervalue();
+}
+
 VxString VxJobId::value() const {
     VxString text(_id);
     if (_subid == AnySubjob) {
@@ -24,17 +34,10 @@ VxString VxJobId::value() const {
 }
 
 void VxJobId::value(const VxString& text) {
-    const char* p = text.value();
-    const int n = text.length();
-    int dot = 0;
-    while (dot < n && p[dot] != '.')
-        ++dot;
-    _id = VxString(p, dot).integervalue();
+    VxString sub;
+    _id = vx_id_split(text, '.', sub);
     _subid = NoSubjob;
-    if (dot + 1 < n) {
-        const VxString sub(p + dot + 1, n - dot - 1);
-        _subid = sub == VxString("*") ? AnySubjob : sub.integervalue();
-    }
+    if (sub.length() > 0) _subid = sub == VxString("*") ? AnySubjob : sub.integervalue();
 }
 
 int VxJobId::type() { return vxtype::VxJobId; }

@@ -16,6 +16,11 @@ class VxFieldTable;
 // jobs over n places by it. Reckoned in 64 bits; n == 0 gives 0.
 int vx_job_sid(int id, int n);
 
+// Reads the two parts of an id text: returns the number before the first separator (as
+// VxString::integervalue reads it; the whole text without one) and appends everything
+// after the separator, further separators included, to rest.
+int vx_id_split(const VxString& text, char separator, VxString& rest);
+
 // Names a job, one instance (subjob) of it, or every instance of it. Text form: the job
 // id, then "." and the subjob number when there is one, or ".*" for every subjob.
 class VxJobId : public VxPack {

@@ -1,17 +1,12 @@
 #ifndef VX_JOB_VXSTATE_H
 #define VX_JOB_VXSTATE_H
 
-#include <iosfwd>
-
-#include "core/VxPack.h"
 #include "core/VxString.h"
-
-class VxDebug;
-class VxFieldTable;
+#include "job/VxNamedCode.h"
 
 // The state of a worker host or of a peer supervisor: a code with a fixed name, both of
 // which cross the wire. Codes without a name are kept and print as "none".
-class VxState : public VxPack {
+class VxState : public VxNamedCode {
 public:
     enum Code {
         None = 0,
@@ -21,22 +16,15 @@ public:
         Down = 0x101,
     };
 
-    VxState() : _code(None) {}
-    VxState(int code) : _code(code) {}
-    VxState(const VxString& name) : _code(None) { value(name); }
-    VxState(const VxState& other) : VxPack(), _code(other._code) {}
+    VxState() : VxNamedCode(None) {}
+    VxState(int code) : VxNamedCode(code) {}
+    VxState(const VxString& name) : VxNamedCode(None) { value(name); }
+    VxState(const VxState& other) : VxNamedCode(other) {}
     VxState& operator=(const VxState& other) {
-        _code = other._code;
+        VxNamedCode::operator=(other);
         return *this;
     }
     VxState& copy(const VxState& other) { return *this = other; }
-
-    void value(int code) { _code = code; }
-    int integervalue() const { return _code; }
-    VxString value() const;
-    // "active", "panic", "registering" and "down" (exact, case-sensitive) set their
-    // codes; any other text, "none" included, sets 0.
-    void value(const VxString& name);
     VxState& copy(const VxString& name) {
         value(name);
         return *this;
@@ -51,13 +39,7 @@ public:
     VxString typeXML() override;
 
 protected:
-    const VxFieldTable& fieldTable() const override;
-
-private:
-    int _code;
+    const Name* names(int& count) const override;
 };
-
-VxDebug& operator<<(VxDebug& log, const VxState& state);
-std::ostream& operator<<(std::ostream& out, const VxState& state);
 
 #endif

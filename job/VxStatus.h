@@ -1,19 +1,14 @@
 #ifndef VX_JOB_VXSTATUS_H
 #define VX_JOB_VXSTATUS_H
 
-#include <iosfwd>
-
-#include "core/VxPack.h"
 #include "core/VxString.h"
-
-class VxDebug;
-class VxFieldTable;
+#include "job/VxNamedCode.h"
 
 // Where a job, one of its instances or one of its work items stands. The codes and
 // their names cross the wire and are the words users and scripts name statuses by, so
 // both are fixed. Bit 0x100 marks the active statuses; every other code is done. Only
 // sixteen codes have a name; any other code is kept as it is and prints as "none".
-class VxStatus : public VxPack {
+class VxStatus : public VxNamedCode {
 public:
     enum Code {
         None = 0x000,
@@ -35,30 +30,20 @@ public:
     };
     static constexpr int ActiveBit = 0x100;
 
-    VxStatus() : _code(None) {}
-    VxStatus(int code) : _code(code) {}
-    VxStatus(const VxString& name) : _code(None) { value(name); }
-    VxStatus(const VxStatus& other) : VxPack(), _code(other._code) {}
+    VxStatus() : VxNamedCode(None) {}
+    VxStatus(int code) : VxNamedCode(code) {}
+    VxStatus(const VxString& name) : VxNamedCode(None) { value(name); }
+    VxStatus(const VxStatus& other) : VxNamedCode(other) {}
     VxStatus& operator=(const VxStatus& other) {
-        _code = other._code;
+        VxNamedCode::operator=(other);
         return *this;
     }
     VxStatus& copy(const VxStatus& other) { return *this = other; }
-
-    void value(int code) { _code = code; }
-    int integervalue() const { return _code; }
-    // The status's name, "none" for a code without one.
-    VxString value() const;
-    // The code named exactly (case-sensitive) by name; 0 for any other text.
-    void value(const VxString& name);
     VxStatus& copy(const VxString& name) {
         value(name);
         return *this;
     }
     VxStatus& operator=(const VxString& name) { return copy(name); }
-
-    // The code of the status named exactly by name, 0 when none is.
-    static int code(const VxString& name);
 
     bool active() const { return (_code & ActiveBit) != 0; }
     bool done() const { return !active(); }
@@ -92,13 +77,7 @@ public:
     VxString typeXML() override;
 
 protected:
-    const VxFieldTable& fieldTable() const override;
-
-private:
-    int _code;
+    const Name* names(int& count) const override;
 };
-
-VxDebug& operator<<(VxDebug& log, const VxStatus& status);
-std::ostream& operator<<(std::ostream& out, const VxStatus& status);
 
 #endif

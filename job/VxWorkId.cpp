@@ -5,6 +5,7 @@
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
+#include "job/VxJobId.h"
 
 VxString VxWorkId::value() const {
     VxString text(_id);
@@ -16,14 +17,9 @@ VxString VxWorkId::value() const {
 }
 
 void VxWorkId::value(const VxString& text) {
-    const char* p = text.value();
-    const int n = text.length();
-    int colon = 0;
-    while (colon < n && p[colon] != ':')
-        ++colon;
-    _id = VxString(p, colon).integervalue();
-    _name.clear();
-    if (colon + 1 < n) _name.append(p + colon + 1, n - colon - 1);
+    VxString name;  // text may be the name itself
+    _id = vx_id_split(text, ':', name);
+    _name = name;
 }
 
 int VxWorkId::type() { return vxtype::VxWorkId; }

@@ -106,6 +106,11 @@ TEST(VxWorkIdTest, ReadsTextForms) {
     EXPECT_EQ(w.workid(), 44);
     w.value(VxString("9"));
     EXPECT_EQ(str(w.name()), "");
+    // Reading the item's own name as a text.
+    w.name(VxString("4:x:y"));
+    w.value(w.name());
+    EXPECT_EQ(w.id(), 4);
+    EXPECT_EQ(str(w.name()), "x:y");
 }
 
 TEST(VxWorkIdTest, WritesTextFormsThatReadBack) {
