@@ -48,7 +48,8 @@ VxPack::VxPack()
       _value_type(0),
       _consumed(0),
       _xml_depth(0),
-      _nesting(0) {}
+      _nesting(0),
+      _incomplete(false) {}
 
 VxPack::VxPack(const VxPack& other) : VxPack() { _xml_depth = other._xml_depth; }
 
@@ -85,22 +86,52 @@ void VxPack::decodeXML() { fieldTable().decodeXML(*this); }
 bool VxPack::_grow(int64_t n) {
     int64_t need = static_cast<int64_t>(_length) + n;
     if (need <= _capacity) return true;
-    if (n < 0 || need > INT32_MAX) return false;
+    if (n < 0 || need > INT32_MAX) {
+        _incomplete = true;
+        return false;
+    }
     int64_t grown = 4 * need + 16;
     if (grown > INT32_MAX) grown = INT32_MAX;
     // Without an owned buffer the pointer may still be a read position in someone
     // else's bytes: start afresh then.
     char* bigger =
         static_cast<char*>(std::realloc(_capacity > 0 ? _buffer : nullptr, static_cast<size_t>(grown)));
-    if (bigger == nullptr) return false;
+    if (bigger == nullptr) {
+        _incomplete = true;
+        return false;
+    }
     _buffer = bigger;
     _capacity = static_cast<int>(grown);
     return true;
 }
 
-void VxPack::pack() {
+void VxPack::_startWrite() {
+    // Without an owned buffer the pointer may still be a read position.
     if (_capacity == 0) _buffer = nullptr;
     _length = 0;
+    _incomplete = false;
+}
+
+void VxPack::_lend(VxPack& r) {
+    r._clear();
+    r._buffer = _buffer;
+    r._length = _length;
+    r._capacity = _capacity;
+    r._incomplete = false;
+}
+
+void VxPack::_reclaim(VxPack& r) {
+    _buffer = r._buffer;
+    _length = r._length;
+    _capacity = r._capacity;
+    if (r._incomplete) _incomplete = true;
+    r._buffer = nullptr;
+    r._length = 0;
+    r._capacity = 0;
+}
+
+void VxPack::pack() {
+    _startWrite();
     if (!_reserve(4)) return;
     put32(_buffer, 1);  // format word
     _length = 4;
@@ -108,8 +139,7 @@ void VxPack::pack() {
 }
 
 void VxPack::_package() {
-    if (_capacity == 0) _buffer = nullptr;
-    _length = 0;
+    _startWrite();
     encode();
 }
 
@@ -188,7 +218,11 @@ void VxPack::store(short id, const VxString& s) {
 
 void VxPack::store(short id, const char* s) {
     size_t n = s ? std::strlen(s) : 0;
-    if (n > INT32_MAX || !_reserve(8 + static_cast<int64_t>(n))) return;
+    if (n > INT32_MAX) {
+        _incomplete = true;
+        return;
+    }
+    if (!_reserve(8 + static_cast<int64_t>(n))) return;
     char* p = _buffer + _length;
     putTag(p, id, FieldString);
     put32(p + 4, static_cast<uint32_t>(n));
@@ -197,29 +231,23 @@ void VxPack::store(short id, const char* s) {
 }
 
 void VxPack::store(short id, VxPack& r) {
-    if (&r == this || !_reserve(12)) return;
+    if (&r == this) {
+        _incomplete = true;
+        return;
+    }
+    if (!_reserve(12)) return;
     char* p = _buffer + _length;
     putTag(p, id, FieldPack);
     put32(p + 4, static_cast<uint32_t>(r.type()));
-    int lengthAt = _length + 8;
+    const int lengthAt = _length + 8;
     _length += 12;
-
+    const int start = _length;
     // The nested record writes its fields straight into this buffer (the bytes it would
     // write into its own, without the copy); the length in front is filled in after.
-    r._clear();
-    r._buffer = _buffer;
-    r._length = _length;
-    r._capacity = _capacity;
+    _lend(r);
     r.encode();
-    _buffer = r._buffer;
-    _capacity = r._capacity;
-    int end = r._length;
-    r._buffer = nullptr;
-    r._length = 0;
-    r._capacity = 0;
-
-    put32(_buffer + lengthAt, static_cast<uint32_t>(end - _length));
-    _length = end;
+    _reclaim(r);
+    put32(_buffer + lengthAt, static_cast<uint32_t>(_length - start));
 }
 
 void VxPack::_debug_print() {
@@ -233,18 +261,18 @@ void VxPack::_debug_print() {
 // ---- reading ----
 
 int VxPack::unpack(char* data, int size) {
-    if (data == nullptr || size < 4) return 1;
+    if (data == nullptr || size < 4) return UnpackNoFormat;
     // The record gives up its output buffer, but frees it only after the decode: the
     // bytes may be the record's own last pack.
     char* owned = _capacity > 0 ? _buffer : nullptr;
     _buffer = nullptr;
     _length = 0;
     _capacity = 0;
-    int rc = 0;
+    int rc = Unpacked;
     if (_rc_int32(data) != 1) {
-        rc = 3;
+        rc = UnpackBadFormat;
     } else if (size == 4) {
-        rc = 2;
+        rc = UnpackNoFields;
     } else {
         _nesting = 0;
         _unpack(data + 4, size - 4);
@@ -433,9 +461,9 @@ const char* xmlEscape(char c) {
 
 void VxPack::_textXML(const char* name, int nameLength, const char* p, int n, bool escape) {
     _indentXML(_xml_depth);
-    _storeXML("<", 1);
+    _storeXML("<");
     _storeXML(name, nameLength);
-    _storeXML(">", 1);
+    _storeXML(">");
     if (escape) {
         int run = 0;  // bytes before i not yet written
         for (int i = 0; i < n; ++i) {
@@ -449,9 +477,9 @@ void VxPack::_textXML(const char* name, int nameLength, const char* p, int n, bo
     } else {
         _storeXML(p, n);
     }
-    _storeXML("</", 2);
+    _storeXML("</");
     _storeXML(name, nameLength);
-    _storeXML(">\n", 2);
+    _storeXML(">\n");
 }
 
 namespace {
@@ -468,6 +496,10 @@ void VxPack::storeXML(const char* name, const VxString& value) {
 }
 
 void VxPack::storeXML(const char* name, const char* value) {
+    if (value != nullptr && std::strlen(value) > INT32_MAX) {
+        _incomplete = true;
+        return;
+    }
     _textXML(name, textLength(name), value, textLength(value), true);
 }
 
@@ -516,66 +548,56 @@ void VxPack::storeXML(const VxString& name, unsigned char value) { storeXML(name
 
 void VxPack::storeXML(const VxString& name, VxPack& r) { _recordXML(name.value(), name.length(), r); }
 
-void VxPack::_objectXML() {
+void VxPack::_objectXML(bool lineFeed) {
     VxString name = typeXML();
     _indentXML(_xml_depth);
-    _storeXML("<object type = '", 16);
+    _storeXML("<object type = '");
     _storeXML(name.value(), name.length());
-    _storeXML("'>\n", 3);
+    _storeXML("'>\n");
     ++_xml_depth;
     encodeXML();
     --_xml_depth;
     _indentXML(_xml_depth);
-    _storeXML("</object>\n", 10);
+    if (lineFeed) {
+        _storeXML("</object>\n");
+    } else {
+        _storeXML("</object>");
+    }
 }
 
 void VxPack::_packageXML() {
-    if (_capacity == 0) _buffer = nullptr;
-    _length = 0;
-    _objectXML();
+    _startWrite();
+    _objectXML(true);
 }
 
 void VxPack::_recordXML(const char* name, int nameLength, VxPack& r) {
-    if (&r == this) return;
+    if (&r == this) {
+        _incomplete = true;
+        return;
+    }
     _indentXML(_xml_depth);
-    _storeXML("<", 1);
+    _storeXML("<");
     _storeXML(name, nameLength);
-    _storeXML(">\n", 2);
+    _storeXML(">\n");
 
     // The nested record writes its object element straight into this buffer (the text it
     // would write into its own, without the copy), one level deeper.
-    r._clear();
-    r._buffer = _buffer;
-    r._length = _length;
-    r._capacity = _capacity;
+    _lend(r);
     r._xml_depth = _xml_depth + 1;
-    r._objectXML();
-    _buffer = r._buffer;
-    _length = r._length;
-    _capacity = r._capacity;
-    r._buffer = nullptr;
-    r._length = 0;
-    r._capacity = 0;
+    r._objectXML(true);
+    _reclaim(r);
 
     _indentXML(_xml_depth);
-    _storeXML("</", 2);
+    _storeXML("</");
     _storeXML(name, nameLength);
-    _storeXML(">\n", 2);
+    _storeXML(">\n");
 }
 
 void VxPack::packXML() {
-    if (_capacity == 0) _buffer = nullptr;
-    _length = 0;
+    _startWrite();
     _xml_depth = 0;
     storeXML("version", "1");
-    VxString name = typeXML();
-    _storeXML("<object type = '", 16);
-    _storeXML(name.value(), name.length());
-    _storeXML("'>\n", 3);
-    _xml_depth = 1;
-    encodeXML();
-    _xml_depth = 0;
-    _storeXML("</object>", 9);
+    _objectXML(false);  // the document's last line has no line feed
 }
 
 void VxPack::showXML() {
@@ -649,7 +671,7 @@ static void _pack_xml_characters(void* parser, const XML_Char* text, int length)
 
 int VxPack::unpackXML(char* text, int size) {
     XML_Parser parser = XML_ParserCreate(nullptr);
-    if (parser == nullptr) return 5;
+    if (parser == nullptr) return UnpackXMLNoParser;
 
     VxPackObjList stack;  // deletes whatever nodes are left on every return
     stack.push(new VxPackObj());
@@ -661,15 +683,15 @@ int VxPack::unpackXML(char* text, int size) {
     if (text == nullptr || size < 0) size = 0;
     const XML_Status parsed = XML_Parse(parser, text, size, XML_TRUE);
     XML_ParserFree(parser);
-    if (parsed != XML_STATUS_OK) return 4;
-    if (stack.length() != 1) return 5;
+    if (parsed != XML_STATUS_OK) return UnpackXMLMalformed;
+    if (stack.length() != 1) return UnpackXMLNoParser;
     VxPackObj* root = stack.top();
 
     const VxString* version = root->variables().get(VxString("version"));
-    if (version == nullptr) return 1;
-    if (version->integervalue() != 1) return 3;
+    if (version == nullptr) return UnpackXMLNoVersion;
+    if (version->integervalue() != 1) return UnpackXMLBadVersion;
     _unpackXML(root->elements().get(VxString("undef_obj")));
-    return 0;
+    return UnpackedXML;
 }
 
 int VxPack::_unpackXML(VxPackObj* node) {

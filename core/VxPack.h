@@ -1,6 +1,7 @@
 #ifndef VX_CORE_VXPACK_H
 #define VX_CORE_VXPACK_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -80,6 +81,22 @@ public:
         FieldInt64 = 7,
     };
 
+    // Results of unpack().
+    enum UnpackResult {
+        Unpacked = 0,         // decoded (also when the decode ended early inside the bytes)
+        UnpackNoFormat = 1,   // fewer than 4 bytes: no format word
+        UnpackNoFields = 2,   // a format word and no fields
+        UnpackBadFormat = 3,  // the format word is not 1; nothing decoded
+    };
+    // Results of unpackXML().
+    enum UnpackXMLResult {
+        UnpackedXML = 0,          // decoded (also when the document holds no object)
+        UnpackXMLNoVersion = 1,   // no "version" element at the top level
+        UnpackXMLBadVersion = 3,  // the version is not 1
+        UnpackXMLMalformed = 4,   // not well-formed XML, or objects nested too deep
+        UnpackXMLNoParser = 5,    // no parser could be created, or no root node remained
+    };
+
     VxPack();
     // A copy starts without an output buffer: two records never own one buffer.
     VxPack(const VxPack& other);
@@ -100,6 +117,10 @@ public:
     void pack();
     char* packContents() { return _buffer; }
     int packSize() { return _length; }
+    // True when the last pack() or packXML() could not write everything (the output
+    // would have passed INT32_MAX bytes, or memory ran out): its bytes miss fields and
+    // must not be sent or stored.
+    bool packIncomplete() const { return _incomplete; }
 
     void store(short id, int v);
     void store(short id, char c);
@@ -110,8 +131,8 @@ public:
     void store(short id, unsigned char f);
     void store(short id, long long v);
 
-    // Reading. Returns 0 decoded, 1 fewer than 4 bytes, 2 format word and no fields,
-    // 3 format word not 1. The bytes stay the caller's; afterwards the record has no buffer.
+    // Reading; returns an UnpackResult. The bytes stay the caller's; afterwards the
+    // record has no buffer.
     int unpack(char* data, int size);
 
     // Each takes the current field when its id and value type match the member.
@@ -158,11 +179,9 @@ public:
     void storeXML(const VxString& name, unsigned char value);
     void storeXML(const VxString& name, VxPack& r);  // r must not be this record
 
-    // Decodes the top-level object of an XML document into this record. Returns 0 decoded
-    // (also without an object), 1 no version element, 3 version not 1, 4 not well-formed
-    // XML (or nested too deep), 5 no parser.
+    // Decodes the top-level object of an XML document into this record; returns an
+    // UnpackXMLResult.
     int unpackXML(char* text, int size);
-    int _unpackXML(VxPackObj* node);
 
     // Each reads the member from the node being decoded; absent names change nothing.
     void restoreXML(const char* name, VxString& value);  // keeps the secure flag
@@ -182,7 +201,8 @@ public:
 
     // Archive files: one record per file, in either format. archive() writes pack()'s
     // bytes and archiveXML() packXML()'s text, each returning what it wrote (the packed
-    // size, the text length), or 0 when the file could not be opened or wholly written.
+    // size, the text length), or 0 when the record could not be wholly packed (no file
+    // is written then) or the file could not be opened or wholly written.
     // recover() returns the file's length and recoverXML() the file's length plus 15
     // (the enclosing element it adds) when the record decoded, else 0. None leaves an
     // output buffer behind.
@@ -190,19 +210,6 @@ public:
     int archiveXML(const VxString& path);
     int recover(const VxString& path);
     int recoverXML(const VxString& path);
-
-    void _packageXML();
-    void _storeXML(const char* p, int n);
-    short _tagXML(const VxString& name, short type);
-
-    void _tag(short id, short type);
-    void _store(const char* p, int n);
-    void _package();
-    void _clear();
-    void _debug_print();
-    int _unpack(char* data, int n);
-    bool _readtag();
-    void _yank();
 
 protected:
     friend class VxFieldTable;
@@ -213,12 +220,44 @@ protected:
     // The field id of the field being read, for decode() overrides.
     int fieldId() const { return _field_id; }
 
-    // Makes room for n more output bytes; false (nothing changed) when the buffer
-    // cannot hold them: sizes are reckoned in 64 bits and never exceed INT32_MAX.
+    // Writing internals. _tag and _store append a field header and raw bytes; _package
+    // and _packageXML write the record's fields or object element afresh (no format word,
+    // no version element); _clear frees the output buffer.
+    void _tag(short id, short type);
+    void _store(const char* p, int n);
+    void _package();
+    void _clear();
+    void _debug_print();
+    void _packageXML();
+    void _storeXML(const char* p, int n);
+    template <size_t N>
+    void _storeXML(const char (&literal)[N]) {
+        _storeXML(literal, static_cast<int>(N - 1));
+    }
+    short _tagXML(const VxString& name, short type);
+
+    // Reading internals: _unpack decodes a byte range of fields, _readtag reads the next
+    // field header, _yank passes over the current field when no restore took it,
+    // _unpackXML decodes this record from a node of a parsed document.
+    int _unpack(char* data, int n);
+    bool _readtag();
+    void _yank();
+    int _unpackXML(VxPackObj* node);
+
+    // Makes room for n more output bytes; false (nothing changed, and the write marked
+    // incomplete) when the buffer cannot hold them: sizes are reckoned in 64 bits and
+    // never exceed INT32_MAX.
     bool _reserve(int64_t n) { return static_cast<int64_t>(_length) + n <= _capacity || _grow(n); }
     bool _grow(int64_t n);
-    // Appends the object element at the record's XML depth, members one level deeper.
-    void _objectXML();
+    // Starts a write of this record's own: no bytes, nothing refused yet.
+    void _startWrite();
+    // A nested record writes straight into this record's buffer (no copy): _lend hands r
+    // the buffer, _reclaim takes it back with what r appended and whether r was refused.
+    void _lend(VxPack& r);
+    void _reclaim(VxPack& r);
+    // Appends the object element at the record's XML depth, members one level deeper;
+    // lineFeed says whether a line feed follows its closing tag.
+    void _objectXML(bool lineFeed);
     void _indentXML(int depth);
     // Appends a text member element; escape says whether the text needs escaping.
     void _textXML(const char* name, int nameLength, const char* p, int n, bool escape);
@@ -240,6 +279,7 @@ protected:
     int _consumed;         // 1 once a restore has taken the field being read
     int _xml_depth;        // indentation level of the XML writer
     int _nesting;          // levels this record sits below the top of the current decode
+    bool _incomplete;      // a write since the last pack was refused
 };
 
 #endif
