@@ -11,34 +11,6 @@
 #include "core/VxPackObjList.h"
 #include "core/VxTypeCodes.h"
 
-namespace {
-
-// Big-endian writers; the caller has made room.
-inline void put16(char* p, int v) {
-    p[0] = static_cast<char>(v >> 8);
-    p[1] = static_cast<char>(v);
-}
-
-inline void put32(char* p, uint32_t v) {
-    p[0] = static_cast<char>(v >> 24);
-    p[1] = static_cast<char>(v >> 16);
-    p[2] = static_cast<char>(v >> 8);
-    p[3] = static_cast<char>(v);
-}
-
-inline void put64(char* p, uint64_t v) {
-    put32(p, static_cast<uint32_t>(v >> 32));
-    put32(p + 4, static_cast<uint32_t>(v));
-}
-
-// The 4-byte field header: int16 field id, int16 value type.
-inline void putTag(char* p, short id, int type) {
-    put16(p, id);
-    put16(p + 2, type);
-}
-
-}  // namespace
-
 VxPack::VxPack()
     : _buffer(nullptr),
       _length(0),
@@ -49,7 +21,8 @@ VxPack::VxPack()
       _consumed(0),
       _xml_depth(0),
       _nesting(0),
-      _incomplete(false) {}
+      _incomplete(false),
+      _decoding(nullptr) {}
 
 VxPack::VxPack(const VxPack& other) : VxPack() { _xml_depth = other._xml_depth; }
 
@@ -74,7 +47,10 @@ const VxFieldTable& VxPack::fieldTable() const {
 
 void VxPack::encode() { fieldTable().encode(*this); }
 
-void VxPack::decode() { fieldTable().decode(*this); }
+void VxPack::decode() {
+    if (_decoding == nullptr) _decoding = &fieldTable();
+    _decoding->decode(*this);
+}
 
 void VxPack::encodeXML() { fieldTable().encodeXML(*this); }
 
@@ -133,7 +109,7 @@ void VxPack::_reclaim(VxPack& r) {
 void VxPack::pack() {
     _startWrite();
     if (!_reserve(4)) return;
-    put32(_buffer, 1);  // format word
+    _wc_int32(_buffer, 1);  // format word
     _length = 4;
     encode();
 }
@@ -152,7 +128,7 @@ void VxPack::_clear() {
 
 void VxPack::_tag(short id, short type) {
     if (!_reserve(4)) return;
-    putTag(_buffer + _length, id, type);
+    _wc_tag(_buffer + _length, id, type);
     _length += 4;
 }
 
@@ -162,59 +138,17 @@ void VxPack::_store(const char* p, int n) {
     _length += n;
 }
 
-// Every field is written whole or not at all, so a refused write never leaves a
-// header without its value.
-void VxPack::store(short id, int v) {
-    if (!_reserve(8)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldInt);
-    put32(p + 4, static_cast<uint32_t>(v));
-    _length += 8;
-}
+void VxPack::store(short id, int v) { _put(id, v); }
 
-void VxPack::store(short id, char c) {
-    if (!_reserve(5)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldChar);
-    p[4] = c;
-    _length += 5;
-}
+void VxPack::store(short id, char c) { _put(id, c); }
 
-void VxPack::store(short id, unsigned char f) {
-    if (!_reserve(5)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldFlag);
-    p[4] = static_cast<char>(f);
-    _length += 5;
-}
+void VxPack::store(short id, unsigned char f) { _put(id, f); }
 
-void VxPack::store(short id, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    if (!_reserve(8)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldFloat);
-    put32(p + 4, bits);
-    _length += 8;
-}
+void VxPack::store(short id, float f) { _put(id, f); }
 
-void VxPack::store(short id, long long v) {
-    if (!_reserve(12)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldInt64);
-    put64(p + 4, static_cast<uint64_t>(v));
-    _length += 12;
-}
+void VxPack::store(short id, long long v) { _put(id, v); }
 
-void VxPack::store(short id, const VxString& s) {
-    int n = s.length();
-    if (!_reserve(8 + static_cast<int64_t>(n))) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldString);
-    put32(p + 4, static_cast<uint32_t>(n));
-    if (n > 0) std::memcpy(p + 8, s.value(), static_cast<size_t>(n));
-    _length += 8 + n;
-}
+void VxPack::store(short id, const VxString& s) { _putString(id, s); }
 
 void VxPack::store(short id, const char* s) {
     size_t n = s ? std::strlen(s) : 0;
@@ -224,8 +158,8 @@ void VxPack::store(short id, const char* s) {
     }
     if (!_reserve(8 + static_cast<int64_t>(n))) return;
     char* p = _buffer + _length;
-    putTag(p, id, FieldString);
-    put32(p + 4, static_cast<uint32_t>(n));
+    _wc_tag(p, id, FieldString);
+    _wc_int32(p + 4, static_cast<uint32_t>(n));
     if (n > 0) std::memcpy(p + 8, s, n);
     _length += 8 + static_cast<int>(n);
 }
@@ -237,8 +171,8 @@ void VxPack::store(short id, VxPack& r) {
     }
     if (!_reserve(12)) return;
     char* p = _buffer + _length;
-    putTag(p, id, FieldPack);
-    put32(p + 4, static_cast<uint32_t>(r.type()));
+    _wc_tag(p, id, FieldPack);
+    _wc_int32(p + 4, static_cast<uint32_t>(r.type()));
     const int lengthAt = _length + 8;
     _length += 12;
     const int start = _length;
@@ -247,7 +181,7 @@ void VxPack::store(short id, VxPack& r) {
     _lend(r);
     r.encode();
     _reclaim(r);
-    put32(_buffer + lengthAt, static_cast<uint32_t>(_length - start));
+    _wc_int32(_buffer + lengthAt, static_cast<uint32_t>(_length - start));
 }
 
 void VxPack::_debug_print() {
@@ -287,6 +221,7 @@ int VxPack::_unpack(char* data, int n) {
     _capacity = 0;
     _buffer = data;
     _length = (data != nullptr && n > 0) ? n : 0;
+    _decoding = nullptr;
     while (_readtag()) {
         decode();
         _yank();
@@ -309,65 +244,35 @@ bool VxPack::_readtag() {
 }
 
 void VxPack::restore(short id, int& v) {
-    if (_field_id != id || _value_type != FieldInt) return;
-    if (_length < 4) return _skiprest();
-    v = _rc_int32(_buffer);
-    _buffer += 4;
-    _length -= 4;
-    _consumed = 1;
+    if (_field_id == id) _take(v);
 }
 
 void VxPack::restore(short id, char& c) {
-    if (_field_id != id || _value_type != FieldChar) return;
-    if (_length < 1) return _skiprest();
-    c = _buffer[0];
-    _buffer += 1;
-    _length -= 1;
-    _consumed = 1;
+    if (_field_id == id) _take(c);
 }
 
 void VxPack::restore(short id, unsigned char& f) {
-    if (_field_id != id || _value_type != FieldFlag) return;
-    if (_length < 1) return _skiprest();
-    f = static_cast<unsigned char>(_buffer[0]);
-    _buffer += 1;
-    _length -= 1;
-    _consumed = 1;
+    if (_field_id == id) _take(f);
 }
 
 void VxPack::restore(short id, float& f) {
-    if (_field_id != id || _value_type != FieldFloat) return;
-    if (_length < 4) return _skiprest();
-    uint32_t bits = static_cast<uint32_t>(_rc_int32(_buffer));
-    std::memcpy(&f, &bits, 4);
-    _buffer += 4;
-    _length -= 4;
-    _consumed = 1;
+    if (_field_id == id) _take(f);
 }
 
 void VxPack::restore(short id, long long& v) {
-    if (_field_id != id || _value_type != FieldInt64) return;
-    if (_length < 8) return _skiprest();
-    v = _rc_int64(_buffer);
-    _buffer += 8;
-    _length -= 8;
-    _consumed = 1;
+    if (_field_id == id) _take(v);
 }
 
 void VxPack::restore(short id, VxString& s) {
-    if (_field_id != id || _value_type != FieldString) return;
-    if (_length < 4) return _skiprest();
-    int n = _rc_int32(_buffer);
-    if (n < 0 || n > _length - 4) return _skiprest();
-    // An empty text is taken but leaves the member as it was.
-    if (n > 0) s.copy(_buffer + 4, n);
-    _buffer += 4 + n;
-    _length -= 4 + n;
-    _consumed = 1;
+    if (_field_id == id) _take(s);
 }
 
 void VxPack::restore(short id, VxPack& r) {
-    if (_field_id != id || _value_type != FieldPack) return;
+    if (_field_id == id) _take(r);
+}
+
+void VxPack::_take(VxPack& r) {
+    if (_value_type != FieldPack) return;
     if (_length < 8) return _skiprest();
     // A class mismatch or a record nested too deep ends the enclosing range: what follows
     // cannot be trusted to belong to this record.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/VxBase.h"
 #include "core/VxString.h"
@@ -45,6 +46,30 @@ inline long long _rc_int64(const char* p) {
     for (int i = 0; i < 8; ++i)
         v = (v << 8) | u[i];
     return static_cast<long long>(v);
+}
+
+// Big-endian writers of the same; the caller has made room.
+inline void _wc_int16(char* p, int v) {
+    p[0] = static_cast<char>(v >> 8);
+    p[1] = static_cast<char>(v);
+}
+
+inline void _wc_int32(char* p, uint32_t v) {
+    p[0] = static_cast<char>(v >> 24);
+    p[1] = static_cast<char>(v >> 16);
+    p[2] = static_cast<char>(v >> 8);
+    p[3] = static_cast<char>(v);
+}
+
+inline void _wc_int64(char* p, uint64_t v) {
+    _wc_int32(p, static_cast<uint32_t>(v >> 32));
+    _wc_int32(p + 4, static_cast<uint32_t>(v));
+}
+
+// The 4-byte field header: int16 field id, int16 value type.
+inline void _wc_tag(char* p, short id, int type) {
+    _wc_int16(p, id);
+    _wc_int16(p + 2, type);
 }
 
 // Base of every serialisable record. A record class declares its fields once in
@@ -264,6 +289,107 @@ protected:
     void _recordXML(const char* name, int nameLength, VxPack& r);
     // The text member of name in the node being decoded, or null.
     const VxString* _variableXML(const VxString& name) const;
+    // The value writers and readers behind store() and restore(), inline so that the
+    // field table engine runs them without a call. Every field is written whole or not
+    // at all, so a refused write never leaves a header without its value: _put reserves
+    // the field's bytes, _write (for values of fixed size) writes into bytes reserved
+    // before. A reader takes the current field when its value type is the member's,
+    // whatever its id.
+    static constexpr int FixedSize[8] = {0, 8, 5, 0, 0, 8, 5, 12};  // field bytes by value type
+    void _write(short id, int v) {
+        _wc_tag(_buffer + _length, id, FieldInt);
+        _wc_int32(_buffer + _length + 4, static_cast<uint32_t>(v));
+        _length += 8;
+    }
+    void _write(short id, char c) {
+        _wc_tag(_buffer + _length, id, FieldChar);
+        _buffer[_length + 4] = c;
+        _length += 5;
+    }
+    void _write(short id, unsigned char f) {
+        _wc_tag(_buffer + _length, id, FieldFlag);
+        _buffer[_length + 4] = static_cast<char>(f);
+        _length += 5;
+    }
+    void _write(short id, float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        _wc_tag(_buffer + _length, id, FieldFloat);
+        _wc_int32(_buffer + _length + 4, bits);
+        _length += 8;
+    }
+    void _write(short id, long long v) {
+        _wc_tag(_buffer + _length, id, FieldInt64);
+        _wc_int64(_buffer + _length + 4, static_cast<uint64_t>(v));
+        _length += 12;
+    }
+    template <class T>
+    void _put(short id, T v) {
+        static_assert(std::is_arithmetic_v<T>, "strings and records have writers of their own");
+        if (_reserve(FixedSize[_fixedType<T>()])) _write(id, v);
+    }
+    template <class T>
+    static constexpr int _fixedType() {
+        if constexpr (std::is_same_v<T, int>) return FieldInt;
+        if constexpr (std::is_same_v<T, char>) return FieldChar;
+        if constexpr (std::is_same_v<T, unsigned char>) return FieldFlag;
+        if constexpr (std::is_same_v<T, float>) return FieldFloat;
+        if constexpr (std::is_same_v<T, long long>) return FieldInt64;
+        return 0;
+    }
+    // A string field, with room for extra more bytes made at the same time.
+    bool _putString(short id, const VxString& s, int64_t extra = 0) {
+        const int n = s.length();
+        if (!_reserve(8 + static_cast<int64_t>(n) + extra)) return false;
+        _wc_tag(_buffer + _length, id, FieldString);
+        _wc_int32(_buffer + _length + 4, static_cast<uint32_t>(n));
+        if (n > 0) std::memcpy(_buffer + _length + 8, s.value(), static_cast<size_t>(n));
+        _length += 8 + n;
+        return true;
+    }
+    // Fixed-size values: n bytes, read by get once they are known to be there.
+    template <int Type, int N, class T, class Get>
+    void _takeFixed(T& v, Get get) {
+        if (_value_type != Type) return;
+        if (_length < N) return _skiprest();
+        v = get(_buffer);
+        _buffer += N;
+        _length -= N;
+        _consumed = 1;
+    }
+    void _take(int& v) {
+        _takeFixed<FieldInt, 4>(v, [](const char* p) { return _rc_int32(p); });
+    }
+    void _take(char& c) {
+        _takeFixed<FieldChar, 1>(c, [](const char* p) { return p[0]; });
+    }
+    void _take(unsigned char& f) {
+        _takeFixed<FieldFlag, 1>(f, [](const char* p) { return static_cast<unsigned char>(p[0]); });
+    }
+    void _take(float& f) {
+        _takeFixed<FieldFloat, 4>(f, [](const char* p) {
+            uint32_t bits = static_cast<uint32_t>(_rc_int32(p));
+            float out;
+            std::memcpy(&out, &bits, 4);
+            return out;
+        });
+    }
+    void _take(long long& v) {
+        _takeFixed<FieldInt64, 8>(v, [](const char* p) { return _rc_int64(p); });
+    }
+    // An empty text is taken but leaves the member as it was.
+    void _take(VxString& s) {
+        if (_value_type != FieldString) return;
+        if (_length < 4) return _skiprest();
+        const int n = _rc_int32(_buffer);
+        if (n < 0 || n > _length - 4) return _skiprest();
+        if (n > 0) s.copy(_buffer + 4, n);
+        _buffer += 4 + n;
+        _length -= 4 + n;
+        _consumed = 1;
+    }
+    void _take(VxPack& r);
+
     // Passes over the rest of the byte range being read: its decode ends.
     void _skiprest() {
         _buffer += _length;
@@ -280,6 +406,9 @@ protected:
     int _xml_depth;        // indentation level of the XML writer
     int _nesting;          // levels this record sits below the top of the current decode
     bool _incomplete;      // a write since the last pack was refused
+    // The field table, looked up by the first decode() of a byte range and kept for the
+    // range's other fields (the record's class cannot change meanwhile).
+    const VxFieldTable* _decoding;
 };
 
 #endif

@@ -17,14 +17,18 @@ inline void* countedObject(size_t n) {
     return std::malloc(n ? n : 1);
 }
 
-void* operator new(size_t n) {
+// The operators are kept out of line: inlined, the compiler would see free() given what
+// operator new returned and warn of a mismatch.
+__attribute__((noinline)) void* operator new(size_t n) {
     void* p = countedObject(n);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return countedObject(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+__attribute__((noinline)) void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    return countedObject(n);
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 #endif
