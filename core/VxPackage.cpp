@@ -29,19 +29,9 @@ void destroyChildren(VxPackageList& children) {
     }
 }
 
-void appendFiltered(VxString& out, const VxString& text) {
-    const char* p = text.value();
-    int n = text.length();
-    int run = 0;
-    for (int i = 0; i < n; ++i) {
-        char c = p[i];
-        if (c == '(' || c == ')' || c == '=' || c == '\\') {
-            out.append(p + run, i - run);
-            out.append('\\');
-            run = i;
-        }
-    }
-    out.append(p + run, n - run);
+template <class Out>
+void appendFiltered(Out& out, const VxString& text) {
+    vxpackage::filter(text.value(), text.length(), [&out](const char* p, int n) { out.append(p, n); });
 }
 
 struct ClassTree {
@@ -87,8 +77,7 @@ int VxPackage::copy(const VxPackage& other) {
     std::vector<std::pair<const VxPackage*, VxPackage*>> pending;
     for (int i = 0; i < other.length(); ++i) {
         VxPackage* node = new VxPackage();
-        copies.push(node);
-        pending.emplace_back(other.get(i), node);
+        if (copies.pushOwned(node)) pending.emplace_back(other.get(i), node);
     }
     while (!pending.empty()) {
         const VxPackage* from = pending.back().first;
@@ -98,8 +87,7 @@ int VxPackage::copy(const VxPackage& other) {
         to->_value = from->_value;
         for (int i = 0; i < from->length(); ++i) {
             VxPackage* node = new VxPackage();
-            to->_children.push(node);
-            pending.emplace_back(from->get(i), node);
+            if (to->_children.pushOwned(node)) pending.emplace_back(from->get(i), node);
         }
     }
     VxString name(other._name);
@@ -107,9 +95,7 @@ int VxPackage::copy(const VxPackage& other) {
     destroyChildren(_children);
     _name = name;
     _value = value;
-    for (int i = 0; i < copies.length(); ++i)
-        _children.push(copies.get(i));
-    copies.release();
+    _children.steal(copies);
     return 1;
 }
 
@@ -183,18 +169,21 @@ VxString VxPackage::_filter(const VxString& text) const {
 }
 
 VxString VxPackage::compact() const {
-    VxString out;
-    vxpackage::walk(
-        this, [](const VxPackage* node) { return node->length(); },
-        [](const VxPackage* node, int i) { return node->get(i); },
-        [&out](const VxPackage* node) {
-            out.append('(');
-            appendFiltered(out, node->_name);
-            out.append('=');
-            appendFiltered(out, node->_value);
+    bool fits = false;
+    return vxpackage::writeBounded(
+        [this](vxpackage::BoundedText& out) {
+            vxpackage::walk(
+                this, [](const VxPackage* node) { return node->length(); },
+                [](const VxPackage* node, int i) { return node->get(i); },
+                [&out](const VxPackage* node) {
+                    out.append("(", 1);
+                    appendFiltered(out, node->_name);
+                    out.append("=", 1);
+                    appendFiltered(out, node->_value);
+                },
+                [&out](const VxPackage*) { out.append(")", 1); }, [&out] { return out.full(); });
         },
-        [&out](const VxPackage*) { out.append(')'); }, [] { return false; });
-    return out;
+        fits);
 }
 
 bool VxPackage::expand(const VxString& text) {
@@ -223,43 +212,44 @@ void VxPackage::_collect(VxStringList& out) {
     while (!pending.empty()) {
         const VxPackage* node = pending.back();
         pending.pop_back();
-        if (node->_name.length() > 0) out.push(new VxString(node->_name));
-        if (node->_value.length() > 0) out.push(new VxString(node->_value));
+        if (node->_name.length() > 0) out.pushOwned(new VxString(node->_name));
+        if (node->_value.length() > 0) out.pushOwned(new VxString(node->_value));
         for (int i = node->length() - 1; i >= 0; --i)
             pending.push_back(node->get(i));
     }
 }
 
 void VxPackage::_display(int indent) {
-    int d = indent;  // indentation of the node entered or left
-    vxpackage::walk(
-        this, [](VxPackage* node) { return node->length(); },
-        [](VxPackage* node, int i) { return node->get(i); },
-        [&d](VxPackage* node) {
-            if (node->_name.length() > 0) {
-                _vx_space(d + 1);
-                std::cout << node->_name << " => " << std::endl;
-            }
-            if (node->_value.length() > 0) {
-                _vx_space(d + 1);
-                std::cout << node->_value << std::endl;
-            }
-            int kind = node->objtype();
-            if (kind != SCALAR) {
-                _vx_space(d);
-                std::cout << (kind == HASH ? "{" : "(") << std::endl;
-            }
-            ++d;
-        },
-        [&d](VxPackage* node) {
-            --d;
-            int kind = node->objtype();
-            if (kind != SCALAR) {
-                _vx_space(d);
-                std::cout << (kind == HASH ? "}" : ")") << std::endl;
-            }
-        },
-        [] { return false; });
+    // The outline is built first and printed whole, so that one past the budget prints
+    // nothing rather than a part that looks like the whole tree.
+    auto write = [this, indent](vxpackage::BoundedText& out) {
+        auto line = [&out](long long spaces, const VxString& text, const char* end) {
+            out.repeat(" ", 1, spaces);
+            out.append(text);
+            out.append(end);
+        };
+        long long d = indent;  // indentation of the node entered or left
+        vxpackage::walk(
+            this, [](VxPackage* node) { return node->length(); },
+            [](VxPackage* node, int i) { return node->get(i); },
+            [&](VxPackage* node) {
+                if (node->_name.length() > 0) line(d + 1, node->_name, " => \n");
+                if (node->_value.length() > 0) line(d + 1, node->_value, "\n");
+                int kind = node->objtype();
+                if (kind != SCALAR) line(d, VxString(), kind == HASH ? "{\n" : "(\n");
+                ++d;
+            },
+            [&](VxPackage* node) {
+                --d;
+                int kind = node->objtype();
+                if (kind != SCALAR) line(d, VxString(), kind == HASH ? "}\n" : ")\n");
+            },
+            [&out] { return out.full(); });
+    };
+    bool fits = false;
+    VxString text = vxpackage::writeBounded(write, fits);
+    std::cout.write(text.value(), text.length());
+    std::cout.flush();
 }
 
 int _vx_space(int n) {
