@@ -116,8 +116,13 @@ int VxRegEx::_exec(const VxString& text) {
                                    matchContext(_matchContext));
     // A bound that stopped the matcher (or any other failure of it) is no match, told
     // apart from a plain one by its message.
-    if (result < 0 && result != PCRE2_ERROR_NOMATCH)
+    if (result < 0 && result != PCRE2_ERROR_NOMATCH) {
         setMessage(_error, result, "regular expression match failed");
+        // The match data keeps the backtracking frames of its last match for the next
+        // one: after a stopped match that may be the whole heap bound, so it goes.
+        pcre2_match_data_free(matchData(_matchData));
+        _matchData = nullptr;
+    }
     return result;
 }
 
