@@ -27,7 +27,7 @@ inline pcre2_match_context* matchContext(void* p) { return static_cast<pcre2_mat
 // clock is read every few callouts, first when a match is still running after them:
 // most matches end before and never read it.
 struct Deadline {
-    unsigned callouts = 0;
+    unsigned long long callouts = 0;
     Clock::time_point at;
 };
 
