@@ -27,6 +27,26 @@ public:
         }
         return text;
     }
+
+    // The text join(list) gives of a hash's elements in slot order; the hash keeps them.
+    template <class Hash, class T, class Join>
+    static VxString joinvalues(const Hash& hash, Join join) {
+        VxBaseList<T> lent;
+        hash.values(lent);
+        VxString text = join(lent);
+        lent.release();
+        return text;
+    }
+
+    // Moves the elements of parsed into hash under their full names (resname()), a later
+    // one replacing an earlier one of the same name.
+    template <class Hash, class T>
+    static void store(Hash& hash, VxBaseList<T>& parsed) {
+        while (parsed.length() > 0) {
+            T* e = parsed.shift();
+            if (!hash.set(e, e->resname())) delete e;
+        }
+    }
 };
 
 #endif

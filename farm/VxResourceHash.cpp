@@ -1,6 +1,7 @@
 #include "farm/VxResourceHash.h"
 
 #include "core/VxBaseList.h"
+#include "farm/VxFarmText.h"
 #include "farm/VxResourceList.h"
 #include "job/VxReservationList.h"
 
@@ -8,26 +9,15 @@ void VxResourceHash::revert(const VxString& text) {
     clear();
     VxBaseList<VxResource> parsed;
     VxResourceList::parse(text, parsed);
-    while (parsed.length() > 0) {
-        VxResource* r = parsed.shift();
-        if (!set(r, r->resname())) delete r;
-    }
+    VxFarmText::store(*this, parsed);
 }
 
 VxString VxResourceHash::convert() const {
-    VxBaseList<VxResource> lent;
-    values(lent);
-    VxString text = VxResourceList::join(lent);
-    lent.release();
-    return text;
+    return VxFarmText::joinvalues<VxResourceHash, VxResource>(*this, VxResourceList::join);
 }
 
 VxString VxResourceHash::simpleconvert() const {
-    VxBaseList<VxResource> lent;
-    values(lent);
-    VxString text = VxResourceList::simplejoin(lent);
-    lent.release();
-    return text;
+    return VxFarmText::joinvalues<VxResourceHash, VxResource>(*this, VxResourceList::simplejoin);
 }
 
 namespace {
