@@ -212,3 +212,20 @@ void _vx_default_reset_vxdir() {
     state.dir = kBuiltinDir;
     state.level = VX_DIR_LEVEL_BUILTIN;
 }
+
+namespace {
+
+// The client configuration file a test put in place of the default; empty: none.
+VxString& clientConfigOverride() {
+    static VxString path;
+    return path;
+}
+
+}  // namespace
+
+VxString vx_client_config_path() {
+    const VxString& path = clientConfigOverride();
+    return path.length() > 0 ? VxString(path) : vx_default_string(VX_DEFAULT_CLIENT_CONFIG);
+}
+
+void _vx_client_config_set_path(const VxString& path) { clientConfigOverride() = path; }

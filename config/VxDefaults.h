@@ -59,6 +59,10 @@ enum {
     VX_DIR_LEVEL_API = 4      // the programming interface
 };
 
+// The client configuration file every client configuration reads: the text default of
+// VX_DEFAULT_CLIENT_CONFIG ("/etc/vx.conf"), or the file a test put in its place.
+VxString vx_client_config_path();
+
 // A copy of the current install directory.
 VxString vx_default_get_vxdir();
 // Offers a new install directory at a level; an empty text is ignored.

@@ -72,6 +72,12 @@ inline constexpr int RegexMilliseconds = 1000;
 // gigabyte. Real packages are a few kilobytes; past this the writer fails.
 inline constexpr int PackageTextBytes = 64 << 20;
 
+// Most bytes of a login shell's output that an environment capture keeps. The output is
+// read to its end all the same (so the shell never blocks on a full pipe), but a login
+// script that prints without end must not fill memory; a real environment is a few
+// kilobytes.
+inline constexpr long long LoginOutputBytes = 16LL << 20;
+
 // Bounds of one parse of a multi-section configuration file (callback definitions, path
 // maps, a worker's reply). A header can name a whole range of sections, every assignment
 // goes to each of them and a parent's options are copied into each, so a few lines could

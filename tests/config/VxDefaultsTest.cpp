@@ -13,35 +13,11 @@
 #include "config/VxDefaultsTesting.h"
 #include "core/VxDebug.h"
 #include "core/VxTimeService.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
 std::string str(const VxString& s) { return std::string(s.value(), s.length()); }
-
-// Sends the process log to a private file for the life of the guard.
-class LogCapture {
-public:
-    LogCapture() {
-        char tmpl[] = "/tmp/vxdefaults_log.XXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd >= 0) close(fd);
-        path_ = tmpl;
-        vx_debug_filename(VxString(path_.c_str()), 0);
-    }
-    ~LogCapture() {
-        vx_debug_filename(VxString(), 0);
-        std::remove(path_.c_str());
-    }
-    std::string text() const {
-        std::ifstream in(path_);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
-private:
-    std::string path_;
-};
 
 class VxDefaultsTest : public ::testing::Test {
 protected:

@@ -1,0 +1,161 @@
+#include "config/VxClientConfig.h"
+
+#include "config/VxConfig.h"
+#include "config/VxDefaults.h"
+#include "config/VxEnv.h"
+#include "config/VxFlags.h"
+#include "core/VxDebug.h"
+#include "core/VxTypeCodes.h"
+
+namespace {
+
+// An integer key: its leading number, or the default when the key is empty or reads 0.
+int integerKey(const VxConfig& file, const char* key, int number) {
+    const int v = file.option(VxString(key)).integervalue();
+    return v != 0 ? v : vx_default_int(number);
+}
+
+// A text key, or the default when it is empty.
+VxString textKey(const VxConfig& file, const char* key, int number) {
+    const VxString& v = file.option(VxString(key));
+    return v.length() > 0 ? VxString(v) : vx_default_string(number);
+}
+
+}  // namespace
+
+VxClientConfig::VxClientConfig()
+    : _worker_port(0),
+      _supervisor_port(0),
+      _supervisor_sub_port(0),
+      _supervisor_http_port(0),
+      _client_flags(0),
+      _client_job_flags(0),
+      _client_timeout(0) {
+    VxEnv env;
+    env.setToEnv();
+    vx_default_set_vxdir(env.value(VxString("VX_DIR")), VX_DIR_LEVEL_ENV);
+
+    const VxConfig file(vx_client_config_path());
+    auto key = [&file](const char* name) -> const VxString& { return file.option(VxString(name)); };
+    vx_default_set_vxdir(key("vx_directory"), VX_DIR_LEVEL_CONFIG);
+
+    const VxString supervisor = env.value(VxString("VX_SUPERVISOR"));
+    if (supervisor.length() > 0) {
+        supervisor_hosts(supervisor);
+    } else {
+        supervisor_hosts(key("supervisor_host"));
+        if (key("vx_supervisor").length() > 0) supervisor_hosts(key("vx_supervisor"));
+    }
+
+    const VxString domain = env.value(VxString("VX_DOMAIN"));
+    if (domain.length() > 0) {
+        _vx_domain = domain;
+    } else {
+        _vx_domain = key("supervisor_domain");
+        if (key("vx_domain").length() > 0) _vx_domain = key("vx_domain");
+    }
+    if (key("vx_region").length() > 0) _vx_region = key("vx_region");
+
+    _supervisor_logpath = textKey(file, "supervisor_logpath", VX_DEFAULT_SUPERVISOR_LOGPATH);
+    _worker_address = key("worker_address");
+    _worker_template_path = textKey(file, "worker_template_path", VX_DEFAULT_WORKER_TEMPLATE_PATH);
+    _worker_path_map = key("worker_path_map");
+    _worker_logpath = textKey(file, "worker_logpath", VX_DEFAULT_WORKER_LOGPATH);
+    _client_logpath = key("client_logpath");
+    _worker_logmode = textKey(file, "worker_logmode", VX_DEFAULT_WORKER_LOGMODE);
+
+    _client_timeout = integerKey(file, "client_timeout", VX_DEFAULT_CLIENT_TIMEOUT);
+    _worker_port = integerKey(file, "worker_port", VX_DEFAULT_WORKER_PORT);
+    _supervisor_port = integerKey(file, "supervisor_port", VX_DEFAULT_SUPERVISOR_PORT);
+    _supervisor_sub_port = integerKey(file, "supervisor_sub_port", VX_DEFAULT_SUPERVISOR_SUB_PORT);
+    _supervisor_http_port = integerKey(file, "supervisor_http_port", VX_DEFAULT_SUPERVISOR_HTTP_PORT);
+
+    _client_mail_address = key("client_mail_address");
+    _client_account = key("client_account");
+    _client_host_domain = key("client_host_domain");
+    _client_priority = key("client_priority");
+    _client_p_agenda_priority = key("client_p_agenda_priority");
+    _client_cluster = key("client_cluster");
+    _client_restrictions = key("client_restrictions");
+    _client_drive_map = key("client_drive_map");
+    _client_path_map = key("client_path_map");
+
+    // A key written empty means no job flags at all; only an absent key takes the default.
+    _client_job_flags = file.exists(VxString("client_job_flags"))
+                            ? vx_job_flag_int(key("client_job_flags"))
+                            : vx_default_int(VX_DEFAULT_CLIENT_JOB_FLAGS);
+    _client_flags = vx_client_flag_int(key("client_flags"));
+}
+
+VxClientConfig::~VxClientConfig() {}
+
+int VxClientConfig::type() { return vxtype::VxClientConfig; }
+
+void VxClientConfig::supervisor_hosts(const VxString& text) {
+    _vx_supervisor = text;
+    const char* p = text.value();
+    const int n = text.length();
+    int start = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && p[i] != ' ' && p[i] != ',') continue;
+        if (i > start) _supervisor_hosts.pushOwned(new VxHostname(VxString(p + start, i - start)));
+        start = i + 1;
+    }
+}
+
+void VxClientConfig::add_supervisor_host(VxHostname* host) {
+    if (host == nullptr) return;
+    const VxString shown = host->value();
+    for (int i = 0; i < _supervisor_hosts.length(); ++i) {
+        const VxHostname* listed = _supervisor_hosts.get(i);
+        if (listed != nullptr && listed->value() == shown) {
+            delete host;
+            return;
+        }
+    }
+    _supervisor_hosts.pushOwned(host);
+}
+
+VxString VxClientConfig::vx_directory() const { return vx_default_get_vxdir(); }
+
+const VxString& VxClientConfig::client_logpath() const {
+    return _client_logpath.length() > 0 ? _client_logpath : _supervisor_logpath;
+}
+
+void VxClientConfig::display() {
+    VxDebug* log = vx_debug_obj();
+    auto line = [log](const char* name, const auto& value) {
+        log->lock();
+        *log << name << value << "\n";
+        log->unlock();
+    };
+    line("vx_supervisor(s) total: ", _supervisor_hosts.length());
+    for (int i = 0; i < _supervisor_hosts.length(); ++i) {
+        const VxHostname* host = _supervisor_hosts.get(i);
+        if (host != nullptr) line("vx_supervisor: ", host->value());
+    }
+    line("vx_domain: ", _vx_domain);
+    line("vx_region: ", _vx_region);
+    line("supervisor_port: ", _supervisor_port);
+    line("supervisor_sub_port: ", _supervisor_sub_port);
+    line("supervisor_logpath: ", _supervisor_logpath);
+    line("worker_address: ", _worker_address);
+    line("worker_logmode: ", _worker_logmode);
+    line("worker_logpath: ", _worker_logpath);
+    line("worker_template_path: ", _worker_template_path);
+    line("worker_path_map: ", _worker_path_map);
+    line("worker_port: ", _worker_port);
+    line("client_logpath: ", _client_logpath);
+    line("client_path_map: ", _client_path_map);
+    line("client_cluster: ", _client_cluster);
+    line("client_host_domain: ", _client_host_domain);
+    line("client_account: ", _client_account);
+    line("client_restrictions: ", _client_restrictions);
+    line("client_drive_map: ", _client_drive_map);
+    line("client_mail_address: ", _client_mail_address);
+    line("client_priority: ", _client_priority);
+    line("client_p_agenda_priority: ", _client_p_agenda_priority);
+    line("client_flags: ", _client_flags);
+    line("client_job_flags: ", _client_job_flags);
+    line("client_timeout: ", _client_timeout);
+}
