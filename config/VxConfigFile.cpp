@@ -19,6 +19,8 @@ struct Caps {
     long long sections = vxlimit::ConfigSections;
     long long stores = vxlimit::ConfigStores;
     long long bytes = vxlimit::ConfigStoreBytes;
+    long long references = vxlimit::ConfigReferences;
+    long long expandBytes = vxlimit::ConfigExpandBytes;
 } caps;
 
 bool is(const VxString& t, char c) { return t.length() == 1 && t.value()[0] == c; }
@@ -235,7 +237,7 @@ struct VxConfigFile::Expansion {
     // empty text) once the budget is spent.
     bool take(long long cost) {
         if (spent) return false;
-        if (references >= vxlimit::ConfigReferences || cost > vxlimit::ConfigExpandBytes - bytes) {
+        if (references >= caps.references || cost > caps.expandBytes - bytes) {
             spent = true;
             return false;
         }
@@ -475,11 +477,14 @@ private:
     long long _bytes = 0;
 };
 
-void _vx_config_file_caps(long long sections, long long stores, long long bytes) {
+void _vx_config_file_caps(long long sections, long long stores, long long bytes, long long references,
+                          long long expandBytes) {
     const Caps limits;
     caps.sections = sections >= 0 ? sections : limits.sections;
     caps.stores = stores >= 0 ? stores : limits.stores;
     caps.bytes = bytes >= 0 ? bytes : limits.bytes;
+    caps.references = references >= 0 ? references : limits.references;
+    caps.expandBytes = expandBytes >= 0 ? expandBytes : limits.expandBytes;
 }
 
 VxConfigFile::VxConfigFile() : _default("default"), _lowercase(0) {}

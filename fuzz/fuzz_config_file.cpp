@@ -4,21 +4,28 @@
 // for; the sections are then read as a callback definition file.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "config/VxConfigFile.h"
-#include "core/VxLimits.h"
+#include "config/VxConfigFileTesting.h"
 #include "core/VxString.h"
 #include "core/VxStringList.h"
 #include "job/VxCallbackList.h"
+#include "tests/support/FuzzSupport.h"
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
-}
+// Each parse runs with caps a hundred times lower than the real ones (which the unit
+// tests reach), so that inputs at the caps stay quick and the caps are met often.
+const long long kSections = 1000;
+const long long kStoreBytes = 2 << 20;
+const long long kExpandBytes = 1 << 20;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    _vx_config_file_caps(kSections, 10000, kStoreBytes, 10000, kExpandBytes);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 65536) return 0;
@@ -31,22 +38,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     VxStringList names;
     file.keys(names);
-    check(names.length() <= 2 * vxlimit::ConfigSections);
+    fuzzCheck(names.length() <= 2 * kSections);
     long long bytes = 0;
     for (int i = 0; i < names.length(); ++i) {
         const VxConfig* section = file.config(*names.get(i));
-        check(section != nullptr && section->name() == *names.get(i));
+        fuzzCheck(section != nullptr && section->name() == *names.get(i));
         const VxStringList keys = section->optionlist();
         for (int k = 0; k < keys.length(); ++k)
             bytes += section->option(*keys.get(k)).length();
     }
     // Stored bytes plus what expansion may add, per parse.
-    check(bytes <= 2 * (vxlimit::ConfigStoreBytes + vxlimit::ConfigExpandBytes));
+    fuzzCheck(bytes <= 2 * (kStoreBytes + kExpandBytes));
 
     VxCallbackList callbacks;
     callbacks._load(file);
-    check(callbacks.length() <= names.length());
+    fuzzCheck(callbacks.length() <= names.length());
     for (int i = 0; i < callbacks.length(); ++i)
-        check(callbacks.get(i)->code().length() > 0);
+        fuzzCheck(callbacks.get(i)->code().length() > 0);
     return 0;
 }

@@ -4,50 +4,42 @@
 // is valid, and a callback id reads back as itself (a call id below -2 as none).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/VxString.h"
 #include "core/VxStringHash.h"
 #include "job/VxCallback.h"
 #include "job/VxCallbackId.h"
 #include "job/VxEvent.h"
-
-namespace {
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
-}  // namespace
+#include "tests/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
     const VxString text(reinterpret_cast<const char*>(data), static_cast<int>(size));
 
     const VxEvent event(text);
-    check(VxEvent::isvalid(text) == (event.category() != VxEvent::NONE));
+    fuzzCheck(VxEvent::isvalid(text) == (event.category() != VxEvent::NONE));
     const VxString once = event.fullname();
     const VxEvent again(once);
-    check(again.fullname() == once);
-    check(again.category() == event.category());
+    fuzzCheck(again.fullname() == once);
+    fuzzCheck(again.category() == event.category());
     event.effectivename();
 
     const VxCallbackId id(text);
     const VxCallbackId back(id.value());
-    check(back.id() == id.id());
-    check(back.callid() == (id.callid() < -2 ? -1 : id.callid()));
+    fuzzCheck(back.id() == id.id());
+    fuzzCheck(back.callid() == (id.callid() < -2 ? -1 : id.callid()));
 
     VxCallback callback;
     callback.ready(text);
     VxStringHash states;
     callback.ready(states);
-    check(states.length() <= text.length() + 1);
+    fuzzCheck(states.length() <= text.length() + 1);
 
     callback.triggers(text);
     VxEventList events;
     callback.triggers(events);
-    check(events.length() <= text.length());
+    fuzzCheck(events.length() <= text.length());
     for (int i = 0; i < events.length(); ++i)
-        check(VxEvent::isvalid(events.get(i)->fullname()));
+        fuzzCheck(VxEvent::isvalid(events.get(i)->fullname()));
     return 0;
 }

@@ -3,23 +3,14 @@
 // for every pair some form of the text carries.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
+#include "config/VxConfigFileTesting.h"
 #include "config/VxPathMapText.h"
 #include "core/VxString.h"
 #include "core/VxStringList.h"
+#include "tests/support/FuzzSupport.h"
 
 namespace {
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
-bool sameBytes(const VxString& a, const VxString& b) {
-    return a.length() == b.length() &&
-           std::memcmp(a.value(), b.value(), static_cast<size_t>(a.length())) == 0;
-}
 
 // Whether a written pair reads back: no byte the reader stops at or removes (control
 // bytes other than TAB), no "$" in a to-path (a reference), and neither path a lone
@@ -35,12 +26,19 @@ bool carried(const VxString& path, bool toPath) {
 
 }  // namespace
 
+// Each parse runs with caps a hundred times lower than the real ones (which the unit
+// tests reach), so that inputs at the caps stay quick and the caps are met often.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    _vx_config_file_caps(1000, 10000, 2 << 20, 10000, 1 << 20);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
     VxPathMap map;
     VxPathMapText::revert(map, reinterpret_cast<const char*>(data), static_cast<int>(size));
     const VxStringList& keys = map.directmap_keys();
-    check(keys.length() == map.directmap().length());
+    fuzzCheck(keys.length() == map.directmap().length());
 
     const VxString text = VxPathMapText::convert(map);
     VxPathMap back;
@@ -55,16 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!carried(from, false) || !carried(*map.directmap().get(from), true)) break;
         ++carriedPairs;
     }
-    check(backKeys.length() >= carriedPairs);
+    fuzzCheck(backKeys.length() >= carriedPairs);
     for (int i = 0; i < carriedPairs; ++i) {
         const VxString& from = *keys.get(i);
-        check(sameBytes(*backKeys.get(i), from));
+        fuzzCheck(sameBytes(*backKeys.get(i), from));
         const VxString* to = back.directmap().get(from);
-        check(to != nullptr && sameBytes(*to, *map.directmap().get(from)));
+        fuzzCheck(to != nullptr && sameBytes(*to, *map.directmap().get(from)));
     }
     if (carriedPairs == keys.length()) {
-        check(backKeys.length() == keys.length());
-        check(sameBytes(VxPathMapText::convert(back), text));
+        fuzzCheck(backKeys.length() == keys.length());
+        fuzzCheck(sameBytes(VxPathMapText::convert(back), text));
     }
     return 0;
 }
