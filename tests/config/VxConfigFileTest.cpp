@@ -408,6 +408,12 @@ TEST(VxConfigFileTest, KeysExportAndRelease) {
     f.parse(vx("[a]\nm = 3\n"));
     EXPECT_EQ(options(*f.config("a")), (Options{{"k", "1"}, {"m", "3"}}));
 
+    VxConfigFile one;
+    one.parse(vx("[a]\nk = 1\nl = \"x y\"\n"));
+    testing::internal::CaptureStdout();
+    one.display();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[a]\nk = '1'\nl = 'x y'\n");
+
     // After release the caller owns the sections.
     VxConfig* a = f.config("a");
     VxConfig* b = f.config("b");
