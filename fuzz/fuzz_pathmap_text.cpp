@@ -1,6 +1,6 @@
 // Path maps arrive as text in settings and in a worker's reply. Reading must never
-// fault; the text form written back must read back as the same pairs in the same order,
-// for every pair some form of the text carries.
+// fault; the text form written back must read back as the same pairs in the same order
+// when some form of the text carries every pair.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-// Whether a written pair reads back: no byte the reader stops at or removes (control
-// bytes other than TAB), no "$" in a to-path (a reference), and neither path a lone
-// double quote (read as the closing quote).
+// Whether a written path reads back: no byte the reader stops at or removes (control
+// bytes other than TAB), no "$" in a to-path (a reference), and not a lone double quote
+// (read as the closing quote).
 bool carried(const VxString& path, bool toPath) {
     if (path.length() == 1 && path.value()[0] == '"') return false;
     for (int i = 0; i < path.length(); ++i) {
@@ -45,8 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VxPathMapText::parse(back, text);
     const VxStringList& backKeys = back.directmap_keys();
 
-    // Pairs up to the first one that no form carries come back; when there is none,
-    // all of them, and nothing else.
+    // When every pair is carried, all of them come back, in order and nothing else, and
+    // are written the same again. A pair that no form carries is written as it always
+    // was, and a line break in it can make the rest of its line a pair of its own, which
+    // may replace an earlier to-path: then only the from-paths before it are sure to
+    // come back, in order.
     int carriedPairs = 0;
     while (carriedPairs < keys.length()) {
         const VxString& from = *keys.get(carriedPairs);
@@ -54,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++carriedPairs;
     }
     fuzzCheck(backKeys.length() >= carriedPairs);
-    for (int i = 0; i < carriedPairs; ++i) {
-        const VxString& from = *keys.get(i);
-        fuzzCheck(sameBytes(*backKeys.get(i), from));
-        const VxString* to = back.directmap().get(from);
-        fuzzCheck(to != nullptr && sameBytes(*to, *map.directmap().get(from)));
-    }
+    for (int i = 0; i < carriedPairs; ++i)
+        fuzzCheck(sameBytes(*backKeys.get(i), *keys.get(i)));
     if (carriedPairs == keys.length()) {
         fuzzCheck(backKeys.length() == keys.length());
+        for (int i = 0; i < keys.length(); ++i) {
+            const VxString* to = back.directmap().get(*keys.get(i));
+            fuzzCheck(to != nullptr && sameBytes(*to, *map.directmap().get(*keys.get(i))));
+        }
         fuzzCheck(sameBytes(VxPathMapText::convert(back), text));
     }
     return 0;
