@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 
 namespace {
@@ -148,29 +149,14 @@ int VxError::type() { return vxtype::VxError; }
 
 VxString VxError::typeXML() { return VxString(vxxml::VxError); }
 
-// Binary form: field 1 the number, field 2 the values as a nested macro record.
-void VxError::encode() {
-    store(1, _number);
-    store(2, _values);
-}
-
-void VxError::decode() {
-    switch (_field_id) {
-    case 1: restore(1, _number); break;
-    case 2: restore(2, _values); break;
-    default: break;
-    }
-}
-
-// XML form: "number", then "values".
-void VxError::encodeXML() {
-    storeXML(VxString("number"), _number);
-    storeXML(VxString("values"), _values);
-}
-
-void VxError::decodeXML() {
-    restoreXML(VxString("number"), _number);
-    restoreXML(VxString("values"), _values);
+// Binary form: field 1 the number, field 2 the values as a nested macro record; the XML
+// form names them "number" and "values".
+const VxFieldTable& VxError::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxError::_number>(1, "number"),
+        vxfield<&VxError::_values>(2, "values"),
+    };
+    return table;
 }
 
 void FATALERROR(int number) {

@@ -5,6 +5,7 @@
 
 #include <expat.h>
 
+#include "core/VxFieldTable.h"
 #include "core/VxLimits.h"
 #include "core/VxPackObj.h"
 #include "core/VxPackObjList.h"
@@ -64,6 +65,19 @@ VxPack::~VxPack() { _clear(); }
 int VxPack::type() { return vxtype::VxPack; }
 
 VxString VxPack::typeXML() { return VxString(vxxml::VxPack); }
+
+const VxFieldTable& VxPack::fieldTable() const {
+    static const VxFieldTable none;
+    return none;
+}
+
+void VxPack::encode() { fieldTable().encode(*this); }
+
+void VxPack::decode() { fieldTable().decode(*this); }
+
+void VxPack::encodeXML() { fieldTable().encodeXML(*this); }
+
+void VxPack::decodeXML() { fieldTable().decodeXML(*this); }
 
 // ---- writing ----
 
@@ -417,11 +431,10 @@ const char* xmlEscape(char c) {
 
 }  // namespace
 
-void VxPack::_textXML(const VxString& name, const char* p, int n, bool escape) {
-    _tagXML(name, FieldString);
+void VxPack::_textXML(const char* name, int nameLength, const char* p, int n, bool escape) {
     _indentXML(_xml_depth);
     _storeXML("<", 1);
-    _storeXML(name.value(), name.length());
+    _storeXML(name, nameLength);
     _storeXML(">", 1);
     if (escape) {
         int run = 0;  // bytes before i not yet written
@@ -437,42 +450,71 @@ void VxPack::_textXML(const VxString& name, const char* p, int n, bool escape) {
         _storeXML(p, n);
     }
     _storeXML("</", 2);
-    _storeXML(name.value(), name.length());
+    _storeXML(name, nameLength);
     _storeXML(">\n", 2);
 }
 
-void VxPack::storeXML(const VxString& name, const VxString& value) {
-    _textXML(name, value.value(), value.length(), true);
+namespace {
+
+int textLength(const char* s) {
+    size_t n = s != nullptr ? std::strlen(s) : 0;
+    return n > INT32_MAX ? 0 : static_cast<int>(n);
 }
 
-void VxPack::storeXML(const VxString& name, const char* value) {
-    size_t n = value ? std::strlen(value) : 0;
-    if (n > INT32_MAX) n = 0;
-    _textXML(name, value, static_cast<int>(n), true);
+}  // namespace
+
+void VxPack::storeXML(const char* name, const VxString& value) {
+    _textXML(name, textLength(name), value.value(), value.length(), true);
 }
 
-void VxPack::storeXML(const VxString& name, int value) {
+void VxPack::storeXML(const char* name, const char* value) {
+    _textXML(name, textLength(name), value, textLength(value), true);
+}
+
+void VxPack::storeXML(const char* name, int value) {
     VxString text(value);
-    _textXML(name, text.value(), text.length(), false);
+    _textXML(name, textLength(name), text.value(), text.length(), false);
 }
 
-void VxPack::storeXML(const VxString& name, long long value) {
+void VxPack::storeXML(const char* name, long long value) {
     VxString text(value);
-    _textXML(name, text.value(), text.length(), false);
+    _textXML(name, textLength(name), text.value(), text.length(), false);
 }
 
-void VxPack::storeXML(const VxString& name, float value) {
+void VxPack::storeXML(const char* name, float value) {
     VxString text(value);
-    _textXML(name, text.value(), text.length(), false);
+    _textXML(name, textLength(name), text.value(), text.length(), false);
 }
 
 // A NUL byte has no form in XML and would make the document unreadable: char 0 is the
 // empty element, which reads back as 0.
-void VxPack::storeXML(const VxString& name, char value) { _textXML(name, &value, value != 0 ? 1 : 0, true); }
-
-void VxPack::storeXML(const VxString& name, unsigned char value) {
-    _textXML(name, value ? "1" : "0", 1, false);
+void VxPack::storeXML(const char* name, char value) {
+    _textXML(name, textLength(name), &value, value != 0 ? 1 : 0, true);
 }
+
+void VxPack::storeXML(const char* name, unsigned char value) {
+    _textXML(name, textLength(name), value ? "1" : "0", 1, false);
+}
+
+void VxPack::storeXML(const char* name, VxPack& r) { _recordXML(name, textLength(name), r); }
+
+void VxPack::storeXML(const VxString& name, const VxString& value) {
+    _textXML(name.value(), name.length(), value.value(), value.length(), true);
+}
+
+void VxPack::storeXML(const VxString& name, const char* value) { storeXML(name.value(), value); }
+
+void VxPack::storeXML(const VxString& name, int value) { storeXML(name.value(), value); }
+
+void VxPack::storeXML(const VxString& name, long long value) { storeXML(name.value(), value); }
+
+void VxPack::storeXML(const VxString& name, float value) { storeXML(name.value(), value); }
+
+void VxPack::storeXML(const VxString& name, char value) { storeXML(name.value(), value); }
+
+void VxPack::storeXML(const VxString& name, unsigned char value) { storeXML(name.value(), value); }
+
+void VxPack::storeXML(const VxString& name, VxPack& r) { _recordXML(name.value(), name.length(), r); }
 
 void VxPack::_objectXML() {
     VxString name = typeXML();
@@ -493,11 +535,11 @@ void VxPack::_packageXML() {
     _objectXML();
 }
 
-void VxPack::storeXML(const VxString& name, VxPack& r) {
+void VxPack::_recordXML(const char* name, int nameLength, VxPack& r) {
     if (&r == this) return;
     _indentXML(_xml_depth);
     _storeXML("<", 1);
-    _storeXML(name.value(), name.length());
+    _storeXML(name, nameLength);
     _storeXML(">\n", 2);
 
     // The nested record writes its object element straight into this buffer (the text it
@@ -517,7 +559,7 @@ void VxPack::storeXML(const VxString& name, VxPack& r) {
 
     _indentXML(_xml_depth);
     _storeXML("</", 2);
-    _storeXML(name.value(), name.length());
+    _storeXML(name, nameLength);
     _storeXML(">\n", 2);
 }
 
@@ -525,7 +567,7 @@ void VxPack::packXML() {
     if (_capacity == 0) _buffer = nullptr;
     _length = 0;
     _xml_depth = 0;
-    storeXML(VxString("version"), VxString("1"));
+    storeXML("version", "1");
     VxString name = typeXML();
     _storeXML("<object type = '", 16);
     _storeXML(name.value(), name.length());
@@ -654,6 +696,32 @@ void VxPack::restoreXML(const VxString& name, VxString& value) {
         value.clear();
     }
 }
+
+namespace {
+
+// The lookup key for an element name given as text: one string per thread, reused, so
+// that reading a member by a literal name builds no string.
+const VxString& nameKey(const char* name) {
+    thread_local VxString key;
+    key.copy(name != nullptr ? name : "");
+    return key;
+}
+
+}  // namespace
+
+void VxPack::restoreXML(const char* name, VxString& value) { restoreXML(nameKey(name), value); }
+
+void VxPack::restoreXML(const char* name, int& value) { restoreXML(nameKey(name), value); }
+
+void VxPack::restoreXML(const char* name, long long& value) { restoreXML(nameKey(name), value); }
+
+void VxPack::restoreXML(const char* name, float& value) { restoreXML(nameKey(name), value); }
+
+void VxPack::restoreXML(const char* name, char& value) { restoreXML(nameKey(name), value); }
+
+void VxPack::restoreXML(const char* name, unsigned char& value) { restoreXML(nameKey(name), value); }
+
+void VxPack::restoreXML(const char* name, VxPack& r) { restoreXML(nameKey(name), r); }
 
 void VxPack::restoreXML(const VxString& name, int& value) {
     if (const VxString* text = _variableXML(name)) value = text->integervalue();

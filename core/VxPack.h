@@ -7,6 +7,7 @@
 #include "core/VxBase.h"
 #include "core/VxString.h"
 
+class VxFieldTable;
 class VxPackObj;
 
 // Byte order of the binary record format: every integer is big-endian two's complement.
@@ -45,9 +46,11 @@ inline long long _rc_int64(const char* p) {
     return static_cast<long long>(v);
 }
 
-// Base of every serialisable record. A record class says in encode() which member goes
-// under which field number, and in decode() takes the field just read back into its
-// member; VxPack turns that into bytes and back.
+// Base of every serialisable record. A record class declares its fields once in
+// fieldTable() (field id, XML element name, member; see VxFieldTable.h) and the default
+// encode(), decode(), encodeXML() and decodeXML() write and read both forms from it; a
+// record with an irregular field overrides one of them, calls VxPack's version and adds
+// its own store/restore/storeXML/restoreXML code. VxPack turns that into bytes and back.
 //
 // Packed record:   int32 format word (1), then the fields until the bytes end.
 // Field:           int16 field id | int16 value type | value
@@ -84,11 +87,13 @@ public:
     ~VxPack() override;
 
     int type() override;
-    virtual void encode() = 0;
-    virtual void decode() = 0;
+    // Stores the record's fields (by default those of its field table).
+    virtual void encode();
+    // Takes the field whose header has just been read (by default through the table).
+    virtual void decode();
     virtual VxString typeXML();
-    virtual void encodeXML() = 0;
-    virtual void decodeXML() = 0;
+    virtual void encodeXML();
+    virtual void decodeXML();
 
     // Writing. The bytes stay the record's and are valid until its next write, _clear(),
     // unpack() or destruction.
@@ -136,6 +141,14 @@ public:
     void showXML();
 
     // Each appends one member element at the record's XML depth.
+    void storeXML(const char* name, const VxString& value);
+    void storeXML(const char* name, const char* value);  // null: an empty element
+    void storeXML(const char* name, int value);
+    void storeXML(const char* name, long long value);
+    void storeXML(const char* name, float value);
+    void storeXML(const char* name, char value);  // 0: an empty element
+    void storeXML(const char* name, unsigned char value);
+    void storeXML(const char* name, VxPack& r);  // r must not be this record
     void storeXML(const VxString& name, const VxString& value);
     void storeXML(const VxString& name, const char* value);  // null: an empty element
     void storeXML(const VxString& name, int value);
@@ -152,6 +165,13 @@ public:
     int _unpackXML(VxPackObj* node);
 
     // Each reads the member from the node being decoded; absent names change nothing.
+    void restoreXML(const char* name, VxString& value);  // keeps the secure flag
+    void restoreXML(const char* name, int& value);
+    void restoreXML(const char* name, long long& value);
+    void restoreXML(const char* name, float& value);
+    void restoreXML(const char* name, char& value);  // an empty text gives 0
+    void restoreXML(const char* name, unsigned char& value);
+    void restoreXML(const char* name, VxPack& r);
     void restoreXML(const VxString& name, VxString& value);  // keeps the secure flag
     void restoreXML(const VxString& name, int& value);
     void restoreXML(const VxString& name, long long& value);
@@ -185,6 +205,14 @@ public:
     void _yank();
 
 protected:
+    friend class VxFieldTable;
+    friend struct VxPackTestPeer;
+
+    // The record's serialised fields; the base's is empty (a record without fields).
+    virtual const VxFieldTable& fieldTable() const;
+    // The field id of the field being read, for decode() overrides.
+    int fieldId() const { return _field_id; }
+
     // Makes room for n more output bytes; false (nothing changed) when the buffer
     // cannot hold them: sizes are reckoned in 64 bits and never exceed INT32_MAX.
     bool _reserve(int64_t n) { return static_cast<int64_t>(_length) + n <= _capacity || _grow(n); }
@@ -193,7 +221,8 @@ protected:
     void _objectXML();
     void _indentXML(int depth);
     // Appends a text member element; escape says whether the text needs escaping.
-    void _textXML(const VxString& name, const char* p, int n, bool escape);
+    void _textXML(const char* name, int nameLength, const char* p, int n, bool escape);
+    void _recordXML(const char* name, int nameLength, VxPack& r);
     // The text member of name in the node being decoded, or null.
     const VxString* _variableXML(const VxString& name) const;
     // Passes over the rest of the byte range being read: its decode ends.

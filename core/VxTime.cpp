@@ -15,6 +15,7 @@
 
 #include "config/VxDefaults.h"
 #include "core/VxDebug.h"
+#include "core/VxFieldTable.h"
 #include "core/VxStringList.h"
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
@@ -354,17 +355,12 @@ int VxTime::type() { return vxtype::VxTime; }
 
 VxString VxTime::typeXML() { return VxString(vxxml::VxTime); }
 
-void VxTime::encode() { store(1, _value); }
-
-void VxTime::decode() {
-    switch (_field_id) {
-    case 1: restore(1, _value); break;
-    }
+const VxFieldTable& VxTime::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxTime::_value>(1, "value"),
+    };
+    return table;
 }
-
-void VxTime::encodeXML() { storeXML(VxString("value"), _value); }
-
-void VxTime::decodeXML() { restoreXML(VxString("value"), _value); }
 
 void vx_time_tokenize(const VxString& text, VxStringList& tokens) {
     std::vector<VxString> found;

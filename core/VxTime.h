@@ -61,16 +61,15 @@ public:
 
     int type() override;
     VxString typeXML() override;
-    void encode() override;
-    void decode() override;
-    void encodeXML() override;
-    void decodeXML() override;
 
     // The process-wide clock offset and its state: settled (the offset file is not read
     // any more) and reference (this process is the time reference: no offset ever).
     static int _diff;
     static bool _init;
     static bool _reference;
+
+protected:
+    const VxFieldTable& fieldTable() const override;
 
 private:
     static void _sync(const VxString* host);

@@ -7,9 +7,19 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/FieldRows.h"
+
 namespace {
 
 std::string text(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
+
+TEST(VxErrorTest, FieldTable) {
+    VxError e;
+    const std::vector<FieldRow> format = {{1, "number", VxPack::FieldInt, 0},
+                                          {2, "values", VxPack::FieldPack, 98}};
+    EXPECT_EQ(fieldRows(e), format);
+    EXPECT_EQ(fieldTableFaults(e), "");
+}
 
 TEST(VxErrorTest, DefaultIsNoError) {
     VxError e;

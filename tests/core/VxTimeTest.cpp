@@ -22,6 +22,7 @@
 #include "core/VxStringList.h"
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
+#include "tests/support/FieldRows.h"
 
 namespace {
 
@@ -301,6 +302,12 @@ TEST_F(VxTimeTest, ParsingLocalTimeTakesStandardTime) {
     VxTime kept(5);
     kept.ascii(VxString("Jan 5 2009"));
     EXPECT_EQ(kept.value(), 5);
+}
+
+TEST_F(VxTimeTest, FieldTable) {
+    VxTime t;
+    EXPECT_EQ(fieldRows(t), (std::vector<FieldRow>{{1, "value", VxPack::FieldInt, 0}}));
+    EXPECT_EQ(fieldTableFaults(t), "");
 }
 
 TEST_F(VxTimeTest, BinaryRecord) {

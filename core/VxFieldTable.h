@@ -1,0 +1,199 @@
+#ifndef VX_CORE_VXFIELDTABLE_H
+#define VX_CORE_VXFIELDTABLE_H
+
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+#include "core/VxPack.h"
+#include "core/VxString.h"
+
+// A record's serialised fields, declared once: field id, XML element name and member, in
+// the order the binary form writes them. One engine (VxPack's default encode, decode,
+// encodeXML and decodeXML) writes and reads both forms from it:
+//
+//   // VxFoo.h, in class VxFoo : public VxPack
+//   protected:
+//       const VxFieldTable& fieldTable() const override;
+//
+//   // VxFoo.cpp
+//   const VxFieldTable& VxFoo::fieldTable() const {
+//       static const VxFieldTable table = {
+//           vxfield<&VxFoo::_number>(1, "number"),
+//           vxfield<&VxFoo::_values>(2, "values"),  // a nested record member
+//       };
+//       return table;
+//   }
+//
+// Member types and their value types: int (1), char (2), VxString (3), any class derived
+// from VxPack held by value (4, a nested record tagged with the member's own type()),
+// float (5), unsigned char (6, a flag), long long (7). Anything else does not compile.
+//
+// The XML form writes and reads the same entries in the same order unless told otherwise:
+//   - vxfield<&VxFoo::_m>(id, nullptr): the member is in the binary form only;
+//   - vxfieldxml<&VxFoo::_m>("name"): the member is in the XML form only;
+//   - an element name is the entry's own text, whatever the member is called;
+//   - VxFieldTable table({entries...}, {"c", "a", "b"}): the second list gives the XML
+//     order by element name (a name used by several entries takes them in table order);
+//     valid() says whether it named every XML entry exactly once.
+// A derived record extends its base's table: VxFieldTable table(Base::fieldTable(),
+// {entries...}) lists the base's entries first, in both forms.
+//
+// Decoding dispatches each field header through an index from field id to entry, built
+// once with the table (a function-local static, so once per class and thread-safe). One
+// id may carry several members: the entry is chosen by the field's value type, then, for
+// nested records, by the class code in the field's first four bytes (when they are
+// there), and otherwise it is the first entry with that id. A field no entry takes is
+// passed over as the record base passes over any unknown field.
+//
+// A record with an irregular field overrides one of the four functions, calls VxPack's
+// version and adds its own code with store/restore/storeXML/restoreXML.
+struct VxField {
+    short id;             // binary field number (unused when !binary)
+    bool binary;          // written and read in the binary form
+    signed char kind;     // value type (VxPack::ValueType)
+    const char* xmlName;  // XML element name; null: not in the XML form
+    // The member inside a record of the declaring class (for nested records a VxPack*).
+    void* (*member)(VxPack& record);
+};
+
+class VxFieldTable {
+public:
+    VxFieldTable() = default;
+    VxFieldTable(std::initializer_list<VxField> fields);
+    VxFieldTable(std::initializer_list<VxField> fields, std::initializer_list<const char*> xmlOrder);
+    VxFieldTable(const VxFieldTable& base, std::initializer_list<VxField> fields);
+    VxFieldTable(const VxFieldTable& base, std::initializer_list<VxField> fields,
+                 std::initializer_list<const char*> xmlOrder);
+    VxFieldTable(const VxFieldTable&) = delete;
+    VxFieldTable& operator=(const VxFieldTable&) = delete;
+
+    // Entries in table (binary) order, XML-only ones included.
+    int size() const { return static_cast<int>(_fields.size()); }
+    const VxField& operator[](int i) const { return _fields[static_cast<size_t>(i)]; }
+    // Entries of the XML form in XML order.
+    int xmlSize() const { return static_cast<int>(_xml.size()); }
+    const VxField& xml(int i) const { return _fields[static_cast<size_t>(_xml[static_cast<size_t>(i)])]; }
+    // False when an XML order named an element no entry has, or left an entry out (such
+    // entries then follow in table order, so nothing is lost).
+    bool valid() const { return _valid; }
+
+    // The class code of a nested-record entry's member in record, 0 for other entries.
+    static int classCode(const VxField& f, VxPack& record);
+
+    // The engine, run by VxPack's default codec functions.
+    void encode(VxPack& record) const;
+    void decode(VxPack& record) const;  // the field whose header record has just read
+    void encodeXML(VxPack& record) const;
+    void decodeXML(VxPack& record) const;
+
+private:
+    void _append(std::initializer_list<VxField> fields);
+    void _orderXML(std::initializer_list<const char*> names);
+    void _index();
+    // Index of the first binary entry with id, -1 when none.
+    int _first(int id) const {
+        if (!_hashed) {
+            const unsigned k = static_cast<unsigned>(id - _low);
+            return k < _dense.size() ? _dense[k] : -1;
+        }
+        for (uint32_t h = _hash(id);; h = (h + 1) & _mask) {
+            const Slot& s = _slots[h];
+            if (s.entry < 0 || s.id == id) return s.entry;
+        }
+    }
+    uint32_t _hash(int id) const { return (static_cast<uint32_t>(id) * 2654435761u >> 8) & _mask; }
+    int _choose(VxPack& record, int first) const;
+
+    struct Slot {
+        int id;
+        int entry;  // -1: empty
+    };
+
+    std::vector<VxField> _fields;
+    std::vector<VxString> _keys;  // XML element names as hash keys, one per entry
+    std::vector<int> _xml;        // entry indexes in XML order
+    std::vector<int> _next;       // next binary entry with the same id, -1 at the end
+    // Field id -> first entry: a dense array over the ids' span when that is small (the
+    // usual case), else an open-addressing table.
+    int _low = 0;
+    std::vector<int> _dense;
+    std::vector<Slot> _slots;
+    uint32_t _mask = 0;
+    bool _hashed = false;
+    bool _valid = true;
+};
+
+// ---- declaring entries ----
+
+namespace vxfield_detail {
+
+template <class>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+    using Class = C;
+    using Type = T;
+};
+
+template <class T>
+inline constexpr bool unsupported = false;
+
+template <class T>
+constexpr signed char kindOf() {
+    if constexpr (std::is_same_v<T, int>) {
+        return VxPack::FieldInt;
+    } else if constexpr (std::is_same_v<T, char>) {
+        return VxPack::FieldChar;
+    } else if constexpr (std::is_same_v<T, VxString>) {
+        return VxPack::FieldString;
+    } else if constexpr (std::is_base_of_v<VxPack, T>) {
+        return VxPack::FieldPack;
+    } else if constexpr (std::is_same_v<T, float>) {
+        return VxPack::FieldFloat;
+    } else if constexpr (std::is_same_v<T, unsigned char>) {
+        return VxPack::FieldFlag;
+    } else if constexpr (std::is_same_v<T, long long>) {
+        return VxPack::FieldInt64;
+    } else {
+        static_assert(unsupported<T>,
+                      "a record field is int, char, VxString, float, unsigned char, "
+                      "long long or a record held by value");
+        return 0;
+    }
+}
+
+template <auto Member>
+void* member(VxPack& record) {
+    using M = MemberOf<decltype(Member)>;
+    auto& m = static_cast<typename M::Class&>(record).*Member;
+    if constexpr (std::is_base_of_v<VxPack, typename M::Type>) {
+        return static_cast<VxPack*>(&m);
+    } else {
+        return &m;
+    }
+}
+
+template <auto Member>
+constexpr VxField field(short id, bool binary, const char* xmlName) {
+    using M = MemberOf<decltype(Member)>;
+    static_assert(std::is_base_of_v<VxPack, typename M::Class>, "a field is a member of a record");
+    return VxField{id, binary, kindOf<typename M::Type>(), xmlName, &member<Member>};
+}
+
+}  // namespace vxfield_detail
+
+// A member in both forms (xmlName null: binary form only).
+template <auto Member>
+constexpr VxField vxfield(short id, const char* xmlName) {
+    return vxfield_detail::field<Member>(id, true, xmlName);
+}
+
+// A member in the XML form only.
+template <auto Member>
+constexpr VxField vxfieldxml(const char* xmlName) {
+    return vxfield_detail::field<Member>(0, false, xmlName);
+}
+
+#endif
