@@ -11,6 +11,36 @@
 // Several text defaults are built at call time from the install directory, so they
 // follow every change of it.
 
+// The numbers of the settings this library reads, and of each component's configuration
+// file. The tables hold many more rows, known by number only.
+enum {
+    // Text table.
+    VX_DEFAULT_INSTALL_DIR = 0,
+    VX_DEFAULT_SUPERVISOR_CONFIG = 1,
+    VX_DEFAULT_SUPERVISOR_LOGPATH = 8,
+    VX_DEFAULT_SUPERVISOR_LOGFILE = 13,
+    VX_DEFAULT_SUPERVISOR_WORKER_CONFIG = 19,
+    VX_DEFAULT_SUPERVISOR_CACHE_DIR = 32,  // directory of the client's supervisor cache file
+    VX_DEFAULT_WORKER_CONFIG = 101,
+    VX_DEFAULT_WORKER_LOGPATH = 111,
+    VX_DEFAULT_WORKER_TEMPLATE_PATH = 112,
+    VX_DEFAULT_WORKER_LOGFILE = 114,
+    VX_DEFAULT_WORKER_LOGMODE = 117,
+    VX_DEFAULT_CLIENT_CONFIG = 301,
+    VX_DEFAULT_CLIENT_TYPES_PATH = 302,
+    VX_DEFAULT_CLIENT_TEMP_DIR = 304,  // directory of the clock-offset file
+    VX_DEFAULT_FRONTEND_CONFIG = 401,
+    VX_DEFAULT_DATABASE_CONFIG = 501,
+    VX_DEFAULT_MAIL_CONFIG = 601,
+    // Integer table.
+    VX_DEFAULT_SUPERVISOR_PORT = 10,
+    VX_DEFAULT_SUPERVISOR_HTTP_PORT = 48,
+    VX_DEFAULT_SUPERVISOR_SUB_PORT = 49,
+    VX_DEFAULT_WORKER_PORT = 113,
+    VX_DEFAULT_CLIENT_JOB_FLAGS = 305,
+    VX_DEFAULT_CLIENT_TIMEOUT = 306  // milliseconds
+};
+
 // The text default of a setting; an empty text (and a warning on the process log) for a
 // number without a row.
 VxString vx_default_string(int number);

@@ -58,7 +58,7 @@ public:
     // Clears list, then gives it a copy of every key in order.
     void copykeys(VxBaseList<VxString>& list) const {
         list.clear();
-        this->forEach([&list](VxString* k, T*) { list.push(new VxString(*k)); });
+        this->forEach([&list](VxString* k, T*) { list.pushOwned(new VxString(*k)); });
     }
 
     // Clears list, then lends it the hash's own elements in order (null ones included).

@@ -55,6 +55,14 @@ public:
         return 1;
     }
 
+    // Appends a freshly made element that nobody else holds: the list owns it in every
+    // case, deleting it and returning 0 when the larger slot array cannot be allocated.
+    int pushOwned(T* element) {
+        if (push(element)) return 1;
+        delete element;
+        return 0;
+    }
+
     T* shift() {
         if (_last < _first) return nullptr;
         return _slots[_first++];
@@ -111,10 +119,7 @@ public:
                 element = new T();
                 element->copy(*source);
             }
-            if (!push(element)) {
-                delete element;
-                return;
-            }
+            if (!pushOwned(element)) return;
         }
     }
 

@@ -141,7 +141,7 @@ void vx_debug_logfiles(const VxString& base, VxStringList& list) {
         path += ".";
         path += week;
         struct stat st;
-        if (stat(path.value(), &st) == 0 && S_ISREG(st.st_mode)) list.push(new VxString(path));
+        if (stat(path.value(), &st) == 0 && S_ISREG(st.st_mode)) list.pushOwned(new VxString(path));
     }
 }
 

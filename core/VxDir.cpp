@@ -117,10 +117,8 @@ void VxDir::_load() {
     _entries.clear();
     DIR* d = ::opendir(_dir.value());
     if (d == nullptr) return;
-    while (struct dirent* e = ::readdir(d)) {
-        VxString* name = new VxString(e->d_name);
-        if (!_entries.push(name)) delete name;
-    }
+    while (struct dirent* e = ::readdir(d))
+        _entries.pushOwned(new VxString(e->d_name));
     ::closedir(d);
 }
 

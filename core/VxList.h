@@ -55,7 +55,7 @@ public:
         for (int read = 0; read < count && _readtag(); ++read) {
             T* element = new T();
             restore(10, *element);
-            if (!this->push(element)) delete element;
+            this->pushOwned(element);
             _yank();
         }
     }
@@ -77,7 +77,7 @@ public:
              _xml_node->elements().get(name) != nullptr || _xml_node->variables().get(name) != nullptr; ++n) {
             T* element = new T();
             restoreXML(name, *element);
-            if (!this->push(element)) delete element;
+            this->pushOwned(element);
             name = "item";
             name += n;
         }

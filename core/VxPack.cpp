@@ -652,7 +652,7 @@ int VxPack::unpackXML(char* text, int size) {
     if (parser == nullptr) return 5;
 
     VxPackObjList stack;  // deletes whatever nodes are left on every return
-    stack.push(new VxPackObj());
+    stack.pushOwned(new VxPackObj());
     XML_SetUserData(parser, &stack);
     XML_UseParserAsHandlerArg(parser);
     XML_SetElementHandler(parser, _pack_xml_start_element, _pack_xml_end_element);

@@ -87,8 +87,7 @@ int VxPackage::copy(const VxPackage& other) {
     std::vector<std::pair<const VxPackage*, VxPackage*>> pending;
     for (int i = 0; i < other.length(); ++i) {
         VxPackage* node = new VxPackage();
-        copies.push(node);
-        pending.emplace_back(other.get(i), node);
+        if (copies.pushOwned(node)) pending.emplace_back(other.get(i), node);
     }
     while (!pending.empty()) {
         const VxPackage* from = pending.back().first;
@@ -98,8 +97,7 @@ int VxPackage::copy(const VxPackage& other) {
         to->_value = from->_value;
         for (int i = 0; i < from->length(); ++i) {
             VxPackage* node = new VxPackage();
-            to->_children.push(node);
-            pending.emplace_back(from->get(i), node);
+            if (to->_children.pushOwned(node)) pending.emplace_back(from->get(i), node);
         }
     }
     VxString name(other._name);
@@ -107,9 +105,7 @@ int VxPackage::copy(const VxPackage& other) {
     destroyChildren(_children);
     _name = name;
     _value = value;
-    for (int i = 0; i < copies.length(); ++i)
-        _children.push(copies.get(i));
-    copies.release();
+    _children.steal(copies);
     return 1;
 }
 
@@ -223,8 +219,8 @@ void VxPackage::_collect(VxStringList& out) {
     while (!pending.empty()) {
         const VxPackage* node = pending.back();
         pending.pop_back();
-        if (node->_name.length() > 0) out.push(new VxString(node->_name));
-        if (node->_value.length() > 0) out.push(new VxString(node->_value));
+        if (node->_name.length() > 0) out.pushOwned(new VxString(node->_name));
+        if (node->_value.length() > 0) out.pushOwned(new VxString(node->_value));
         for (int i = node->length() - 1; i >= 0; --i)
             pending.push_back(node->get(i));
     }

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "config/VxPathMap.h"
 #include "core/VxLimits.h"
+#include "core/VxPathMap.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 
@@ -155,8 +155,7 @@ int VxPath::match(const VxString& prefix, const VxString& path) {
 
 void VxPath::split(const VxString& path, VxStringList& out) {
     for (const Component& c : components(path)) {
-        VxString* part = new VxString(path.value() + c.start, c.length);
-        if (!out.push(part)) delete part;
+        out.pushOwned(new VxString(path.value() + c.start, c.length));
     }
 }
 

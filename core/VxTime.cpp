@@ -13,7 +13,6 @@
 #include <ostream>
 #include <vector>
 
-#include "config/VxDefaults.h"
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
 #include "core/VxStringList.h"
@@ -93,7 +92,7 @@ bool offsetDirSet = false;
 VxString offsetDir;
 
 VxString offsetPath() {
-    VxString path = offsetDirSet ? offsetDir : vx_default_string(304);
+    VxString path = offsetDirSet ? offsetDir : service().tempdir();
     path += "/time_";
     path += service().currentuser();
     path += ".tmp";
@@ -188,6 +187,8 @@ void tokenize(const VxString& text, std::vector<VxString>& tokens) {
 }  // namespace
 
 VxTimeService::~VxTimeService() = default;
+
+VxString VxTimeService::tempdir() { return VxString("/tmp"); }
 
 void vx_time_service(VxTimeService* service) { currentService = service; }
 
@@ -366,7 +367,7 @@ void vx_time_tokenize(const VxString& text, VxStringList& tokens) {
     std::vector<VxString> found;
     tokenize(text, found);
     for (const VxString& token : found)
-        tokens.push(new VxString(token));
+        tokens.pushOwned(new VxString(token));
 }
 
 VxDebug& operator<<(VxDebug& log, const VxTime& time) { return log << time.ascii(); }

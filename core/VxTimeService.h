@@ -5,17 +5,24 @@
 
 class VxTime;
 
-// What the clock synchronisation of VxTime needs from the messaging layer: the real
-// user's login name (it names the clock-offset file) and one time conversation with the
-// supervisor. The messaging client plugs its implementation in with vx_time_service();
-// until then the default names the user from the password database and has no
-// supervisor to ask.
+// What the clock synchronisation of VxTime needs from the layers above it: the real
+// user's login name and the client's temporary directory (they name and place the
+// clock-offset file) and one time conversation with the supervisor. The messaging client
+// plugs its implementation in with vx_time_service(); until then the default names the
+// user from the password database, places the file in "/tmp" and has no supervisor to
+// ask.
 class VxTimeService {
 public:
     virtual ~VxTimeService();
 
     // The login name of the process's real user; empty when it has none.
     virtual VxString currentuser() = 0;
+
+    // The directory of the clock-offset file. The default is the client's built-in
+    // temporary directory, "/tmp" (the defaults table holds the same text under the
+    // client's temporary-directory number); a service plugged in from above answers with
+    // the configured one.
+    virtual VxString tempdir();
 
     // Asks the supervisor for its time (request tag 107), asking host first when one is
     // given. Returns 0 when no conversation completed. Otherwise returns 1 with

@@ -39,7 +39,7 @@ struct Cursor {
     }
 };
 
-void pushBytes(VxStringList& out, const char* p, int n) { out.push(new VxString(p, n)); }
+void pushBytes(VxStringList& out, const char* p, int n) { out.pushOwned(new VxString(p, n)); }
 
 // Unescaping read of a quoted section; the cursor stands on the opening quote. The
 // quotes are dropped, a backslash followed by any byte yields that byte, and a
@@ -52,7 +52,7 @@ void readUnescaped(Cursor& c, VxStringList& out) {
         piece.append(c.p[c.i++]);
     }
     if (c.i < c.n) ++c.i;  // the closing quote
-    out.push(new VxString(piece));
+    out.pushOwned(new VxString(piece));
 }
 
 // Verbatim read of a quoted section into item; the cursor stands on the opening
@@ -119,7 +119,7 @@ void pushTrimmed(VxStringList& out, const VxString& item) {
         pushBytes(out, p + b, n - b);
         return;
     }
-    out.push(new VxString(item));
+    out.pushOwned(new VxString(item));
 }
 
 // Fields separated by every occurrence of sep; empty fields are kept except an
@@ -379,14 +379,14 @@ void VxExpression::splitcomma(const VxString& text, VxStringList& items) {
             continue;
         }
         if (ch == ',') {
-            items.push(new VxString(item));
+            items.pushOwned(new VxString(item));
             item.clear();
         } else if (!isBlank(ch)) {
             item.append(ch);
         }
         ++i;
     }
-    if (item.length() > 0) items.push(new VxString(item));
+    if (item.length() > 0) items.pushOwned(new VxString(item));
 }
 
 void VxExpression::splittab(const VxString& text, VxStringList& fields) { splitAt(text, '\t', fields); }
@@ -558,23 +558,13 @@ VxExpression* VxExpression::newNode(const VxString& token, bool leaf) const {
     return node;
 }
 
-namespace {
-namespace tree {
-
-void push(VxExpressionList& trees, VxExpression* node) {
-    if (!trees.push(node)) delete node;
-}
-
-}  // namespace tree
-}  // namespace
-
 // Builds the operator node for op over the trees on top of the stack: the top tree is
 // the second operand, the next (binary operators only) the first.
 void VxExpression::reduce(const VxExpression& parser, VxString* op, VxExpressionList& trees) {
     VxExpression* node = parser.newNode(*op, false);
     node->_b = trees.pop();
     if (!tree::isUnary(*op)) node->_a = trees.pop();
-    tree::push(trees, node);
+    trees.pushOwned(node);
     delete op;
 }
 
@@ -612,7 +602,7 @@ bool VxExpression::_parseInFix(VxStringList& tokens) {
     for (int i = 0; i < tokens.length(); ++i) {
         VxString* token = tokens.get(i);
         if (tree::is(*token, "(")) {
-            ops.push(new VxString(*token));
+            ops.pushOwned(new VxString(*token));
             operandExpected = true;
         } else if (tree::is(*token, ")")) {
             while (VxString* top = ops.pop()) {
@@ -627,7 +617,7 @@ bool VxExpression::_parseInFix(VxStringList& tokens) {
             if (operandExpected && tree::is(*token, "-")) {
                 token->copy("--");  // a minus in operand position negates
             } else if (operandExpected && !tree::is(*token, "not") && !tree::is(*token, "!")) {
-                tree::push(trees, newNode(*token, true));
+                trees.pushOwned(newNode(*token, true));
                 operandExpected = false;
                 continue;
             }
@@ -635,10 +625,10 @@ bool VxExpression::_parseInFix(VxStringList& tokens) {
             while (ops.length() > 0 && !tree::is(*ops.top(), "(") && precedence(*ops.top()) > rank) {
                 reduce(*this, ops.pop(), trees);
             }
-            ops.push(new VxString(*token));
+            ops.pushOwned(new VxString(*token));
             operandExpected = true;
         } else {
-            tree::push(trees, newNode(*token, true));
+            trees.pushOwned(newNode(*token, true));
             operandExpected = false;
         }
     }
@@ -661,7 +651,7 @@ bool VxExpression::readOrdered(VxStringList& tokens, bool prefix) {
     for (int k = 0; k < n; ++k) {
         const VxString& token = *tokens.get(prefix ? n - 1 - k : k);
         if (!tree::isOperator(token)) {
-            tree::push(trees, newNode(token, true));
+            trees.pushOwned(newNode(token, true));
             continue;
         }
         VxExpression* node = newNode(token, false);
@@ -677,7 +667,7 @@ bool VxExpression::readOrdered(VxStringList& tokens, bool prefix) {
                 node->_a = trees.pop();
             }
         }
-        tree::push(trees, node);
+        trees.pushOwned(node);
     }
     const bool one = finishParse(trees);
     return one && !failed;
@@ -798,7 +788,7 @@ void VxExpression::variables(VxStringList& names) {
         pending.pop_back();
         if (node->_ref == nullptr) continue;
         if (node->_name.length() > 0 && node->_ref->isvariable(node->_name)) {
-            names.push(new VxString(node->_name));
+            names.pushOwned(new VxString(node->_name));
         } else if (node->_b != nullptr) {
             if (!tree::isUnary(node->_op) && node->_a != nullptr) pending.push_back(node->_a);
             pending.push_back(node->_b);

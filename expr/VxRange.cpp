@@ -324,17 +324,17 @@ void VxRange::chunk(int n, VxStringList& chunks) {
     if (n < 1 || _count == 0) return;
     _unique();
     if (_count == 1) {
-        chunks.push(new VxString(_frames[0]));
+        chunks.pushOwned(new VxString(_frames[0]));
         return;
     }
     if (_count == 2) {
         if (n == 1) {
-            chunks.push(new VxString(_frames[0]));
-            chunks.push(new VxString(_frames[1]));
+            chunks.pushOwned(new VxString(_frames[0]));
+            chunks.pushOwned(new VxString(_frames[1]));
         } else {
             VxString* piece = new VxString();
             appendPiece(*piece, _frames[0], _frames[1], static_cast<long long>(_frames[1]) - _frames[0]);
-            chunks.push(piece);
+            chunks.pushOwned(piece);
         }
         return;
     }
@@ -343,7 +343,7 @@ void VxRange::chunk(int n, VxStringList& chunks) {
     _runs(marks.get());
     for (int i = 0; i < _count;) {
         if (marks[i] != START) {
-            chunks.push(new VxString(_frames[i++]));
+            chunks.pushOwned(new VxString(_frames[i++]));
             continue;
         }
         int e = i + 1;
@@ -357,14 +357,14 @@ void VxRange::chunk(int n, VxStringList& chunks) {
             if (++inPiece == n) {
                 VxString* piece = new VxString();
                 appendPiece(*piece, _frames[first], _frames[k], step);
-                chunks.push(piece);
+                chunks.pushOwned(piece);
                 first = k + 1;
                 inPiece = 0;
             }
         }
         VxString* piece = new VxString();
         appendPiece(*piece, _frames[first], _frames[e], step);
-        chunks.push(piece);
+        chunks.pushOwned(piece);
         i = e + 1;
     }
 }
@@ -432,7 +432,7 @@ void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
         range._add(pattern, limit);
         range._order(order);
         for (int i = 0; i < range._count; ++i)
-            names.push(new VxString(range._frames[i]));
+            names.pushOwned(new VxString(range._frames[i]));
         return;
     }
     VxStringList items;
@@ -453,7 +453,7 @@ void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
         }
         if (open < 0 || open + 1 >= tokens.length()) {
             if (produced + 1 > limit) return;
-            names.push(new VxString(item));
+            names.pushOwned(new VxString(item));
             ++produced;
             continue;
         }
@@ -480,7 +480,7 @@ void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
             VxString* name = new VxString(prefix);
             name->integervalue(range._frames[f], range._padding);
             *name += suffix;
-            names.push(name);
+            names.pushOwned(name);
         }
     }
 }

@@ -80,9 +80,9 @@ bool VxRegEx::match(const VxString& text, VxStringList& groups) {
         const PCRE2_SIZE from = offsets[2 * i];
         const PCRE2_SIZE to = offsets[2 * i + 1];
         if (from == PCRE2_UNSET || to < from) {
-            groups.push(new VxString());
+            groups.pushOwned(new VxString());
         } else {
-            groups.push(new VxString(bytes + from, static_cast<int>(to - from)));
+            groups.pushOwned(new VxString(bytes + from, static_cast<int>(to - from)));
         }
     }
     return true;

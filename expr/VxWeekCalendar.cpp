@@ -25,7 +25,7 @@ const char* const kHourLabels[24] = {
 
 VxWeekCalendar::VxWeekCalendar() : _headers{} {
     for (int i = 0; i < kSlots; ++i)
-        _slots.push(new VxString());
+        _slots.pushOwned(new VxString());
 }
 
 VxWeekCalendar::VxWeekCalendar(const VxString& text) : VxValue(text), _headers{} {}

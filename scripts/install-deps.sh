@@ -2,7 +2,7 @@
 # Installs the build and test dependencies from Debian's packages (run as root or with sudo).
 set -euo pipefail
 packages=(build-essential cmake pkg-config zlib1g-dev libexpat1-dev libpcre2-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+          libgtest-dev libgmock-dev libbenchmark-dev clang clang-format-14 libclang-rt-14-dev
           libxml2-utils python3 locales)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the fuzz targets' smoke runs, the suite as built plain,
-# and the suite under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Runs every test: the source checks, the fuzz targets' smoke runs, the suite as built
+# plain, and the suite under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -14,8 +14,13 @@ if [ ! -d "$locale_dir/de_DE.UTF-8" ]; then
 fi
 export LOCPATH="$locale_dir"
 
+echo "== folder layers"
+scripts/check-layers.sh
+echo "== code format"
+scripts/check-format.sh
+
 echo "== fuzz targets (smoke run, ${fuzz_seconds}s each)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVX_FUZZ=ON -DVX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$jobs"
 # A setting of a target's fuzz/<target>.options file ("key = value" lines), or nothing.
 fuzz_option() {
@@ -47,12 +52,12 @@ for target in build-fuzz/fuzz_*; do
 done
 
 echo "== tests (plain)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DVX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 300)
 
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DVX_SANITIZE=ON -DVX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build-asan -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest -j "$jobs" --output-on-failure --timeout 600)

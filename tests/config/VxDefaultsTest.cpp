@@ -12,6 +12,7 @@
 
 #include "config/VxDefaultsTesting.h"
 #include "core/VxDebug.h"
+#include "core/VxTimeService.h"
 
 namespace {
 
@@ -81,6 +82,14 @@ TEST_F(VxDefaultsTest, TextRowsWithBuiltinDirectory) {
     for (const auto& row : rows)
         EXPECT_EQ(str(vx_default_string(row.number)), row.text) << row.number;
     EXPECT_EQ(log.text(), "") << "rows that exist, empty ones included, write no warning";
+}
+
+// The time places its clock-offset file without asking the defaults (they sit above it);
+// its own default directory must stay the client's temporary-directory default.
+TEST_F(VxDefaultsTest, TimeDirectoryIsTheClientTemporaryDirectory) {
+    vx_time_service(nullptr);
+    vx_default_set_vxdir(VxString("/opt/farm"), VX_DIR_LEVEL_API);
+    EXPECT_EQ(str(vx_time_service()->tempdir()), str(vx_default_string(VX_DEFAULT_CLIENT_TEMP_DIR)));
 }
 
 TEST_F(VxDefaultsTest, UnknownTextNumberWarnsOnceAndGivesEmptyText) {

@@ -192,13 +192,13 @@ TEST_F(VxBaseHashTest, ListingsEmptyTheOutputListFirst) {
     Hash h;
     h.set(new Item(1), S("k"));
     VxBaseList<VxString> keys;
-    keys.push(new VxString("stale"));
+    keys.pushOwned(new VxString("stale"));
     h.copykeys(keys);
     ASSERT_EQ(1, keys.length());
     EXPECT_EQ(S("k"), *keys.get(0));
 
     VxBaseList<Item> values;
-    values.push(new Item(99));  // owned by the list: clearing deletes it
+    values.pushOwned(new Item(99));  // owned by the list: clearing deletes it
     h.values(values);
     ASSERT_EQ(1, values.length());
     EXPECT_EQ(1, values.get(0)->v);

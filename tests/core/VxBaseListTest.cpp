@@ -1,23 +1,13 @@
 #include "core/VxBaseList.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <new>
 #include <string>
 #include <vector>
 
-// The list takes its slot arrays from the nothrow array new; the tests can make it fail.
-static bool g_refuseArrays = false;
-
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    if (g_refuseArrays) return nullptr;
-    try {
-        return ::operator new[](n);
-    } catch (...) {
-        return nullptr;
-    }
-}
+#include "tests/support/LargestArray.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -53,7 +43,7 @@ std::string tags(const List& list) {
 
 void fill(List& list, const std::string& letters) {
     for (char c : letters)
-        list.push(new Item(c, c));
+        list.pushOwned(new Item(c, c));
 }
 
 int byKey(const Item* a, const Item* b) { return a->key < b->key ? -1 : a->key > b->key ? 1 : 0; }
@@ -86,7 +76,7 @@ TEST_F(VxBaseListTest, CapacityGrowsAsTwoToTheKMinusOne) {
     for (const auto& row : rows) {
         List list;
         for (int i = 0; i < row.pushes; ++i)
-            ASSERT_EQ(list.push(new Item(i, 'x')), 1);
+            ASSERT_EQ(list.pushOwned(new Item(i, 'x')), 1);
         EXPECT_EQ(list.capacity(), row.capacity) << row.pushes << " pushes";
         EXPECT_EQ(list.length(), row.pushes);
     }
@@ -236,6 +226,25 @@ TEST_F(VxBaseListTest, FailedGrowthChangesNothing) {
     EXPECT_EQ(list.capacity(), 7);
 }
 
+// An owned push deletes the element it cannot store, so a caller handing over a fresh
+// element never leaks it; TearDown's count shows nothing is left over or deleted twice.
+TEST_F(VxBaseListTest, OwnedPushStoresOrDeletes) {
+    List list;
+    fill(list, "abc");  // capacity 3: the next push must grow
+    g_refuseArrays = true;
+    EXPECT_EQ(list.pushOwned(new Item('d', 'd')), 0);
+    EXPECT_EQ(Item::live, 3);
+    List copied;
+    copied.copy(list);  // the first copy cannot be stored and is deleted
+    EXPECT_EQ(Item::live, 3);
+    EXPECT_EQ(copied.length(), 0);
+    g_refuseArrays = false;
+    EXPECT_EQ(tags(list), "abc");
+    EXPECT_EQ(list.pushOwned(new Item('d', 'd')), 1);
+    EXPECT_EQ(tags(list), "abcd");
+    EXPECT_EQ(Item::live, 4);
+}
+
 TEST_F(VxBaseListTest, SelfCopyStealAndAssignKeepTheList) {
     List list;
     fill(list, "abc");
@@ -262,7 +271,7 @@ TEST_F(VxBaseListTest, SortOrdersByComparatorWithFixedOrderOfEqualKeys) {
         List list;
         std::string keys = row.keys;
         for (size_t i = 0; i < keys.size(); ++i)
-            list.push(new Item(keys[i] - '0', static_cast<char>('a' + i)));
+            list.pushOwned(new Item(keys[i] - '0', static_cast<char>('a' + i)));
         list.sort(byKey);
         EXPECT_EQ(tags(list), row.expected) << "keys " << row.keys;
     }
@@ -279,7 +288,7 @@ std::vector<int> adversarialKeys(int n) {
     next = n - 1;
     List list;
     for (int i = 0; i < n; ++i)
-        list.push(new Item(i, 'g'));
+        list.pushOwned(new Item(i, 'g'));
     auto lazy = [](const Item* a, const Item* b) -> int {
         // The partition always compares an element with the pivot, which is b.
         if (assigned[b->key] < 0) assigned[b->key] = next--;
@@ -292,36 +301,14 @@ std::vector<int> adversarialKeys(int n) {
     return keys;
 }
 
-struct SortJob {
-    List* list;
-    bool sorted;
-};
-
-void* sortOnThread(void* arg) {
-    SortJob* job = static_cast<SortJob*>(arg);
-    job->list->sort(byKey);
-    job->sorted = true;
-    for (int i = 1; i < job->list->length(); ++i)
-        job->sorted &= job->list->get(i - 1)->key <= job->list->get(i)->key;
-    return nullptr;
-}
-
 TEST_F(VxBaseListTest, WorstCaseArrangementSortsOnSmallStack) {
     const int n = 5000;
     std::vector<int> keys = adversarialKeys(n);
     List list;
     for (int k : keys)
-        list.push(new Item(k, 'k'));
+        list.pushOwned(new Item(k, 'k'));
 
-    SortJob job{&list, false};
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, sortOnThread, &job), 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-    pthread_attr_destroy(&attr);
-    EXPECT_TRUE(job.sorted);
+    runOnSmallStack([&] { list.sort(byKey); }, 64 * 1024);
     for (int i = 0; i < n; ++i)
         ASSERT_EQ(list.get(i)->key, i);
 }

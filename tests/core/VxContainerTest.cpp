@@ -90,7 +90,7 @@ TEST(VxContainerTest, DestructionDeletesElements) {
     {
         SampleList list;
         for (int i = 1; i <= 3; ++i)
-            list.push(new SampleItem(i));
+            list.pushOwned(new SampleItem(i));
         EXPECT_EQ(SampleItem::live, 3);
     }
     EXPECT_EQ(SampleItem::live, 0);
@@ -100,8 +100,8 @@ TEST(VxContainerTest, DestructionDeletesElements) {
 // code, and its elements come back as new objects.
 TEST(VxContainerTest, ListRoundTripThroughRecordBase) {
     SampleList list;
-    list.push(new SampleItem(7));
-    list.push(new SampleItem(-3));
+    list.pushOwned(new SampleItem(7));
+    list.pushOwned(new SampleItem(-3));
     VxPack& asRecord = list;
     asRecord.pack();
     std::string bytes(asRecord.packContents(), static_cast<size_t>(asRecord.packSize()));

@@ -173,7 +173,7 @@ TEST_F(VxDebugTest, WeeklyFilesFoundAgain) {
         std::ofstream(base + suffix) << "x";
     ASSERT_EQ(mkdir((base + ".3").c_str(), 0700), 0);
     VxStringList list;
-    list.push(new VxString("kept"));
+    list.pushOwned(new VxString("kept"));
     vx_debug_logfiles(VxString(base.c_str()), list);
     ASSERT_EQ(list.length(), 4);
     EXPECT_STREQ(list.get(0)->value(), "kept");

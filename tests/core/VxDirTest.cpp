@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/VxStringList.h"
+#include "tests/support/SmallStack.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -162,26 +163,28 @@ TEST_F(VxDirTest, RemoveDoesNotEnterADirectorySwappedForALink) {
 }
 
 TEST_F(VxDirTest, RemoveSeesOnlyTheListingAndGoesDeep) {
-    mkdirs({"t"});
-    dir.write("t/old", "1");
-    VxDir t(vx(dir / "t"));
-    dir.write("t/new", "2");  // made after the listing: not seen
-    EXPECT_EQ(t.remove(), 1);
-    EXPECT_FALSE(present(dir / "t/old"));
-    EXPECT_TRUE(present(dir / "t/new"));
+    runOnSmallStack([&] {
+        mkdirs({"t"});
+        dir.write("t/old", "1");
+        VxDir t(vx(dir / "t"));
+        dir.write("t/new", "2");  // made after the listing: not seen
+        EXPECT_EQ(t.remove(), 1);
+        EXPECT_FALSE(present(dir / "t/old"));
+        EXPECT_TRUE(present(dir / "t/new"));
 
-    // A chain far deeper than any sensible recursion budget.
-    std::string p = dir / "deep";
-    ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
-    std::string rel = "deep";
-    for (int i = 0; i < 300; ++i) {
-        rel += "/d";
-        ASSERT_EQ(::mkdir((dir / rel).c_str(), 0755), 0);
-    }
-    dir.write(rel + "/leaf", "x");
-    EXPECT_EQ(VxDir(vx(p)).remove(), 1);
-    EXPECT_FALSE(present(p));
-    EXPECT_EQ(VxDir(vx(dir / "none")).remove(), 1);
+        // A chain far deeper than any sensible recursion budget.
+        std::string p = dir / "deep";
+        ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
+        std::string rel = "deep";
+        for (int i = 0; i < 300; ++i) {
+            rel += "/d";
+            ASSERT_EQ(::mkdir((dir / rel).c_str(), 0755), 0);
+        }
+        dir.write(rel + "/leaf", "x");
+        EXPECT_EQ(VxDir(vx(p)).remove(), 1);
+        EXPECT_FALSE(present(p));
+        EXPECT_EQ(VxDir(vx(dir / "none")).remove(), 1);
+    });
 }
 
 TEST_F(VxDirTest, MakeOpensEveryPermissionBit) {

@@ -352,8 +352,8 @@ TEST(VxFileRecord, ListCarriesFiles) {
     EXPECT_EQ(text(list.typeXML()), "file_list");
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    list.push(new VxFile(vx(dir.write("one", "1"))));
-    list.push(new VxFile(vx(dir.write("two", std::string("2\0", 2)))));
+    list.pushOwned(new VxFile(vx(dir.write("one", "1"))));
+    list.pushOwned(new VxFile(vx(dir.write("two", std::string("2\0", 2)))));
     list.pack();
     VxFileList back;
     ASSERT_EQ(back.unpack(list.packContents(), list.packSize()), 0);

@@ -63,8 +63,8 @@ TEST(VxListTest, EmptyListIsTheCountAlone) {
 
 TEST(VxListTest, StringListBodyIsByteExact) {
     VxStringList list;
-    list.push(new VxString("a"));
-    list.push(new VxString("b"));
+    list.pushOwned(new VxString("a"));
+    list.pushOwned(new VxString("b"));
     std::string bytes = packed(list);
     EXPECT_EQ(hexBytes(bytes.data() + 4, static_cast<int>(bytes.size()) - 4),
               "00 01 00 01 00 00 00 02 00 0A 00 03 00 00 00 01 61 00 0A 00 03 00 00 00 01 62");
@@ -78,8 +78,8 @@ TEST(VxListTest, StringListBodyIsByteExact) {
 
 TEST(VxListTest, RecordListWritesEachElementAsTaggedNestedRecord) {
     TestItemList list;
-    list.push(new TestItem(7, "x"));
-    list.push(new TestItem(-1, ""));
+    list.pushOwned(new TestItem(7, "x"));
+    list.pushOwned(new TestItem(-1, ""));
     list.get(1)->name = VxString("a\0b", 3);
     std::string bytes = packed(list);
     RecordBytes want;
@@ -158,7 +158,7 @@ TEST(VxListTest, DecodeRules) {
         SCOPED_TRACE(row.what);
         Holder h;
         for (const auto& e : row.before)
-            h.list.push(new TestItem(e.first, e.second.c_str()));
+            h.list.pushOwned(new TestItem(e.first, e.second.c_str()));
         std::string bytes = RecordBytes().nested(1, TestItemList::Code, row.body).integer(2, 42).packed();
         EXPECT_EQ(h.unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
         EXPECT_EQ(items(h.list), row.want);
@@ -185,7 +185,7 @@ TEST(VxListTest, ForgedCountAllocatesNothingLarge) {
 
 TEST(VxListTest, NullElementIsNeitherCountedNorWritten) {
     VxStringList list;
-    list.push(new VxString("a"));
+    list.pushOwned(new VxString("a"));
     list.push(nullptr);
     std::string bytes = packed(list);
     EXPECT_EQ(hexBytes(bytes.data() + 4, static_cast<int>(bytes.size()) - 4),
@@ -217,8 +217,8 @@ TEST(VxListTest, XMLFormWritesOneItemPerElement) {
     EXPECT_EQ(xmlText(empty), "<version>1</version>\n<object type = 'string_list'>\n</object>");
 
     TestItemList list;
-    list.push(new TestItem(1, "a"));
-    list.push(new TestItem(2, "b"));
+    list.pushOwned(new TestItem(1, "a"));
+    list.pushOwned(new TestItem(2, "b"));
     const std::string text = xmlText(list);
     EXPECT_EQ(text,
               "<version>1</version>\n<object type = 'test_item_list'>\n"
@@ -228,7 +228,7 @@ TEST(VxListTest, XMLFormWritesOneItemPerElement) {
               "'test_item'>\n\t\t\t<id>2</id>\n\t\t\t<name>b</name>\n\t\t</object>\n\t</item>\n"
               "</object>");
     TestItemList back;
-    back.push(new TestItem(0, "kept"));
+    back.pushOwned(new TestItem(0, "kept"));
     std::string doc = "<pack>\n" + text + "\n</pack>";
     ASSERT_EQ(back.unpackXML(&doc[0], static_cast<int>(doc.size())), 0);
     EXPECT_EQ(items(back), (Items{{0, "kept"}, {1, "a"}, {2, "b"}}));
@@ -265,10 +265,10 @@ TEST(VxListTest, XMLItemNames) {
 
 TEST(VxListTest, CopyAndAssignmentAreDeep) {
     TestItemList a;
-    a.push(new TestItem(1, "a"));
+    a.pushOwned(new TestItem(1, "a"));
     TestItemList b(a);
     TestItemList c;
-    c.push(new TestItem(9, "z"));
+    c.pushOwned(new TestItem(9, "z"));
     c = a;
     a.get(0)->name = "changed";
     EXPECT_EQ(items(b), (Items{{1, "a"}}));

@@ -16,6 +16,7 @@
 #include "core/VxPackObj.h"
 #include "core/VxStringList.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST(VxPackXMLTest, EscapedTextsReadBackUnchanged) {
     };
     VxStringList list;
     for (const Row& row : rows)
-        list.push(new VxString(row.value.data(), static_cast<int>(row.value.size())));
+        list.pushOwned(new VxString(row.value.data(), static_cast<int>(row.value.size())));
     std::string text = xmlText(list);
     for (const Row& row : rows)
         EXPECT_NE(text.find("<item>" + row.written + "</item>"), std::string::npos) << row.written;
@@ -365,7 +366,7 @@ TEST(VxPackXMLTest, ManyRepeatedNamesReadBackInOrder) {
     VxStringList list;
     const int n = 20000;
     for (int i = 0; i < n; ++i)
-        list.push(new VxString(i));
+        list.pushOwned(new VxString(i));
     VxStringList back;
     ASSERT_EQ(unpackText(back, wrap(xmlText(list))), 0);
     ASSERT_EQ(back.length(), n);
@@ -420,15 +421,17 @@ TEST(VxPackXMLTest, NestingDepthIsBounded) {
 
 // Deleting a node deletes its subtree without a stack frame per level.
 TEST(VxPackXMLTest, DeepNodeTreeIsDeletedWithoutRecursion) {
-    VxPackObj* root = new VxPackObj();
-    VxPackObj* last = root;
-    for (int i = 0; i < 100000; ++i) {
-        VxPackObj* child = new VxPackObj();
-        last->name() = "m";
-        last->_addElement(child);
-        last = child;
-    }
-    delete root;
+    runOnSmallStack([&] {
+        VxPackObj* root = new VxPackObj();
+        VxPackObj* last = root;
+        for (int i = 0; i < 100000; ++i) {
+            VxPackObj* child = new VxPackObj();
+            last->name() = "m";
+            last->_addElement(child);
+            last = child;
+        }
+        delete root;
+    });
 }
 
 TEST(VxPackXMLTest, NodeAssignmentChangesNothing) {

@@ -10,6 +10,7 @@
 
 #include "core/VxPackage.h"
 #include "core/VxPackageParse.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -230,74 +231,80 @@ TEST(VxPackageFunctionsTest, XmlReader) {
 }
 
 TEST(VxPackageFunctionsTest, DeepTextIsCappedInBothReaders) {
-    const int cap = vxlimit::PackageDepth;
-    Tree compactDeep(vx_package_expand(repeat("(=", 1000000).c_str()));
-    EXPECT_EQ(chainDepth(compactDeep.node), cap);
+    runOnSmallStack([&] {
+        const int cap = vxlimit::PackageDepth;
+        Tree compactDeep(vx_package_expand(repeat("(=", 1000000).c_str()));
+        EXPECT_EQ(chainDepth(compactDeep.node), cap);
 
-    Tree parens(vx_package_expand(repeat("(", 1000000).c_str()));
-    EXPECT_EQ(vx_package_list_len(parens.node), 0);
-    EXPECT_EQ(vx_package_name_len(parens.node), 999999);
+        Tree parens(vx_package_expand(repeat("(", 1000000).c_str()));
+        EXPECT_EQ(vx_package_list_len(parens.node), 0);
+        EXPECT_EQ(vx_package_name_len(parens.node), 999999);
 
-    std::string text = repeat("(=", cap) + "(a)b=c)(e=\\)f)" + repeat(")", cap - 1) + "(k=v))";
-    Tree after(vx_package_expand(text.c_str()));
-    EXPECT_TRUE(compact(after.node) == repeat("(=", cap) + repeat(")", cap - 1) + "(k=v))");
+        std::string text = repeat("(=", cap) + "(a)b=c)(e=\\)f)" + repeat(")", cap - 1) + "(k=v))";
+        Tree after(vx_package_expand(text.c_str()));
+        EXPECT_TRUE(compact(after.node) == repeat("(=", cap) + repeat(")", cap - 1) + "(k=v))");
 
-    // Unterminated elements are dropped by their parents, so a million open arrays
-    // leave the top node alone; closed ones give the capped tree.
-    Tree xmlOpen(vx_package_xml_expand(repeat("<array>", 1000000).c_str()));
-    EXPECT_EQ(chainDepth(xmlOpen.node), 1);
-    std::string closed = repeat("<array>", 1000000) + repeat("</array>", 1000000);
-    Tree xmlDeep(vx_package_xml_expand(closed.c_str()));
-    EXPECT_EQ(chainDepth(xmlDeep.node), cap);
+        // Unterminated elements are dropped by their parents, so a million open arrays
+        // leave the top node alone; closed ones give the capped tree.
+        Tree xmlOpen(vx_package_xml_expand(repeat("<array>", 1000000).c_str()));
+        EXPECT_EQ(chainDepth(xmlOpen.node), 1);
+        std::string closed = repeat("<array>", 1000000) + repeat("</array>", 1000000);
+        Tree xmlDeep(vx_package_xml_expand(closed.c_str()));
+        EXPECT_EQ(chainDepth(xmlDeep.node), cap);
 
-    // Beyond the cap the elements are read by the same steps: the deep part succeeds,
-    // so the element after it is still read into the top node.
-    std::string deepXml = repeat("<array>", cap) + "<scalar name=\"a>b\">x</scalar>" +
-                          repeat("</array>", cap - 1) + "<scalar>k</scalar></array>";
-    Tree xmlAfter(vx_package_xml_expand(deepXml.c_str()));
-    EXPECT_EQ(vx_package_list_len(xmlAfter.node), 2);
-    EXPECT_STREQ(vx_package_get_value(vx_package_list_get(xmlAfter.node, 1)), "k");
-    EXPECT_EQ(chainDepth(xmlAfter.node), cap);
+        // Beyond the cap the elements are read by the same steps: the deep part succeeds,
+        // so the element after it is still read into the top node.
+        std::string deepXml = repeat("<array>", cap) + "<scalar name=\"a>b\">x</scalar>" +
+                              repeat("</array>", cap - 1) + "<scalar>k</scalar></array>";
+        Tree xmlAfter(vx_package_xml_expand(deepXml.c_str()));
+        EXPECT_EQ(vx_package_list_len(xmlAfter.node), 2);
+        EXPECT_STREQ(vx_package_get_value(vx_package_list_get(xmlAfter.node, 1)), "k");
+        EXPECT_EQ(chainDepth(xmlAfter.node), cap);
 
-    // A deep part that fails hands the failure up: the top node keeps only what came
-    // before it.
-    std::string failing = "<array><scalar>1</scalar>" + repeat("<array>", cap + 10) + "<scalar>x<b>" +
-                          repeat("</array>", cap + 10) + "<scalar>k</scalar></array>";
-    Tree xmlFailing(vx_package_xml_expand(failing.c_str()));
-    EXPECT_TRUE(compact(xmlFailing.node) == "(=(=1))");
+        // A deep part that fails hands the failure up: the top node keeps only what came
+        // before it.
+        std::string failing = "<array><scalar>1</scalar>" + repeat("<array>", cap + 10) + "<scalar>x<b>" +
+                              repeat("</array>", cap + 10) + "<scalar>k</scalar></array>";
+        Tree xmlFailing(vx_package_xml_expand(failing.c_str()));
+        EXPECT_TRUE(compact(xmlFailing.node) == "(=(=1))");
+    });
 }
 
 TEST(VxPackageFunctionsTest, PushedTreesDeeperThanTheStack) {
-    const int depth = 1000000;
-    Tree t(vx_package_new());
-    _vx_package_pack* tip = t.node;
-    for (int i = 1; i < depth; ++i) {
-        _vx_package_pack* child = vx_package_new();
-        ASSERT_EQ(vx_package_list_push(tip, child), 1);
-        tip = child;
-    }
-    EXPECT_EQ(compact(t.node).size(), static_cast<size_t>(depth) * 3);
+    runOnSmallStack([&] {
+        const int depth = 1000000;
+        Tree t(vx_package_new());
+        _vx_package_pack* tip = t.node;
+        for (int i = 1; i < depth; ++i) {
+            _vx_package_pack* child = vx_package_new();
+            ASSERT_EQ(vx_package_list_push(tip, child), 1);
+            tip = child;
+        }
+        EXPECT_EQ(compact(t.node).size(), static_cast<size_t>(depth) * 3);
+    });
 }
 
 TEST(VxPackageFunctionsTest, XmlOfDeepPushedTree) {
-    // Pushed trees may pass the readers' depth cap; the writer walks them all the same,
-    // and reading the text back keeps the capped part.
-    const int depth = 5000;
-    Tree t(vx_package_new());
-    _vx_package_pack* tip = t.node;
-    for (int i = 1; i < depth; ++i) {
-        _vx_package_pack* child = vx_package_new();
-        vx_package_list_push(tip, child);
-        tip = child;
-    }
-    vx_package_set_value(tip, "v");
-    std::string text = xml(t.node);
-    EXPECT_TRUE(text.compare(0, 8, "<array>\n") == 0);
-    // Tabs of both tags of each array level, the tags, the scalar line.
-    size_t arrays = depth - 1;
-    EXPECT_EQ(text.size(), arrays * (arrays - 1) + arrays * 17 + arrays + 19);
-    Tree back(vx_package_xml_expand(text.c_str()));
-    EXPECT_EQ(chainDepth(back.node), vxlimit::PackageDepth);
+    runOnSmallStack([&] {
+        // Pushed trees may pass the readers' depth cap; the writer walks them all the same,
+        // and reading the text back keeps the capped part.
+        const int depth = 5000;
+        Tree t(vx_package_new());
+        _vx_package_pack* tip = t.node;
+        for (int i = 1; i < depth; ++i) {
+            _vx_package_pack* child = vx_package_new();
+            vx_package_list_push(tip, child);
+            tip = child;
+        }
+        vx_package_set_value(tip, "v");
+        std::string text = xml(t.node);
+        EXPECT_TRUE(text.compare(0, 8, "<array>\n") == 0);
+        // Tabs of both tags of each array level, the tags, the scalar line.
+        size_t arrays = depth - 1;
+        EXPECT_EQ(text.size(), arrays * (arrays - 1) + arrays * 17 + arrays + 19);
+        Tree back(vx_package_xml_expand(text.c_str()));
+        EXPECT_EQ(chainDepth(back.node), vxlimit::PackageDepth);
+    });
 }
 
 class VxPackageFileTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 #include "core/VxPackageParse.h"
 #include "core/VxStringList.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -197,53 +198,57 @@ TEST(VxPackageTest, CopiesAreDeepAndIndependent) {
 }
 
 TEST(VxPackageTest, DeepTextIsCappedAndReadOnWithoutRecursion) {
-    const int cap = vxlimit::PackageDepth;
+    runOnSmallStack([&] {
+        const int cap = vxlimit::PackageDepth;
 
-    // A million opening nodes: the tree stops at the cap.
-    VxPackage deep;
-    ASSERT_TRUE(deep.expand(vs(repeat("(=", 1000000))));
-    EXPECT_EQ(chainDepth(deep), cap);
+        // A million opening nodes: the tree stops at the cap.
+        VxPackage deep;
+        ASSERT_TRUE(deep.expand(vs(repeat("(=", 1000000))));
+        EXPECT_EQ(chainDepth(deep), cap);
 
-    // A million "(" alone is one node whose name is all the rest.
-    VxPackage parens;
-    ASSERT_TRUE(parens.expand(vs(repeat("(", 1000000))));
-    EXPECT_EQ(parens.length(), 0);
-    EXPECT_EQ(parens.name().length(), 999999);
+        // A million "(" alone is one node whose name is all the rest.
+        VxPackage parens;
+        ASSERT_TRUE(parens.expand(vs(repeat("(", 1000000))));
+        EXPECT_EQ(parens.length(), 0);
+        EXPECT_EQ(parens.name().length(), 999999);
 
-    // Below the cap the skipped part is read by the same rules: "(" and ")" inside a name
-    // and escaped ones inside a value do not close anything, so the nodes after it land
-    // where they belong.
-    std::string text = repeat("(=", cap) + "(a)b=c)(e=\\)f)" + repeat(")", cap - 1) + "(k=v))";
-    VxPackage after;
-    ASSERT_TRUE(after.expand(vs(text)));
-    EXPECT_EQ(str(after.compact()), repeat("(=", cap) + repeat(")", cap - 1) + "(k=v))");
-    EXPECT_EQ(after.length(), 2);
-    EXPECT_EQ(str(after.get(1)->value()), "v");
+        // Below the cap the skipped part is read by the same rules: "(" and ")" inside a name
+        // and escaped ones inside a value do not close anything, so the nodes after it land
+        // where they belong.
+        std::string text = repeat("(=", cap) + "(a)b=c)(e=\\)f)" + repeat(")", cap - 1) + "(k=v))";
+        VxPackage after;
+        ASSERT_TRUE(after.expand(vs(text)));
+        EXPECT_EQ(str(after.compact()), repeat("(=", cap) + repeat(")", cap - 1) + "(k=v))");
+        EXPECT_EQ(after.length(), 2);
+        EXPECT_EQ(str(after.get(1)->value()), "v");
 
-    // Exactly at the cap nothing is lost.
-    std::string full = repeat("(=", cap - 1) + "(x=y)" + repeat(")", cap - 1);
-    VxPackage atCap;
-    ASSERT_TRUE(atCap.expand(vs(full)));
-    EXPECT_EQ(str(atCap.compact()), full);
+        // Exactly at the cap nothing is lost.
+        std::string full = repeat("(=", cap - 1) + "(x=y)" + repeat(")", cap - 1);
+        VxPackage atCap;
+        ASSERT_TRUE(atCap.expand(vs(full)));
+        EXPECT_EQ(str(atCap.compact()), full);
+    });
 }
 
 TEST(VxPackageTest, TreesDeeperThanTheStackAreWrittenCopiedAndDestroyed) {
-    const int depth = 1000000;
-    VxPackage* root = new VxPackage();
-    VxPackage* tip = root;
-    for (int i = 1; i < depth; ++i) {
-        VxPackage* child = new VxPackage();
-        tip->push(child);
-        tip = child;
-    }
-    tip->value(VxString("end"));
-    VxString text = root->compact();
-    EXPECT_EQ(text.length(), depth * 3 + 3);
-    VxPackage copy(*root);
-    EXPECT_EQ(chainDepth(copy), depth);
-    delete root;
-    copy.clear();
-    EXPECT_EQ(copy.length(), 0);
+    runOnSmallStack([&] {
+        const int depth = 1000000;
+        VxPackage* root = new VxPackage();
+        VxPackage* tip = root;
+        for (int i = 1; i < depth; ++i) {
+            VxPackage* child = new VxPackage();
+            tip->push(child);
+            tip = child;
+        }
+        tip->value(VxString("end"));
+        VxString text = root->compact();
+        EXPECT_EQ(text.length(), depth * 3 + 3);
+        VxPackage copy(*root);
+        EXPECT_EQ(chainDepth(copy), depth);
+        delete root;
+        copy.clear();
+        EXPECT_EQ(copy.length(), 0);
+    });
 }
 
 TEST(VxPackageTest, DisplayOutline) {
@@ -270,7 +275,7 @@ TEST(VxPackageTest, CollectNamesAndValuesInPreOrder) {
     VxPackage tree;
     ASSERT_TRUE(tree.expand(VxString("(=(a=1)(=x))")));
     VxStringList out;
-    out.push(new VxString("before"));
+    out.pushOwned(new VxString("before"));
     tree._collect(out);
     EXPECT_EQ(str(out.join(VxString("|"))), "before|a|1|x");
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/VxPathMap.h"
+#include "core/VxPathMap.h"
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
@@ -140,7 +140,7 @@ TEST(VxPathTest, Split) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
         VxStringList out;
-        out.push(new VxString("kept"));  // appended to, never cleared
+        out.pushOwned(new VxString("kept"));  // appended to, never cleared
         VxPath::split(r.path, out);
         std::vector<std::string> got;
         for (int i = 1; i < out.length(); ++i)
@@ -241,8 +241,8 @@ TEST(VxPathTest, TranslateSurvivesForgedMaps) {
     // A key listed without a value in the table is passed over.
     ForgedPathMap forged;
     forged.table.set(new VxString("B:"), VxString("/b"));
-    forged.keys.push(new VxString("/a"));
-    forged.keys.push(new VxString("/b"));
+    forged.keys.pushOwned(new VxString("/a"));
+    forged.keys.pushOwned(new VxString("/b"));
     forged.pack();
     VxPathMap map;
     ASSERT_EQ(map.unpack(forged.packContents(), forged.packSize()), 0);
@@ -260,7 +260,7 @@ TEST(VxPathTest, TranslateSurvivesForgedMaps) {
         ForgedPathMap doubling;
         doubling.table.set(new VxString("xx"), VxString("x"));
         for (int i = 0; i < r.repeats; ++i)
-            doubling.keys.push(new VxString("x"));
+            doubling.keys.pushOwned(new VxString("x"));
         doubling.pack();
         VxPathMap m;
         ASSERT_EQ(m.unpack(doubling.packContents(), doubling.packSize()), 0);
@@ -280,9 +280,9 @@ TEST(VxPathTest, TranslateSurvivesForgedMaps) {
         scanning.table.set(new VxString("xx"), VxString("x"));
         scanning.table.set(new VxString("y"), VxString("y"));
         for (int i = 0; i < 20; ++i)
-            scanning.keys.push(new VxString("x"));
+            scanning.keys.pushOwned(new VxString("x"));
         for (int i = 0; i < r.repeats; ++i)
-            scanning.keys.push(new VxString("y"));
+            scanning.keys.pushOwned(new VxString("y"));
         scanning.pack();
         VxPathMap m;
         ASSERT_EQ(m.unpack(scanning.packContents(), scanning.packSize()), 0);

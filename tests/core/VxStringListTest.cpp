@@ -14,7 +14,7 @@ using Strings = std::vector<std::string>;
 
 void fill(VxStringList& list, const Strings& values) {
     for (const std::string& v : values)
-        list.push(new VxString(v.data(), static_cast<int>(v.size())));
+        list.pushOwned(new VxString(v.data(), static_cast<int>(v.size())));
 }
 
 Strings strings(const VxStringList& list) {
@@ -112,7 +112,7 @@ TEST(VxStringListTest, CopiesAreIndependent) {
     assigned = a;
 
     a.get(0)->copy("changed");
-    a.push(new VxString("z"));
+    a.pushOwned(new VxString("z"));
     EXPECT_EQ(strings(copied), (Strings{"x", "y"}));
     EXPECT_EQ(strings(assigned), (Strings{"x", "y"}));
     EXPECT_NE(copied.get(0), a.get(0));

@@ -364,7 +364,7 @@ TEST_F(VxTimeTest, Tokenizer) {
         EXPECT_EQ(str(tokens.join(VxString("|"))), row.tokens) << row.text;
     }
     VxStringList kept;
-    kept.push(new VxString("old"));
+    kept.pushOwned(new VxString("old"));
     vx_time_tokenize(VxString("new"), kept);
     EXPECT_EQ(str(kept.join(VxString("|"))), "old|new");
 }

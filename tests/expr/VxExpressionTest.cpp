@@ -146,7 +146,7 @@ TEST(VxExpressionTest, AppendsAfterWhatTheOutputAlreadyHolds) {
                               VxExpression::commandtokenize, VxExpression::splitspace};
     for (Cutter cut : cutters) {
         VxStringList out;
-        out.push(new VxString("kept"));
+        out.pushOwned(new VxString("kept"));
         cut(VxString("b"), out);
         EXPECT_EQ(pieces(out), (Pieces{"kept", "b"}));
     }

@@ -9,6 +9,7 @@
 #include "expr/VxExpressionList.h"
 #include "expr/VxReference.h"
 #include "expr/VxScalar.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -98,10 +99,10 @@ TEST(VxExpressionTreeTest, InfixPrecedenceAndRightGrouping) {
 
 TEST(VxExpressionTreeTest, InfixRewritesUnaryMinusInTheCallersTokens) {
     VxStringList tokens;
-    tokens.push(new VxString("-"));
-    tokens.push(new VxString("1"));
-    tokens.push(new VxString("-"));
-    tokens.push(new VxString("2"));
+    tokens.pushOwned(new VxString("-"));
+    tokens.pushOwned(new VxString("1"));
+    tokens.pushOwned(new VxString("-"));
+    tokens.pushOwned(new VxString("2"));
     VxExpression e;
     EXPECT_TRUE(e._parseInFix(tokens));
     EXPECT_EQ("--", std::string(tokens.get(0)->value()));
@@ -202,8 +203,8 @@ TEST(VxExpressionTreeTest, PrefixAndPostfix) {
 TEST(VxExpressionTreeTest, PrefixAndPostfixTakeDoubleMinusAsOperand) {
     for (int mode : {1, 2}) {
         VxStringList tokens;
-        tokens.push(new VxString("--"));
-        tokens.push(new VxString("5"));
+        tokens.pushOwned(new VxString("--"));
+        tokens.pushOwned(new VxString("5"));
         VxExpression e;
         EXPECT_FALSE(e._parse(tokens, mode));
         EXPECT_EQ(mode == 1 ? "--" : "5", shape(&e));
@@ -331,7 +332,7 @@ TEST(VxExpressionTreeTest, VariablesComeFromTheReference) {
     VxExpression e;
     e.reference(ref);
     ASSERT_TRUE(e.parse(VxString("x + y * x - 3"), 0));
-    names.push(new VxString("kept"));
+    names.pushOwned(new VxString("kept"));
     e.variables(names);
     ASSERT_EQ(4, names.length());
     const char* expected[] = {"kept", "x", "y", "x"};
@@ -409,52 +410,54 @@ TEST(VxExpressionTreeTest, IsARecordThatStoresNothing) {
 
 // Chains as deep as their text is long: nothing may recurse per level.
 TEST(VxExpressionTreeTest, DeepChainsNeedNoRecursion) {
-    std::vector<std::string> asked;
-    int deleted = 0;
-    const int depth = 100000;
-    struct Callbacks {
-        static void one(const VxString&, VxString& value) { value.copy("1"); }
-        static unsigned char any(const VxString&) { return 1; }
-    };
-    std::string parens(depth, '(');
-    std::string minuses;
-    std::string sums;
-    for (int i = 0; i < depth; ++i)
-        minuses += "- ";
-    minuses += "5";
-    for (int i = 0; i < depth; ++i)
-        sums += "x + ";
-    sums += "x";
-    struct Row {
-        const std::string* text;
-        const char* value;
-    };
-    const Row rows[] = {
-        {&parens, "untouched"},
-        {&minuses, "1"},  // an even number of negations of the leaf's 1
-        {&sums, "100001"},
-    };
-    for (const Row& row : rows) {
-        auto* e = new VxExpression();
-        EXPECT_TRUE(e->parse(VxString(row.text->c_str()), 0));
-        e->valuereq(&Callbacks::one);
-        e->validreq(&Callbacks::any);
-        EXPECT_TRUE(e->isvalid());
-        VxScalar result{VxString("untouched")};
-        e->eval(result);
-        EXPECT_EQ(row.value, std::string(result.stringvalue().value()));
-        auto* ref = new RecordingReference(&asked, &deleted);
-        ref->variablesAccepted = {"x"};
-        e->reference(ref);
-        e->reference(ref);
-        EXPECT_TRUE(e->isvalid());
-        VxStringList names;
-        e->variables(names);
-        EXPECT_EQ(row.text == &sums ? depth + 1 : 0, names.length());
-        delete e;
-        asked.clear();
-    }
-    EXPECT_EQ(3, deleted);
+    runOnSmallStack([&] {
+        std::vector<std::string> asked;
+        int deleted = 0;
+        const int depth = 100000;
+        struct Callbacks {
+            static void one(const VxString&, VxString& value) { value.copy("1"); }
+            static unsigned char any(const VxString&) { return 1; }
+        };
+        std::string parens(depth, '(');
+        std::string minuses;
+        std::string sums;
+        for (int i = 0; i < depth; ++i)
+            minuses += "- ";
+        minuses += "5";
+        for (int i = 0; i < depth; ++i)
+            sums += "x + ";
+        sums += "x";
+        struct Row {
+            const std::string* text;
+            const char* value;
+        };
+        const Row rows[] = {
+            {&parens, "untouched"},
+            {&minuses, "1"},  // an even number of negations of the leaf's 1
+            {&sums, "100001"},
+        };
+        for (const Row& row : rows) {
+            auto* e = new VxExpression();
+            EXPECT_TRUE(e->parse(VxString(row.text->c_str()), 0));
+            e->valuereq(&Callbacks::one);
+            e->validreq(&Callbacks::any);
+            EXPECT_TRUE(e->isvalid());
+            VxScalar result{VxString("untouched")};
+            e->eval(result);
+            EXPECT_EQ(row.value, std::string(result.stringvalue().value()));
+            auto* ref = new RecordingReference(&asked, &deleted);
+            ref->variablesAccepted = {"x"};
+            e->reference(ref);
+            e->reference(ref);
+            EXPECT_TRUE(e->isvalid());
+            VxStringList names;
+            e->variables(names);
+            EXPECT_EQ(row.text == &sums ? depth + 1 : 0, names.length());
+            delete e;
+            asked.clear();
+        }
+        EXPECT_EQ(3, deleted);
+    });
 }
 
 TEST(VxExpressionTreeTest, DisplaysADeepChain) {

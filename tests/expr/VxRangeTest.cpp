@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/VxString.h"
+#include "core/VxStringAlloc.h"
 #include "core/VxStringList.h"
 
 // Reaches the expansion with a small name limit, so the limit can be shown without
@@ -24,6 +25,39 @@ namespace {
 
 using Frames = std::vector<int>;
 using Texts = std::vector<std::string>;
+
+// Counts the bytes of text all strings ask for while it lives.
+class StringBytes {
+public:
+    static size_t total;
+    StringBytes() : saved_(vx_internal::vx_string_allocator) {
+        total = 0;
+        vx_internal::vx_string_allocator = {&counted, saved_.release};
+    }
+    ~StringBytes() { vx_internal::vx_string_allocator = saved_; }
+
+private:
+    static char* counted(size_t size) {
+        total += size;
+        return vx_internal::vx_string_default_allocator().allocate(size);
+    }
+    vx_internal::VxStringAllocator saved_;
+};
+size_t StringBytes::total = 0;
+
+// The shortest of a few runs of work, in seconds: a run that a loaded machine interrupts
+// only comes out slower.
+template <class Work>
+double fastestSeconds(Work work, int runs = 5) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
 
 Frames frames(const VxRange& r) {
     Frames out;
@@ -232,7 +266,7 @@ TEST(VxRangeTest, ChunkAndPartition) {
     for (const auto& row : rows) {
         VxRange r{VxString(row.text)};
         VxStringList out;
-        out.push(new VxString("kept"));
+        out.pushOwned(new VxString("kept"));
         if (row.partition) {
             r.partition(row.n, out);
         } else {
@@ -374,14 +408,15 @@ TEST(VxRangeTest, PatternsplitStopsAtTheItemThatPassesTheByteBudget) {
         {"a[1-3],x" + widePadding, 3},               // ~1 GB of zeros
         {"a[1-3]," + longPrefix.substr(0, 100) + "[1-9999],b", 3 + 9999 + 1},
     };
-    const auto start = std::chrono::steady_clock::now();
     for (const auto& row : rows) {
+        StringBytes written;
         VxStringList out;
         VxRange::patternsplit(0, VxString(row.pattern.c_str()), out);
         EXPECT_EQ(static_cast<size_t>(out.length()), row.names) << row.pattern.substr(0, 40);
+        // A few copies of the pattern and the names kept; one name of the refused item
+        // alone is 100 KB, all of them a gigabyte.
+        EXPECT_LT(StringBytes::total, 16u << 20) << row.pattern.substr(0, 40);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
 }
 
 TEST(VxRangeTest, OneCallGeneratesAtMostTenMillionFrames) {
@@ -425,13 +460,19 @@ TEST(VxRangeTest, AnElementWithoutFramesCostsNoWalkOverItsSpan) {
         {"2147483647--2147483648X1,2147483647--2147483648X-1,2147483647--2147483648X0,1", {1}},
         {"7-7X1,3", {3}},
     };
-    const auto start = std::chrono::steady_clock::now();
     for (const auto& row : rows) {
         VxRange r{VxString(row.text.c_str())};
         EXPECT_EQ(frames(r), row.expected) << row.text;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 2.0);
+    // The three texts together must cost less than generating ten million frames, which
+    // a walk over any one span (four hundred times as many steps) would far exceed. Both
+    // are timed in this run, so a slow build or a loaded machine slows both alike.
+    const double texts = fastestSeconds([&rows] {
+        for (const auto& row : rows)
+            VxRange r{VxString(row.text.c_str())};
+    });
+    const double tenMillion = fastestSeconds([] { VxRange r{VxString("1-10000000")}; }, 1);
+    EXPECT_LT(texts, tenMillion);
 }
 
 // Frames of one element by a plain walk, as a reference for the reader.

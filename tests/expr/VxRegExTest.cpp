@@ -66,7 +66,7 @@ TEST(VxRegExTest, MatchesAndCapturesGroups) {
         VxRegEx re(vx(row.pattern));
         EXPECT_EQ(re.match(vx(row.text)), row.matches) << row.pattern;
         VxStringList out;
-        out.push(new VxString("kept"));
+        out.pushOwned(new VxString("kept"));
         EXPECT_EQ(re.match(vx(row.text), out), row.matches) << row.pattern;
         Groups expected{"kept"};
         expected.insert(expected.end(), row.captured.begin(), row.captured.end());

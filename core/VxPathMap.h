@@ -1,5 +1,5 @@
-#ifndef VX_CONFIG_VXPATHMAP_H
-#define VX_CONFIG_VXPATHMAP_H
+#ifndef VX_CORE_VXPATHMAP_H
+#define VX_CORE_VXPATHMAP_H
 
 #include "core/VxPack.h"
 #include "core/VxString.h"

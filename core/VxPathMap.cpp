@@ -1,4 +1,4 @@
-#include "config/VxPathMap.h"
+#include "core/VxPathMap.h"
 
 #include "core/VxTypeCodes.h"
 
@@ -30,7 +30,7 @@ int VxPathMap::addToDirectMap(const VxString& from, const VxString& to) {
     _directmap.set(new VxString(to), from);
     // Only a from-path the table did not hold yet joins the key order, so a key is listed
     // once and a replaced translation keeps its turn.
-    if (_directmap.length() > before) _directmap_keys.push(new VxString(from));
+    if (_directmap.length() > before) _directmap_keys.pushOwned(new VxString(from));
     return 1;
 }
 

@@ -1,4 +1,4 @@
-#include "config/VxPathMap.h"
+#include "core/VxPathMap.h"
 
 #include <gtest/gtest.h>
 
