@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "config/VxPathMap.h"
 #include "core/VxFile.h"
 #include "core/VxMacro.h"
 #include "core/VxOldError.h"
 #include "core/VxPack.h"
+#include "core/VxPathMap.h"
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTime.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "config/VxPathMap.h"
 #include "core/VxLimits.h"
 #include "core/VxPath.h"
+#include "core/VxPathMap.h"
 #include "core/VxString.h"
 #include "core/VxStringList.h"
 #include "fuzz/FuzzCheck.h"

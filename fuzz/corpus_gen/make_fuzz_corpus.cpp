@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "config/VxPathMap.h"
 #include "core/VxCompress.h"
 #include "core/VxError.h"
 #include "core/VxFile.h"
@@ -20,6 +19,7 @@
 #include "core/VxOldError.h"
 #include "core/VxPackage.h"
 #include "core/VxPackageFunctions.h"
+#include "core/VxPathMap.h"
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTime.h"
