@@ -2,12 +2,12 @@
 #define VX_CORE_VXHASHOVERFLOW_H
 
 #include <cstddef>
-#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/VxHashProbe.h"
 #include "core/VxString.h"
 
 // Entries a hash table could not place in its slots, in insertion order, indexed by key.
@@ -93,17 +93,16 @@ public:
     }
 
 private:
-    // Keys are equal as VxString compares them: same length, same bytes up to the
-    // first NUL. The hash reads exactly those bytes.
-    static size_t _prefix(const VxString& k) { return ::strnlen(k.value(), static_cast<size_t>(k.length())); }
+    // Keys are the same as the slots compare them (VxHashProbe::same): every byte counts.
     struct KeyHash {
         size_t operator()(const VxString* k) const {
-            const size_t h = std::hash<std::string_view>()(std::string_view(k->value(), _prefix(*k)));
-            return h ^ (static_cast<size_t>(k->length()) * 0x9E3779B97F4A7C15ull);
+            const int n = k->length();
+            return std::hash<std::string_view>()(
+                std::string_view(k->value(), n > 0 ? static_cast<size_t>(n) : 0));
         }
     };
     struct KeyEq {
-        bool operator()(const VxString* a, const VxString* b) const { return *a == *b; }
+        bool operator()(const VxString* a, const VxString* b) const { return VxHashProbe::same(*a, *b); }
     };
 
     void _compact() {

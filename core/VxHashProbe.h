@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/VxLimits.h"
 #include "core/VxString.h"
 
 // The key hash, probe path and growth rule shared by VxBaseHash and VxSimpleHash.
@@ -56,18 +58,34 @@ struct VxHashProbe {
         return static_cast<int>(half < 33 ? half : 33);
     }
 
+    // Whether two keys are the same key of a table: same length and the same bytes, NULs
+    // and what follows them included. VxString equality stops at the first NUL, but the
+    // hash reads every byte, so two keys it calls equal could lie on different paths; a
+    // table that took them for one key would break its one-slot-per-key rule. For keys
+    // without NUL bytes the two equalities agree.
+    static bool same(const VxString& a, const VxString& b) {
+        const int n = a.length();
+        return n == b.length() && (n <= 0 || std::memcmp(a.value(), b.value(), static_cast<size_t>(n)) == 0);
+    }
+
     // Capacity of a growth attempt starting from n: about four times as many slots,
     // plus 1 to 100 drawn from the process-wide generator.
     static int64_t grown(int64_t n) { return n * 4 + (std::rand() % 100) + 1; }
 
-    // Whether a table of n slots holding count entries may grow once more. A failed
-    // insertion normally grows the table until the entry fits, but keys that share one
-    // 32-bit hash share one path of at most 32 distinct slots, so growth alone never
-    // places the 33rd of them. Past this bound (far beyond what ordinary keys reach:
-    // the load would be under 1/64 with a whole path occupied) an entry that does not
-    // fit goes to the overflow list instead.
+    // Whether a table of n slots holding count entries in its slots may grow once more
+    // (entries in the overflow list do not count: growth seldom helps them): only while
+    // even the largest attempt (4n + 100) stays within the slots vxlimit allows. A
+    // failed insertion normally grows the table until the entry fits, but keys that
+    // share one 32-bit hash share one path of at most 32 distinct slots, so growth alone
+    // never places the 33rd of them, and the hash is a fixed polynomial that makes such
+    // keys easy to forge. Past this bound an entry that does not fit goes to the overflow
+    // list instead, so colliding keys cost memory in proportion to the entries. Ordinary
+    // keys practically never meet it: growth is refused only below a load of about 1/2,
+    // where a whole path of ordinary keys is occupied by chance almost never.
     static bool mayGrow(int64_t n, int64_t count) {
-        return n < 64 * count + 1024 && n * 4 + 100 <= INT32_MAX;
+        const int64_t largest = n * 4 + 100;
+        return largest <= vxlimit::HashSlotsPerEntry * count + vxlimit::HashSlotsSpare &&
+               largest <= INT32_MAX;
     }
 };
 

@@ -13,7 +13,9 @@
 // to values of type V over two parallel slot arrays, plus the overflow list.
 //
 // A key slot is empty (null), removed (the address of this table's own _marker) or live
-// (a key string the table owns); the value slot beside it holds the value. Where an entry
+// (a key string the table owns); the value slot beside it holds the value. Two keys are
+// the same key only when all their bytes are (VxHashProbe::same), so the same key always
+// has the same hash and path and at most one entry holds it. Where an entry
 // lands follows from the key hash, the probe path and the growth history (VxHashProbe),
 // and keys are listed, and entries written, in slot order; the table therefore has no
 // load factor and grows only when an insertion finds no usable slot on its path. Entries
@@ -124,7 +126,7 @@ public:
             }
             if (s == &_marker) {
                 if (removed < 0) removed = i;
-            } else if (*s == *key) {
+            } else if (VxHashProbe::same(*s, *key)) {
                 _replace(_values[i], value);
                 if (s != key) delete s;
                 _keys[i] = key;
@@ -139,10 +141,12 @@ public:
         return 1;
     }
 
-    // Grows the table about fourfold and re-inserts every entry (the same objects move).
-    // An attempt in which an entry finds no slot is thrown away and a larger one made,
-    // within the bound of VxHashProbe::mayGrow; past it the entries that do not fit join
-    // the overflow list in slot order. Overflow entries then get a chance at the new slots.
+    // Grows the table about fourfold and files every entry anew (the same objects move).
+    // An attempt only places entries: it replaces and deletes nothing, so an attempt in
+    // which an entry finds no slot is thrown away with every entry intact, and a larger
+    // one is made while VxHashProbe::mayGrow allows; past it the entries that do not fit
+    // join the overflow list in slot order. Overflow entries then get a chance at the new
+    // slots. The old slot arrays are freed only once an attempt is kept.
     void resize() {
         const int64_t n0 = _capacity;
         if (n0 <= 0 || n0 * 4 + 100 > INT32_MAX) return;
@@ -171,7 +175,7 @@ public:
                 for (int64_t i = 0; i < n0; ++i) {
                     VxString* k = oldKeys[i];
                     if (k == nullptr || k == &_marker) continue;
-                    if (_set(oldValues[i], k) > 0) continue;
+                    if (_place(oldValues[i], k)) continue;
                     if (!last) {
                         placed = false;
                         break;
@@ -186,7 +190,7 @@ public:
         delete[] oldValues;
         if (!_overflow.empty()) {
             for (auto& e : _overflow.detach())
-                if (_set(e.value, e.key) <= 0) _overflow.append(e.key, e.value);
+                if (!_place(e.value, e.key)) _overflow.append(e.key, e.value);
         }
         for (auto& e : unplaced)
             _overflow.append(e.key, e.value);
@@ -209,10 +213,29 @@ protected:
             const int i = static_cast<int>(VxHashProbe::slot(h, n, k));
             const VxString* s = _keys[i];
             if (s == nullptr) return -1;
-            // The length test is the first step of VxString equality, done inline.
-            if (s != &_marker && s->length() == key.length() && *s == key) return i;
+            if (s != &_marker && VxHashProbe::same(*s, key)) return i;
         }
         return -1;
+    }
+
+    // Puts an entry in the first empty slot of its path, comparing no keys: the filing step
+    // of growth, whose new table has no removed slots and whose entries are all distinct
+    // keys, so it lands where an insertion attempt would put it. False when the path has
+    // no empty slot.
+    bool _place(V value, VxString* key) {
+        const uint32_t h = _key(*key);
+        const uint32_t n = static_cast<uint32_t>(_capacity);
+        const int probes = VxHashProbe::probes(_capacity);
+        for (int k = 0; k < probes; ++k) {
+            const int i = static_cast<int>(VxHashProbe::slot(h, n, k));
+            if (_keys[i] == nullptr) {
+                _keys[i] = key;
+                _values[i] = value;
+                ++_count;
+                return true;
+            }
+        }
+        return false;
     }
 
     bool _alloc(int n) {

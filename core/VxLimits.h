@@ -46,6 +46,15 @@ inline constexpr long long TranslateScanBytes = 64LL << 20;
 // which still reads back as the same frames.
 inline constexpr long long RangePaddingBytes = 64LL << 20;
 
+// Most slots a hash table may grow to per entry, plus a fixed allowance. Keys that share
+// one 32-bit key hash (easy to forge: the hash is a fixed polynomial) fill one path and
+// would otherwise make the table grow again and again for a few hundred bytes of keys;
+// past this the entries that do not fit wait in the overflow list. Ordinary keys practically
+// never meet it: it refuses growth only below a load of about 1/2, where a path of
+// ordinary keys is wholly occupied by chance almost never.
+inline constexpr int HashSlotsPerEntry = 8;
+inline constexpr int HashSlotsSpare = 1024;
+
 }  // namespace vxlimit
 
 #endif

@@ -414,7 +414,7 @@ TEST_F(VxBaseHashTest, ManyKeysOfOneHash) {
             ASSERT_EQ(1, h.set(new Item(i), S(sameHashKey(0, i))));
         EXPECT_EQ(n, h.length());
         EXPECT_GT(h.overflow(), 0);
-        EXPECT_LE(h.capacity(), 4 * (64 * 32 + 1024) + 100);  // growth stopped at the bound
+        EXPECT_LE(h.capacity(), 8 * n + 1024);  // growth stopped at the bound
         for (int i = 0; i < n; ++i) {
             Item* it = h.get(S(sameHashKey(0, i)));
             ASSERT_NE(nullptr, it) << i;
@@ -447,6 +447,96 @@ TEST_F(VxBaseHashTest, ManyKeysOfOneHash) {
         EXPECT_EQ(0, h.length());
         EXPECT_TRUE(listKeys(h).empty());
         EXPECT_EQ(n, c.length());
+    }
+}
+
+// Keys built of the two-byte blocks "AB", ":C" and "HA", which add the same amount to
+// the key hash wherever they stand: 3^blocks keys of one hash, spelt after prefix.
+std::string blockKey(const std::string& prefix, int blocks, int i) {
+    static const char* const parts[] = {"AB", ":C", "HA"};
+    std::string k = prefix;
+    for (int j = 0; j < blocks; ++j, i /= 3)
+        k += parts[i % 3];
+    return k;
+}
+
+// Inside the table a key is the same key as another only when every byte is: keys that
+// VxString equality calls equal because they agree up to a NUL are different entries,
+// in the slots and in the overflow list alike.
+TEST_F(VxBaseHashTest, KeysAreTheSameOnlyWhenEveryByteIs) {
+    const struct {
+        std::string a, b;
+        bool same;
+    } rows[] = {
+        {std::string("a\0b", 3), std::string("a\0c", 3), false},
+        {std::string("\0]", 2), std::string("\0-", 2), false},
+        {std::string("\0", 1), std::string("\0\0", 2), false},
+        {"ab", std::string("ab\0", 3), false},
+        {std::string("a\0b", 3), std::string("a\0b", 3), true},
+        {"ab", "ab", true},
+        {"", "", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.a + "|" + r.b);
+        Hash h;
+        ASSERT_EQ(1, h.set(new Item(1), S(r.a)));
+        ASSERT_EQ(1, h.set(new Item(2), S(r.b)));
+        EXPECT_EQ(r.same ? 1 : 2, h.length());
+        EXPECT_EQ(r.same ? 2 : 1, h.get(S(r.a))->v);
+        EXPECT_EQ(2, h.get(S(r.b))->v);
+        delete h.remove(S(r.b));
+        EXPECT_EQ(r.same ? nullptr : h.get(S(r.a)), h.get(S(r.a)));
+        EXPECT_EQ(r.same ? 0 : 1, h.length());
+    }
+
+    // Forty keys of one hash and one length that agree up to their leading NUL: 32 fill
+    // the path, the rest wait in the overflow list, and each stays an entry of its own.
+    for (unsigned seed = 1; seed <= 50; ++seed) {
+        SCOPED_TRACE(seed);
+        std::srand(seed);
+        Hash h;
+        const std::string nul(1, '\0');
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(1, h.set(new Item(i), S(blockKey(nul, 4, i))));
+        EXPECT_EQ(40, h.length());
+        EXPECT_GE(h.overflow(), 8);
+        for (int i = 0; i < 40; ++i) {
+            const Item* it = h.get(S(blockKey(nul, 4, i)));
+            ASSERT_NE(nullptr, it) << i;
+            EXPECT_EQ(i, it->v);
+        }
+        EXPECT_EQ(nullptr, h.get(S(blockKey(nul, 4, 40))));
+    }
+}
+
+// Colliding keys make the table grow only within 8 slots per entry plus 1024: forty keys
+// of one hash added to 100,000 ordinary ones, which once made the table grow to 64 times
+// its entries before the overflow list took them.
+TEST_F(VxBaseHashTest, CollidingKeysKeepTheMemoryBound) {
+    Hash h;
+    std::vector<std::string> keys;
+    uint32_t x = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        std::string k;
+        for (int j = 0; j < 6; ++j) {
+            x = x * 1103515245u + 12345u;
+            k += static_cast<char>('a' + (x >> 16) % 26);
+        }
+        for (int j = 0, v = i; j < 4; ++j, v /= 26)
+            k += static_cast<char>('a' + v % 26);  // distinct keys
+        keys.push_back(k);
+    }
+    for (int i = 0; i < 40; ++i)
+        keys.push_back(blockKey("job.", 4, i));
+    for (size_t i = 0; i < keys.size(); ++i)
+        h.set(new Item(static_cast<int>(i)), S(keys[i]));
+    ASSERT_EQ(static_cast<int>(keys.size()), h.length());
+    EXPECT_LE(h.capacity(), 8 * h.length() + 1024);
+    EXPECT_GE(h.overflow(), 8);  // a path holds at most 32 of the forty
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Item* it = h.get(S(keys[i]));
+        ASSERT_NE(nullptr, it) << keys[i];
+        ASSERT_EQ(static_cast<int>(i), it->v);
     }
 }
 

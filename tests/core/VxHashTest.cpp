@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/VxDataHash.h"
+#include "core/VxStringHash.h"
 #include "tests/support/LargestArray.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordXML.h"
@@ -290,6 +291,42 @@ TEST(VxHashTest, CopyAndAssignmentAreDeep) {
     TestStringHash& self = assigned;
     assigned = self;
     EXPECT_EQ(pairs(assigned), (Pairs{{"x", "1"}}));
+}
+
+// Keys that differ only after an embedded NUL are different keys: a peer's string-hash
+// record of thirteen such keys once made growth re-file a key as "equal" to another,
+// delete it, and then retry the growth over the freed objects. Growth sizes come from
+// rand(), so the record is decoded once per seed.
+TEST(VxHashTest, KeysDifferingAfterNulSurviveGrowth) {
+    const std::vector<std::string> keys = {std::string("\x04\xd4", 2),   std::string("\0\0\xd4\x14", 4),
+                                           std::string("\0", 1),         std::string("\0\0", 2),
+                                           std::string("\0]", 2),        std::string("\x04", 1),
+                                           std::string("\x14", 1),       std::string(),
+                                           std::string("\0\0\0\0\0", 5), std::string("\xbb-", 2),
+                                           std::string("\0-", 2),        std::string("\0\0\0", 3),
+                                           std::string("]", 1)};
+    RecordBytes body;
+    body.integer(1, static_cast<int>(keys.size()));
+    for (const std::string& k : keys)
+        body.text(10, k).text(30, k);
+    std::string bytes = body.packed();
+    ASSERT_EQ(272u, bytes.size());  // the record as a peer sent it
+    std::map<std::string, std::string> want;
+    for (const std::string& k : keys)
+        want[k] = k;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        std::srand(seed);
+        VxStringHash h;
+        ASSERT_EQ(0, h.unpack(&bytes[0], static_cast<int>(bytes.size())));
+        ASSERT_EQ(static_cast<int>(keys.size()), h.length());
+        ASSERT_EQ(want, entries(h));
+        for (const std::string& k : keys) {
+            const VxString* v = h.get(VxString(k.data(), static_cast<int>(k.size())));
+            ASSERT_NE(nullptr, v) << hexBytes(k.data(), static_cast<int>(k.size()));
+            ASSERT_EQ(k, str(*v));
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,35 @@ TEST(VxExpressionTest, SplitIntoHashKeepsEachItemOnce) {
     VxStringHash empty;
     VxExpression::split(VxString(""), empty);
     EXPECT_EQ(empty.length(), 0);
+}
+
+// Items that differ only after an embedded NUL are different items of the set. Thirteen
+// such items once made the table re-file one as equal to another during growth and then
+// use the freed objects; growth sizes come from rand(), so the text is split per seed.
+TEST(VxExpressionTest, SplitIntoHashKeepsItemsDifferingAfterNul) {
+    const std::vector<std::string> items = {
+        std::string("\x04\xd4", 2), std::string("\0\0\xd4\x14", 4), std::string("\0", 1),
+        std::string("\0\0", 2),     std::string("\0]", 2),          std::string("\x04", 1),
+        std::string("\x14", 1),     std::string("\0\0\0\0\0", 5),   std::string("\xbb-", 2),
+        std::string("\0-", 2),      std::string("\0\0\0", 3),       std::string("]", 1)};
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ",") + item;
+    VxStringList list;
+    VxExpression::split(vx(text), list);
+    ASSERT_EQ(pieces(list), items);
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        std::srand(seed);
+        VxStringHash set;
+        VxExpression::split(vx(text), set);
+        ASSERT_EQ(static_cast<int>(items.size()), set.length());
+        for (const std::string& item : items) {
+            const VxString* element = set.get(vx(item));
+            ASSERT_NE(element, nullptr);
+            ASSERT_EQ(std::string(element->value(), static_cast<size_t>(element->length())), item);
+        }
+    }
 }
 
 }  // namespace
