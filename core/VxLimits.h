@@ -55,6 +55,23 @@ inline constexpr long long RangePaddingBytes = 64LL << 20;
 inline constexpr int HashSlotsPerEntry = 8;
 inline constexpr int HashSlotsSpare = 1024;
 
+// Bounds of one regular-expression match. Patterns come from callers and from farm texts,
+// and a pattern that backtracks badly can ask for seconds per start position and gigabytes
+// of backtracking frames. The step and depth bounds are PCRE2's usual defaults, fixed here
+// so that a match does not depend on how the library was built; they hold per start
+// position. The heap bound caps the backtracking frames of one match; the time bound
+// caps all start positions together. A match stopped by either is a failed match.
+inline constexpr unsigned RegexSteps = 10000000;
+inline constexpr unsigned RegexDepth = 10000000;
+inline constexpr unsigned RegexHeapKiB = 64u << 10;
+inline constexpr int RegexMilliseconds = 1000;
+
+// Most bytes one package writer may produce (compact, XML and outline forms). A text of a
+// few hundred kilobytes can nest thousands of levels with many leaves at the bottom, and
+// the XML and outline forms indent every line by its depth: 312 KB would become over a
+// gigabyte. Real packages are a few kilobytes; past this the writer fails.
+inline constexpr int PackageTextBytes = 64 << 20;
+
 }  // namespace vxlimit
 
 #endif

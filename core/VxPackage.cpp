@@ -29,19 +29,9 @@ void destroyChildren(VxPackageList& children) {
     }
 }
 
-void appendFiltered(VxString& out, const VxString& text) {
-    const char* p = text.value();
-    int n = text.length();
-    int run = 0;
-    for (int i = 0; i < n; ++i) {
-        char c = p[i];
-        if (c == '(' || c == ')' || c == '=' || c == '\\') {
-            out.append(p + run, i - run);
-            out.append('\\');
-            run = i;
-        }
-    }
-    out.append(p + run, n - run);
+template <class Out>
+void appendFiltered(Out& out, const VxString& text) {
+    vxpackage::filter(text.value(), text.length(), [&out](const char* p, int n) { out.append(p, n); });
 }
 
 struct ClassTree {
@@ -179,18 +169,21 @@ VxString VxPackage::_filter(const VxString& text) const {
 }
 
 VxString VxPackage::compact() const {
-    VxString out;
-    vxpackage::walk(
-        this, [](const VxPackage* node) { return node->length(); },
-        [](const VxPackage* node, int i) { return node->get(i); },
-        [&out](const VxPackage* node) {
-            out.append('(');
-            appendFiltered(out, node->_name);
-            out.append('=');
-            appendFiltered(out, node->_value);
+    bool fits = false;
+    return vxpackage::writeBounded(
+        [this](vxpackage::BoundedText& out) {
+            vxpackage::walk(
+                this, [](const VxPackage* node) { return node->length(); },
+                [](const VxPackage* node, int i) { return node->get(i); },
+                [&out](const VxPackage* node) {
+                    out.append("(", 1);
+                    appendFiltered(out, node->_name);
+                    out.append("=", 1);
+                    appendFiltered(out, node->_value);
+                },
+                [&out](const VxPackage*) { out.append(")", 1); }, [&out] { return out.full(); });
         },
-        [&out](const VxPackage*) { out.append(')'); }, [] { return false; });
-    return out;
+        fits);
 }
 
 bool VxPackage::expand(const VxString& text) {
@@ -227,35 +220,36 @@ void VxPackage::_collect(VxStringList& out) {
 }
 
 void VxPackage::_display(int indent) {
-    int d = indent;  // indentation of the node entered or left
-    vxpackage::walk(
-        this, [](VxPackage* node) { return node->length(); },
-        [](VxPackage* node, int i) { return node->get(i); },
-        [&d](VxPackage* node) {
-            if (node->_name.length() > 0) {
-                _vx_space(d + 1);
-                std::cout << node->_name << " => " << std::endl;
-            }
-            if (node->_value.length() > 0) {
-                _vx_space(d + 1);
-                std::cout << node->_value << std::endl;
-            }
-            int kind = node->objtype();
-            if (kind != SCALAR) {
-                _vx_space(d);
-                std::cout << (kind == HASH ? "{" : "(") << std::endl;
-            }
-            ++d;
-        },
-        [&d](VxPackage* node) {
-            --d;
-            int kind = node->objtype();
-            if (kind != SCALAR) {
-                _vx_space(d);
-                std::cout << (kind == HASH ? "}" : ")") << std::endl;
-            }
-        },
-        [] { return false; });
+    // The outline is built first and printed whole, so that one past the budget prints
+    // nothing rather than a part that looks like the whole tree.
+    auto write = [this, indent](vxpackage::BoundedText& out) {
+        auto line = [&out](long long spaces, const VxString& text, const char* end) {
+            out.repeat(" ", 1, spaces);
+            out.append(text);
+            out.append(end);
+        };
+        long long d = indent;  // indentation of the node entered or left
+        vxpackage::walk(
+            this, [](VxPackage* node) { return node->length(); },
+            [](VxPackage* node, int i) { return node->get(i); },
+            [&](VxPackage* node) {
+                if (node->_name.length() > 0) line(d + 1, node->_name, " => \n");
+                if (node->_value.length() > 0) line(d + 1, node->_value, "\n");
+                int kind = node->objtype();
+                if (kind != SCALAR) line(d, VxString(), kind == HASH ? "{\n" : "(\n");
+                ++d;
+            },
+            [&](VxPackage* node) {
+                --d;
+                int kind = node->objtype();
+                if (kind != SCALAR) line(d, VxString(), kind == HASH ? "}\n" : ")\n");
+            },
+            [&out] { return out.full(); });
+    };
+    bool fits = false;
+    VxString text = vxpackage::writeBounded(write, fits);
+    std::cout.write(text.value(), text.length());
+    std::cout.flush();
 }
 
 int _vx_space(int n) {

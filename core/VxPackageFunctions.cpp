@@ -12,10 +12,11 @@
 
 namespace {
 
-// The output buffer that both writers build their result in. It grows geometrically.
-char* cache = nullptr;
-int length = 0;
-size_t cacheCapacity = 0;
+// The output buffer: the text the last writer returned, kept until the next writer or
+// destroy releases it.
+VxString cache;
+// The text the running writer builds, held to the package text budget.
+vxpackage::BoundedText* building = nullptr;
 // Nesting level of the XML writer: one tab per level.
 int indent = 0;
 // Read position and length of the text being read, shared by both readers.
@@ -27,66 +28,32 @@ char* cache_temp = nullptr;
 int cache_size = 0;
 int cache_len = 0;
 
-// Set when the output buffer could not hold a writer's text: the writer then stops and
-// returns null rather than a cut-off text.
-bool outputFull = false;
+void releaseOutput() { cache = VxString(); }
 
-void releaseOutput() {
-    free(cache);
-    cache = nullptr;
-    length = 0;
-    cacheCapacity = 0;
-    outputFull = false;
-}
+void _package_append(const char* text, int n) { building->append(text, n); }
 
-// Appends n bytes to the output buffer; false when it cannot grow.
-bool _package_append(const char* text, size_t n) {
-    if (!text || outputFull) return false;
-    size_t need = static_cast<size_t>(length) + n + 1;
-    if (need > static_cast<size_t>(INT_MAX)) {
-        outputFull = true;
-        return false;
-    }
-    if (need > cacheCapacity) {
-        size_t grown = cacheCapacity ? cacheCapacity : 64;
-        while (grown < need)
-            grown *= 2;
-        char* bigger = static_cast<char*>(realloc(cache, grown));
-        if (!bigger) {
-            outputFull = true;
-            return false;
-        }
-        cache = bigger;
-        cacheCapacity = grown;
-    }
-    memcpy(cache + length, text, n);
-    length += static_cast<int>(n);
-    cache[length] = 0;
-    return true;
-}
-
-bool _package_append(const char* text) { return text ? _package_append(text, strlen(text)) : false; }
-
-// The writer's result: the output buffer, or null (and no buffer) when the text did
-// not fit.
-const char* finishOutput() {
-    if (outputFull) releaseOutput();
-    return cache;
-}
+void _package_append(const char* text) { building->append(text); }
 
 // Appends text with a backslash before each "\", "(", ")" and "=".
 void _package_filter_append(const char* text, int n) {
-    if (!text) return;
-    int run = 0;
-    for (int i = 0; i < n; ++i) {
-        char c = text[i];
-        if (c == '\\' || c == '(' || c == ')' || c == '=') {
-            _package_append(text + run, static_cast<size_t>(i - run));
-            _package_append("\\", 1);
-            run = i;
-        }
-    }
-    _package_append(text + run, static_cast<size_t>(n - run));
+    vxpackage::filter(text, n, [](const char* p, int k) { building->append(p, k); });
+}
+
+// Runs a writer (once to measure, once to build): the previous text is released first.
+// The result is the output buffer, or null (and no buffer) when the text passed the
+// budget.
+template <class Write>
+const char* writeOutput(Write write) {
+    releaseOutput();
+    bool fits = false;
+    cache = vxpackage::writeBounded(
+        [&write](vxpackage::BoundedText& out) {
+            building = &out;
+            write();
+        },
+        fits);
+    building = nullptr;
+    return fits ? cache.value() : nullptr;
 }
 
 char* copyText(const char* text, size_t n) {
@@ -388,35 +355,28 @@ namespace {
 
 int childCount(const _vx_package_pack* p) { return p->list_len; }
 const _vx_package_pack* childAt(const _vx_package_pack* p, int i) { return p->list[i]; }
-bool outputIsFull() { return outputFull; }
+bool outputIsFull() { return building->full(); }
 
 }  // namespace
 
 const char* vx_package_compact(const _vx_package_pack* node) {
     if (!node) return nullptr;
-    releaseOutput();
-    vxpackage::walk(
-        node, childCount, childAt,
-        [](const _vx_package_pack* p) {
-            _package_append("(", 1);
-            _package_filter_append(p->name, p->name_len);
-            _package_append("=", 1);
-            _package_filter_append(p->value, p->value_len);
-        },
-        [](const _vx_package_pack*) { _package_append(")", 1); }, outputIsFull);
-    return finishOutput();
+    return writeOutput([node] {
+        vxpackage::walk(
+            node, childCount, childAt,
+            [](const _vx_package_pack* p) {
+                _package_append("(", 1);
+                _package_filter_append(p->name, p->name_len);
+                _package_append("=", 1);
+                _package_filter_append(p->value, p->value_len);
+            },
+            [](const _vx_package_pack*) { _package_append(")", 1); }, outputIsFull);
+    });
 }
 
 namespace {
 
-void appendTabs(int n) {
-    static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-    while (n > 0 && !outputFull) {
-        int k = n < 16 ? n : 16;
-        _package_append(tabs, static_cast<size_t>(k));
-        n -= k;
-    }
-}
+void appendTabs(int n) { building->repeat("\t", 1, n); }
 
 void appendNameAttribute(const _vx_package_pack* p) {
     if (p->name_len != 0) {
@@ -431,35 +391,37 @@ void appendNameAttribute(const _vx_package_pack* p) {
 const char* vx_package_xml_compact(const _vx_package_pack* node) {
     indent = 0;
     if (!node) return nullptr;
-    releaseOutput();
     // A node without children is a scalar; one whose first child is named, a hash.
     auto isHash = [](const _vx_package_pack* p) { return p->list[0] && p->list[0]->name_len != 0; };
-    vxpackage::walk(
-        node, childCount, childAt,
-        [&](const _vx_package_pack* p) {
-            appendTabs(indent);
-            if (p->list_len == 0) {
-                _package_append("<scalar");
+    const char* text = writeOutput([&] {
+        indent = 0;
+        vxpackage::walk(
+            node, childCount, childAt,
+            [&](const _vx_package_pack* p) {
+                appendTabs(indent);
+                if (p->list_len == 0) {
+                    _package_append("<scalar");
+                    appendNameAttribute(p);
+                    _package_append(">");
+                    _package_filter_append(p->value, p->value_len);
+                    _package_append("</scalar>\n");
+                    return;
+                }
+                _package_append(isHash(p) ? "<hash" : "<array");
                 appendNameAttribute(p);
-                _package_append(">");
-                _package_filter_append(p->value, p->value_len);
-                _package_append("</scalar>\n");
-                return;
-            }
-            _package_append(isHash(p) ? "<hash" : "<array");
-            appendNameAttribute(p);
-            _package_append(">\n");
-            ++indent;
-        },
-        [&](const _vx_package_pack* p) {
-            if (p->list_len == 0) return;
-            --indent;
-            appendTabs(indent);
-            _package_append(isHash(p) ? "</hash>\n" : "</array>\n");
-        },
-        outputIsFull);
+                _package_append(">\n");
+                ++indent;
+            },
+            [&](const _vx_package_pack* p) {
+                if (p->list_len == 0) return;
+                --indent;
+                appendTabs(indent);
+                _package_append(isHash(p) ? "</hash>\n" : "</array>\n");
+            },
+            outputIsFull);
+    });
     indent = 0;
-    return finishOutput();
+    return text;
 }
 
 _vx_package_pack* vx_package_expand(const char* text) {

@@ -12,6 +12,10 @@ class VxStringList;
 // options changed since, so a scanner that builds one object and matches it line by
 // line compiles once. A pattern that does not compile makes every match false with
 // the compiler's message in error().
+//
+// One match costs bounded time and memory whatever the pattern and the text: a match
+// that would take longer or use more is abandoned and returns false, with the matcher's
+// message in error().
 class VxRegEx {
 public:
     // The only option bit: match without regard to case.
@@ -41,6 +45,7 @@ private:
     // Compiled form and the options it was compiled with (-1: not compiled yet).
     void* _code = nullptr;
     void* _matchData = nullptr;
+    void* _matchContext = nullptr;  // the bounds of every match
     int _compiledOptions = -1;
     VxString _compileError;
 };

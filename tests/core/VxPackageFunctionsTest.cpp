@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "core/VxLimits.h"
 #include "core/VxPackage.h"
 #include "core/VxPackageParse.h"
+#include "tests/support/DeepPackage.h"
 #include "tests/support/SmallStack.h"
 
 namespace {
@@ -307,6 +310,35 @@ TEST(VxPackageFunctionsTest, XmlOfDeepPushedTree) {
     });
 }
 
+TEST(VxPackageFunctionsTest, WritersFailPastTheOutputBudget) {
+    // A scalar's compact form is its value and three bytes, its XML form its value and
+    // eighteen: the whole budget still fits, one byte more gives null, never a cut text.
+    const int budget = vxlimit::PackageTextBytes;
+    const struct {
+        const char* (*write)(const _vx_package_pack*);
+        int overhead;
+    } writers[] = {{vx_package_compact, 3}, {vx_package_xml_compact, 18}};
+    for (const auto& w : writers) {
+        Tree fits(scalar(nullptr, std::string(budget - w.overhead, 'v').c_str()));
+        const char* text = w.write(fits.node);
+        ASSERT_NE(text, nullptr) << w.overhead;
+        EXPECT_EQ(strlen(text), static_cast<size_t>(budget));
+        Tree over(scalar(nullptr, std::string(budget - w.overhead + 1, 'v').c_str()));
+        EXPECT_EQ(w.write(over.node), nullptr) << w.overhead;
+        // A failure leaves nothing behind for the next writer.
+        Tree small(scalar("a", "1"));
+        EXPECT_EQ(compact(small.node), "(a=1)");
+        EXPECT_EQ(xml(small.node), "<scalar name = \"a\">1</scalar>\n");
+    }
+
+    // The XML form indents every line by its depth: 100,000 leaves under a chain of 4095
+    // nodes would be 428 MB. The compact form of the same tree is its text.
+    const std::string text = deepPackageText(4095, 100000);
+    Tree deep(vx_package_expand(text.c_str()));
+    EXPECT_LT(secondsOf([&] { EXPECT_EQ(vx_package_xml_compact(deep.node), nullptr); }), 5.0);
+    EXPECT_TRUE(compact(deep.node) == text);
+}
+
 class VxPackageFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -354,6 +386,9 @@ TEST_F(VxPackageFileTest, FailedWriteIsReported) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     Tree t(vx_package_expand("(=(a=1))"));
     EXPECT_EQ(vx_package_archive(t.node, "/dev/full"), 0);
+    // A tree whose text passes the budget is not stored as a cut text.
+    Tree big(scalar(nullptr, std::string(vxlimit::PackageTextBytes, 'v').c_str()));
+    EXPECT_EQ(vx_package_archive(big.node, (dir_ + "/big").c_str()), 0);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "core/VxLimits.h"
 #include "core/VxPackageParse.h"
 #include "core/VxStringList.h"
+#include "tests/support/DeepPackage.h"
 #include "tests/support/SmallStack.h"
 
 namespace {
@@ -269,6 +271,30 @@ TEST(VxPackageTest, DisplayOutline) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(_vx_space(3), 3);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "   ");
+}
+
+TEST(VxPackageTest, WritersFailPastTheOutputBudget) {
+    // A scalar's compact form is its value and three bytes: the whole budget still fits,
+    // one byte more gives the empty failure result, never a cut text.
+    const int budget = vxlimit::PackageTextBytes;
+    VxPackage fits(vs(std::string(budget - 3, 'v')));
+    EXPECT_EQ(fits.compact().length(), budget);
+    VxPackage over(vs(std::string(budget - 2, 'v')));
+    EXPECT_EQ(over.compact().length(), 0);
+    // Escapes count: half the budget of "=" doubles past it.
+    VxPackage escaped(vs(std::string(budget / 2, '=')));
+    EXPECT_EQ(escaped.compact().length(), 0);
+
+    // The outline indents each leaf's line by its depth: 100,000 leaves under a chain of
+    // 4095 nodes would print 400 MB, so nothing is printed. The compact form of the same
+    // tree is its text.
+    const std::string text = deepPackageText(4095, 100000, "(=x)");
+    VxPackage deep;
+    ASSERT_TRUE(deep.expand(vs(text)));
+    testing::internal::CaptureStdout();
+    EXPECT_LT(secondsOf([&] { deep._display(0); }), 5.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(str(deep.compact()) == text);
 }
 
 TEST(VxPackageTest, CollectNamesAndValuesInPreOrder) {

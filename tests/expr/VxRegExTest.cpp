@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,18 @@ TEST(VxRegExTest, MatchesAndCapturesGroups) {
         {"^\\(\\) {", "f() { echo hi", false, {}},
         {"\\n}", "() {\n echo hi\n}", true, {}},
         {"\\n}", "() {\n echo }", false, {}},
+        // Callouts written in the pattern, verbs, \G and look-behind behave as they always did.
+        {"a(?C1)(b)", "xab", true, {"b"}},
+        {"a(*COMMIT)b", "acab", false, {}},
+        {"a+(*SKIP)b|ac", "aaac", false, {}},
+        {"\\Gab", "xab", false, {}},
+        {"(?<=x)(a)", "ax xa", true, {"a"}},
+        {"(\\w+) \\1", "say hello hello", true, {"hello"}},
+        // A long text that the pattern walks back over once stays well within the bounds.
+        {"got work:\\s*\\d+:(.+)\\s+-",
+         "got work: 7:" + std::string(300000, 'x') + " - end",
+         true,
+         {std::string(300000, 'x')}},
     };
     for (const auto& row : rows) {
         VxRegEx re(vx(row.pattern));
@@ -71,6 +84,38 @@ TEST(VxRegExTest, MatchesAndCapturesGroups) {
         Groups expected{"kept"};
         expected.insert(expected.end(), row.captured.begin(), row.captured.end());
         EXPECT_EQ(groups(out), expected) << row.pattern << " on " << row.text;
+        EXPECT_STREQ(re.error().value(), "") << row.pattern;
+    }
+}
+
+TEST(VxRegExTest, HostilePatternsStopAtTheBoundsAsNoMatch) {
+    const struct {
+        std::string pattern;
+        std::string text;
+        std::string matching;  // a text the same object matches afterwards
+    } rows[] = {
+        // Hundreds of groups make every backtracking frame kilobytes long, and each "a"
+        // keeps ten frames open: gigabytes of frames before the first start gives up.
+        {repeat("()", 296) + "(?:(?:a?\?){30}a)*\\d", std::string(5000, 'a'), "aa1"},
+        // Under a million steps at each start position, so no per-position bound stops it,
+        // but thirty-nine thousand start positions together take half a minute.
+        {"([a-z_]{0,900})[-. ]?([\\w.]{0,900})\\s*[:=]\\s*(\\d+);$", std::string(39000, 'a') + "=x;",
+         "frames = 42;"},
+        // A start position whose tries grow exponentially.
+        {"^(\\w+\\s?)+$", std::string(40, 'a') + "!", "a b c"},
+    };
+    for (const auto& row : rows) {
+        VxRegEx re(vx(row.pattern));
+        const auto start = std::chrono::steady_clock::now();
+        VxStringList out;
+        EXPECT_FALSE(re.match(vx(row.text), out)) << row.pattern;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 3.0) << row.pattern;
+        EXPECT_EQ(out.length(), 0);
+        EXPECT_NE(std::string(re.error().value()).find("limit exceeded"), std::string::npos)
+            << row.pattern << ": " << re.error().value();
+        EXPECT_TRUE(re.match(vx(row.matching))) << row.pattern;
         EXPECT_STREQ(re.error().value(), "") << row.pattern;
     }
 }
@@ -104,6 +149,16 @@ TEST(VxRegExTest, ABadPatternFailsEveryMatchWithTheCompilerMessage) {
             re.caseless(static_cast<unsigned char>(round == 0));  // a recompile fails the same way
         }
     }
+    // Every match runs with a callout before each item of the pattern; a pattern too large
+    // to carry them (tens of kilobytes of compiled code) is refused with the compiler's
+    // message rather than matched without a time bound.
+    std::string words = "^(?:w0";
+    for (int i = 1; i < 2000; ++i)
+        words += "|w" + std::to_string(i);
+    VxRegEx huge(vx(words + ")$"));
+    EXPECT_FALSE(huge.match(VxString("w7")));
+    EXPECT_STREQ(huge.error().value(), "regular expression is too large");
+
     VxRegEx re(VxString("("));
     re.match(VxString("x"));
     EXPECT_NE(std::string(re.error().value()).find("missing"), std::string::npos) << re.error().value();

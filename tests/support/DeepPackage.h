@@ -1,0 +1,29 @@
+#ifndef VX_TESTS_SUPPORT_DEEPPACKAGE_H
+#define VX_TESTS_SUPPORT_DEEPPACKAGE_H
+
+#include <chrono>
+#include <string>
+
+// Compact package text of a chain of depth nodes with leaves scalar children (empty by
+// default) under its deepest node: every form that indents by depth repeats the
+// indentation of the bottom once per leaf. (4095, 100000) is 312 KB of text.
+inline std::string deepPackageText(int depth, int leaves, const std::string& leaf = "(=)") {
+    std::string text;
+    text.reserve(static_cast<size_t>(depth) * 3 + static_cast<size_t>(leaves) * leaf.size());
+    for (int i = 0; i < depth; ++i)
+        text += "(=";
+    for (int i = 0; i < leaves; ++i)
+        text += leaf;
+    text.append(static_cast<size_t>(depth), ')');
+    return text;
+}
+
+// Seconds a call takes.
+template <class Call>
+double secondsOf(Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+#endif
