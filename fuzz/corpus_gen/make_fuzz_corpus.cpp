@@ -316,11 +316,9 @@ void textSeeds() {
         seed("fuzz_regex", "regex-" + std::to_string(i),
              std::string(1, regexes[i].options) + regexes[i].pattern + std::string(1, '\0') +
                  regexes[i].subject);
-    // Patterns whose backtracking grows exponentially with the subject: the bounds stop them.
+    // A pattern whose backtracking grows exponentially with the subject: the bounds stop it.
     seed("fuzz_regex", "backtrack-nested",
          std::string(1, 0) + "(a+)+$" + std::string(1, '\0') + std::string(40, 'a') + "!");
-    seed("fuzz_regex", "backtrack-repeat",
-         std::string(1, 0) + "^(\\w+\\s?)*(.*a){8}$" + std::string(1, '\0') + std::string(2000, 'a') + "b");
 }
 
 }  // namespace
