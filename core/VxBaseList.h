@@ -174,6 +174,46 @@ public:
     }
 
 protected:
+    // Quicksort of slots low..high with a three-way partition: the elements equal to the
+    // pivot gather between the smaller and the larger ones and are done, so a range of
+    // equal keys costs one pass instead of the quadratic time _sort spends on it. It puts
+    // equal elements in another order than _sort, so it serves only lists whose equal
+    // elements cannot be told apart. The pivot is never compared with itself and always
+    // ends in the middle part, so every pass settles at least one element whatever the
+    // comparator answers; the stack depth stays logarithmic as in _sort.
+    void _sortThreeWay(int low, int high, Compare compare) {
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            T* pivot = _slots[middle];
+            _slots[middle] = _slots[low];
+            _slots[low] = pivot;
+            // low..lt-1 smaller, lt..i-1 equal (the pivot first), gt+1..high larger.
+            int lt = low;
+            int i = low + 1;
+            int gt = high;
+            while (i <= gt) {
+                T* e = _slots[i];
+                const int c = compare(e, pivot);
+                if (c < 0) {
+                    _slots[i++] = _slots[lt];
+                    _slots[lt++] = e;
+                } else if (c > 0) {
+                    _slots[i] = _slots[gt];
+                    _slots[gt--] = e;
+                } else {
+                    ++i;
+                }
+            }
+            if (lt - low < high - gt) {
+                _sortThreeWay(low, lt - 1, compare);
+                low = gt + 1;
+            } else {
+                _sortThreeWay(gt + 1, high, compare);
+                high = lt - 1;
+            }
+        }
+    }
+
     T** _slots;     // owned slot array, null until the first push
     int _capacity;  // slots in _slots; only grows
     int _last;      // slot of the last element, -1 when never filled

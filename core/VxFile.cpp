@@ -40,34 +40,6 @@ ssize_t readSome(int fd, char* buffer, size_t n) {
     }
 }
 
-// Reads the whole file into out; false, with out in an unspecified state, when the file
-// cannot be read or holds more bytes than a string can.
-bool readWhole(const VxString& path, VxString& out) {
-    if (!VxFile::exists(path)) return false;
-    int fd = openForReading(path);
-    if (fd < 0) return false;
-    // Refused up front when already too long; a file that grows while it is read is
-    // caught by the check on every chunk.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_size > kLongestString) {
-        ::close(fd);
-        return false;
-    }
-    char buffer[kChunk];
-    bool ok = true;
-    for (;;) {
-        ssize_t got = readSome(fd, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0 || static_cast<long long>(out.length()) + got > kLongestString) {
-            ok = false;
-            break;
-        }
-        out.append(buffer, static_cast<int>(got));
-    }
-    ::close(fd);
-    return ok;
-}
-
 bool writeAll(int fd, const char* p, long long n) {
     while (n > 0) {
         ssize_t put = ::write(fd, p, static_cast<size_t>(n));
@@ -127,6 +99,32 @@ void VxFile::copy(const VxFile& other) {
     _name = other._name;
     _source = other._source;
     _data = other._data;
+}
+
+bool VxFile::readWhole(const VxString& path, VxString& out) {
+    if (!exists(path)) return false;
+    int fd = openForReading(path);
+    if (fd < 0) return false;
+    // Refused up front when already too long; a file that grows while it is read is
+    // caught by the check on every chunk.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size > kLongestString) {
+        ::close(fd);
+        return false;
+    }
+    char buffer[kChunk];
+    bool ok = true;
+    for (;;) {
+        ssize_t got = readSome(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0 || static_cast<long long>(out.length()) + got > kLongestString) {
+            ok = false;
+            break;
+        }
+        out.append(buffer, static_cast<int>(got));
+    }
+    ::close(fd);
+    return ok;
 }
 
 void VxFile::read(const VxString& path) {

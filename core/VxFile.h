@@ -61,6 +61,10 @@ public:
     // The whole contents; empty when the path is no regular file, cannot be read or its
     // contents do not fit a string.
     static VxString load(const VxString& path);
+    // Appends the whole contents to out; false, with out in an unspecified state, when the
+    // path is no regular file, cannot be read or its contents do not fit a string (also
+    // when the file grows past that while it is read).
+    static bool readWhole(const VxString& path, VxString& out);
     // Appends to out the bytes from pos (from the end when negative) up to the end, or
     // count bytes when count is 0 or more. Returns the position after the last byte
     // read so that a follower of a growing file continues from it, or -1 when the end

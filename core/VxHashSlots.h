@@ -15,10 +15,10 @@
 // A key slot is empty (null), removed (the address of this table's own _marker) or live
 // (a key string the table owns); the value slot beside it holds the value. Two keys are
 // the same key only when all their bytes are (VxHashProbe::same), so the same key always
-// has the same hash and path and at most one entry holds it. Where an entry
-// lands follows from the key hash, the probe path and the growth history (VxHashProbe),
-// and keys are listed, and entries written, in slot order; the table therefore has no
-// load factor and grows only when an insertion finds no usable slot on its path. Entries
+// has the same hash and path and at most one entry holds it. Where an entry lands
+// follows from the key hash, the probe path and the growth history (VxHashProbe), and
+// keys are listed, and entries written, in slot order; the table therefore has no load
+// factor and grows only when an insertion finds no usable slot on its path. Entries
 // that cannot be placed even so sit in an overflow list after the slots (see
 // VxHashOverflow); every operation covers them.
 //

@@ -35,7 +35,11 @@ int VxStringList::find(const VxString& s) const {
     return -1;
 }
 
-void VxStringList::sort(int (*compare)(const VxString*, const VxString*)) { VxList<VxString>::sort(compare); }
+// Equal strings cannot be told apart, so the three-way partition gives the list the
+// exact partition would, without its quadratic time on many equal strings.
+void VxStringList::sort(int (*compare)(const VxString*, const VxString*)) {
+    if (length() >= 2) _sortThreeWay(_first, _last, compare);
+}
 
 void VxStringList::sort() { sort(vx_string_sort_func); }
 

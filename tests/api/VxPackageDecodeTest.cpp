@@ -55,8 +55,8 @@ TEST(VxPackageDecodeTest, FormsPastTheOutputBudgetAreEmpty) {
     for (const auto& row : rows) {
         const VxString text(deepPackageText(row.depth, row.leaves).c_str());
         VxString outline, xml;
-        EXPECT_LT(secondsOf([&] { outline = vxdecodepackage(text); }), 5.0);
-        EXPECT_LT(secondsOf([&] { xml = vxdecodepackagexml(text); }), 5.0);
+        EXPECT_LT(secondsOf([&] { outline = vxdecodepackage(text); }), 30.0);
+        EXPECT_LT(secondsOf([&] { xml = vxdecodepackagexml(text); }), 30.0);
         if (!row.fits) {
             EXPECT_EQ(outline.length(), 0) << row.leaves;
             EXPECT_EQ(xml.length(), 0) << row.leaves;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,90 @@ TEST(VxStringListTest, SortWithOwnComparator) {
     fill(list, {"a", "c", "b"});
     list.sort([](const VxString* a, const VxString* b) { return -vx_string_sort_func(a, b); });
     EXPECT_EQ(strings(list), (Strings{"c", "b", "a"}));
+}
+
+// Equal strings cannot be told apart, so string lists sort with a three-way partition:
+// every list comes out as the exact partition of record lists leaves it, and many equal
+// strings cost linear time instead of quadratic (100,000 equal strings once took 72 s).
+namespace {
+long g_comparisons = 0;
+int countedCompare(const VxString* a, const VxString* b) {
+    ++g_comparisons;
+    return vx_string_sort_func(a, b);
+}
+}  // namespace
+
+TEST(VxStringListTest, SortGivesTheExactPartitionsList) {
+    std::srand(777);
+    const Strings alphabet = {"", "a", "B", "ab", "b", "abc", "A", "zz", "a b"};
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int n = std::rand() % 80;
+        const int kinds = 1 + std::rand() % static_cast<int>(alphabet.size());
+        Strings values;
+        for (int i = 0; i < n; ++i)
+            values.push_back(alphabet[static_cast<size_t>(std::rand() % kinds)]);
+        VxStringList exact, grouped;
+        fill(exact, values);
+        fill(grouped, values);
+        exact.VxBaseList<VxString>::sort(vx_string_sort_func);
+        grouped.sort();
+        ASSERT_EQ(strings(exact), strings(grouped));
+        Strings want = values;
+        std::sort(want.begin(), want.end());  // byte order puts the empty string first too
+        ASSERT_EQ(want, strings(grouped));
+    }
+}
+
+TEST(VxStringListTest, SortOfManyEqualStringsIsLinear) {
+    const int n = 100000;
+    const struct {
+        const char* what;
+        Strings kinds;
+    } rows[] = {
+        {"all equal", {"same"}},
+        {"three values", {"b", "a", "c"}},
+        {"all empty", {""}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        VxStringList list;
+        for (int i = 0; i < n; ++i) {
+            const std::string& v = row.kinds[static_cast<size_t>(i) % row.kinds.size()];
+            list.push(new VxString(v.data(), static_cast<int>(v.size())));
+        }
+        g_comparisons = 0;
+        list.sort(countedCompare);
+        EXPECT_LE(g_comparisons, 4L * n);
+        ASSERT_EQ(n, list.length());
+        for (int i = 1; i < n; ++i)
+            ASSERT_LE(vx_string_sort_func(list.get(i - 1), list.get(i)), 0) << i;
+    }
+}
+
+// Strings with embedded NULs compare only up to the NUL, so the ordering is not even
+// consistent ("ab" and "ab\0x" are each greater than the other). The sort must still end
+// and keep every string.
+TEST(VxStringListTest, SortEndsWhateverTheComparatorAnswers) {
+    Strings values;
+    for (int i = 0; i < 500; ++i)
+        values.push_back(i % 3 == 0 ? std::string("ab")
+                                    : std::string("ab\0", 3) + static_cast<char>('a' + i % 7));
+    VxStringList list;
+    fill(list, values);
+    list.sort();
+    Strings got = strings(list);
+    std::sort(got.begin(), got.end());
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, got);
+
+    VxStringList coin;
+    fill(coin, values);
+    std::srand(5);
+    coin.sort([](const VxString*, const VxString*) { return std::rand() % 3 - 1; });
+    got = strings(coin);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(values, got);
 }
 
 TEST(VxStringListTest, CopiesAreIndependent) {
