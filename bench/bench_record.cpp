@@ -1,30 +1,37 @@
-// Cost of the binary record format on job-like records, measured against zlib on the
-// same bytes: 10k and 100k records of about 90 fields each, stored as nested records of
-// one wrapper and packed / unpacked as one buffer, as a job list travels.
+// Cost of the binary record format on job-like records: a hand-written record of 90
+// fields beside its table-driven twin (the same members, ids and bytes), and both against
+// zlib on the same bytes. 10k and 100k records, stored as nested records of one wrapper
+// and packed / unpacked as one buffer, as a job list travels. After the runs the program
+// prints the ratios of this one run.
 //
-// Targets: unpack no slower than uncompress; pack at most 0.2x of compress; 100k at most
-// 11x of 10k. Memory is kept warm (freed memory stays in the process) unless the program
-// is started with --default-malloc, which leaves the allocator as it comes.
+// Targets: the table-driven record packs and unpacks within 1.1x of the hand-written one;
+// its unpack takes at most 0.5x of the inflate (uncompress) of the same bytes, its pack at
+// most 0.2x of their deflate; 100k costs at most 11x of 10k. Memory is kept warm (freed
+// memory stays in the process) unless the program is started with --default-malloc,
+// which leaves the allocator as it comes.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <zlib.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/VxBaseList.h"
+#include "core/VxFieldTable.h"
 #include "core/VxPack.h"
 #include "core/VxString.h"
 
 namespace {
 
-// The one nested record of a job: a small frame range.
-class BenchRange : public VxPack {
+// The one nested record of a job, a small frame range, written by hand and by table.
+class BenchRangeHand : public VxPack {
 public:
     int first = 0;
     int last = 0;
@@ -46,56 +53,170 @@ public:
         case 4: restore(4, text); break;
         }
     }
-    void encodeXML() override {}
-    void decodeXML() override {}
+};
+
+class BenchRangeTable : public VxPack {
+public:
+    int first = 0;
+    int last = 0;
+    int step = 1;
+    VxString text;
+
+    int type() override { return 3001; }
+
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table = {
+            vxfield<&BenchRangeTable::first>(1, "first"),
+            vxfield<&BenchRangeTable::last>(2, "last"),
+            vxfield<&BenchRangeTable::step>(3, "step"),
+            vxfield<&BenchRangeTable::text>(4, "text"),
+        };
+        return table;
+    }
 };
 
 // A job-like record: 30 ints, 15 int64s, 10 chars, 10 floats, 24 strings and one nested
-// record, 90 fields. Field ids by kind: 1-30, 31-45, 46-55, 56-65, 66-89, 90.
-class BenchJob : public VxPack {
+// record, 90 fields, ids 1-90 in that order. The list below spells out each member once
+// for both twins, so they cannot drift apart.
+#define BENCH_JOB_FIELDS(F) \
+    F(int, i01, 1)          \
+    F(int, i02, 2)          \
+    F(int, i03, 3)          \
+    F(int, i04, 4)          \
+    F(int, i05, 5)          \
+    F(int, i06, 6)          \
+    F(int, i07, 7)          \
+    F(int, i08, 8)          \
+    F(int, i09, 9)          \
+    F(int, i10, 10)         \
+    F(int, i11, 11)         \
+    F(int, i12, 12)         \
+    F(int, i13, 13)         \
+    F(int, i14, 14)         \
+    F(int, i15, 15)         \
+    F(int, i16, 16)         \
+    F(int, i17, 17)         \
+    F(int, i18, 18)         \
+    F(int, i19, 19)         \
+    F(int, i20, 20)         \
+    F(int, i21, 21)         \
+    F(int, i22, 22)         \
+    F(int, i23, 23)         \
+    F(int, i24, 24)         \
+    F(int, i25, 25)         \
+    F(int, i26, 26)         \
+    F(int, i27, 27)         \
+    F(int, i28, 28)         \
+    F(int, i29, 29)         \
+    F(int, i30, 30)         \
+    F(long long, b01, 31)   \
+    F(long long, b02, 32)   \
+    F(long long, b03, 33)   \
+    F(long long, b04, 34)   \
+    F(long long, b05, 35)   \
+    F(long long, b06, 36)   \
+    F(long long, b07, 37)   \
+    F(long long, b08, 38)   \
+    F(long long, b09, 39)   \
+    F(long long, b10, 40)   \
+    F(long long, b11, 41)   \
+    F(long long, b12, 42)   \
+    F(long long, b13, 43)   \
+    F(long long, b14, 44)   \
+    F(long long, b15, 45)   \
+    F(char, c01, 46)        \
+    F(char, c02, 47)        \
+    F(char, c03, 48)        \
+    F(char, c04, 49)        \
+    F(char, c05, 50)        \
+    F(char, c06, 51)        \
+    F(char, c07, 52)        \
+    F(char, c08, 53)        \
+    F(char, c09, 54)        \
+    F(char, c10, 55)        \
+    F(float, f01, 56)       \
+    F(float, f02, 57)       \
+    F(float, f03, 58)       \
+    F(float, f04, 59)       \
+    F(float, f05, 60)       \
+    F(float, f06, 61)       \
+    F(float, f07, 62)       \
+    F(float, f08, 63)       \
+    F(float, f09, 64)       \
+    F(float, f10, 65)       \
+    F(VxString, t01, 66)    \
+    F(VxString, t02, 67)    \
+    F(VxString, t03, 68)    \
+    F(VxString, t04, 69)    \
+    F(VxString, t05, 70)    \
+    F(VxString, t06, 71)    \
+    F(VxString, t07, 72)    \
+    F(VxString, t08, 73)    \
+    F(VxString, t09, 74)    \
+    F(VxString, t10, 75)    \
+    F(VxString, t11, 76)    \
+    F(VxString, t12, 77)    \
+    F(VxString, t13, 78)    \
+    F(VxString, t14, 79)    \
+    F(VxString, t15, 80)    \
+    F(VxString, t16, 81)    \
+    F(VxString, t17, 82)    \
+    F(VxString, t18, 83)    \
+    F(VxString, t19, 84)    \
+    F(VxString, t20, 85)    \
+    F(VxString, t21, 86)    \
+    F(VxString, t22, 87)    \
+    F(VxString, t23, 88)    \
+    F(VxString, t24, 89)    \
+    F(Range, range, 90)
+
+template <class Range>
+class BenchJobBase : public VxPack {
 public:
-    static constexpr int Ints = 30, Bigs = 15, Chars = 10, Floats = 10, Texts = 24;
-    int ints[Ints] = {};
-    long long bigs[Bigs] = {};
-    char chars[Chars] = {};
-    float floats[Floats] = {};
-    VxString texts[Texts];
-    BenchRange range;
+#define BENCH_MEMBER(T, name, id) T name{};
+    BENCH_JOB_FIELDS(BENCH_MEMBER)
+#undef BENCH_MEMBER
 
     int type() override { return 3002; }
+};
+
+// Written by hand: one store per field, and a switch over the field id.
+class BenchJobHand : public BenchJobBase<BenchRangeHand> {
+public:
     void encode() override {
-        short id = 1;
-        for (int& v : ints)
-            store(id++, v);
-        for (long long& v : bigs)
-            store(id++, v);
-        for (char& v : chars)
-            store(id++, v);
-        for (float& v : floats)
-            store(id++, v);
-        for (VxString& v : texts)
-            store(id++, v);
-        store(id, range);
+#define BENCH_STORE(T, name, id) store(id, name);
+        BENCH_JOB_FIELDS(BENCH_STORE)
+#undef BENCH_STORE
     }
-    // One restore per field id, found by its range (the member arrays stand in for
-    // ninety named members).
     void decode() override {
-        int id = _field_id;
-        if (id >= 1 && id <= 30) return restore(id, ints[id - 1]);
-        if (id >= 31 && id <= 45) return restore(id, bigs[id - 31]);
-        if (id >= 46 && id <= 55) return restore(id, chars[id - 46]);
-        if (id >= 56 && id <= 65) return restore(id, floats[id - 56]);
-        if (id >= 66 && id <= 89) return restore(id, texts[id - 66]);
-        if (id == 90) return restore(90, range);
+        switch (_field_id) {
+#define BENCH_RESTORE(T, name, id) \
+    case id: restore(id, name); break;
+            BENCH_JOB_FIELDS(BENCH_RESTORE)
+#undef BENCH_RESTORE
+        }
     }
-    void encodeXML() override {}
-    void decodeXML() override {}
+};
+
+// Driven by its field table.
+class BenchJobTable : public BenchJobBase<BenchRangeTable> {
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table = {
+#define BENCH_ENTRY(T, name, id) vxfield<&BenchJobTable::name>(id, #name),
+            BENCH_JOB_FIELDS(BENCH_ENTRY)
+#undef BENCH_ENTRY
+        };
+        return table;
+    }
 };
 
 // Test-only wrapper: every job is a nested record under field 10, in list order.
+template <class Job>
 class BenchWrapper : public VxPack {
 public:
-    VxBaseList<BenchJob> jobs;
+    VxBaseList<Job> jobs;
 
     int type() override { return 3003; }
     void encode() override {
@@ -104,15 +225,13 @@ public:
     }
     void decode() override {
         if (_field_id != 10) return;
-        BenchJob* job = new BenchJob;
+        Job* job = new Job;
         restore(10, *job);
         if (_consumed)
             jobs.push(job);
         else
             delete job;
     }
-    void encodeXML() override {}
-    void decodeXML() override {}
 };
 
 const char* const kWords[] = {
@@ -135,44 +254,69 @@ VxString randomText(std::mt19937& rng, int minLength, int maxLength, const VxStr
     return s.substr(0, target);
 }
 
-void fillJob(BenchJob& job, std::mt19937& rng) {
-    std::uniform_int_distribution<int> small(0, 100), mid(0, 100000), coin(0, 3);
-    VxString prefix = "/shows/";
-    prefix += kWords[small(rng) % 30];
-    prefix += "/seq";
-    prefix += small(rng) % 10;
-    prefix += "/shot";
-    prefix += small(rng);
-    prefix += '/';
-    for (int i = 0; i < BenchJob::Ints; ++i)
-        job.ints[i] = coin(rng) ? small(rng) % 4 : (i % 3 == 0) ? mid(rng) : small(rng);
-    for (int i = 0; i < BenchJob::Bigs; ++i)
-        job.bigs[i] = 1700000000LL + (coin(rng) ? 0 : mid(rng));
-    for (int i = 0; i < BenchJob::Chars; ++i)
-        job.chars[i] = static_cast<char>('a' + small(rng) % 4);
-    for (int i = 0; i < BenchJob::Floats; ++i)
-        job.floats[i] = static_cast<float>(small(rng) % 8) / 4;
-    for (int i = 0; i < BenchJob::Texts; ++i)
-        job.texts[i] = randomText(rng, 5, 60, prefix);
-    job.range.first = small(rng);
-    job.range.last = job.range.first + mid(rng) % 1000;
-    job.range.text = randomText(rng, 5, 20, prefix);
+// Job-like values: small counts, ids, times near now, a few letters, quarter fractions,
+// paths sharing the job's prefix.
+struct Filler {
+    std::mt19937& rng;
+    VxString prefix;
+    int index = 0;
+    std::uniform_int_distribution<int> small{0, 100}, mid{0, 100000}, coin{0, 3};
+
+    void operator()(int& v) {
+        v = coin(rng) ? small(rng) % 4 : (index % 3 == 0) ? mid(rng) : small(rng);
+        ++index;
+    }
+    void operator()(long long& v) { v = 1700000000LL + (coin(rng) ? 0 : mid(rng)); }
+    void operator()(char& v) { v = static_cast<char>('a' + small(rng) % 4); }
+    void operator()(float& v) { v = static_cast<float>(small(rng) % 8) / 4; }
+    void operator()(VxString& v) { v = randomText(rng, 5, 60, prefix); }
+    template <class Range>
+    void range(Range& r) {
+        r.first = small(rng);
+        r.last = r.first + mid(rng) % 1000;
+        r.text = randomText(rng, 5, 20, prefix);
+    }
+};
+
+template <class T>
+void fillField(Filler& fill, T& v) {
+    if constexpr (std::is_base_of_v<VxPack, T>) {
+        fill.range(v);
+    } else {
+        fill(v);
+    }
 }
 
+template <class Job>
+void fillJob(Job& job, std::mt19937& rng) {
+    Filler fill{rng, "/shows/"};
+    fill.prefix += kWords[fill.small(rng) % 30];
+    fill.prefix += "/seq";
+    fill.prefix += fill.small(rng) % 10;
+    fill.prefix += "/shot";
+    fill.prefix += fill.small(rng);
+    fill.prefix += '/';
+#define BENCH_FILL(T, name, id) fillField(fill, job.name);
+    BENCH_JOB_FIELDS(BENCH_FILL)
+#undef BENCH_FILL
+}
+
+template <class Job>
 struct Data {
-    BenchWrapper wrapper;
+    BenchWrapper<Job> wrapper;
     std::vector<char> packed;     // the wrapper's bytes
     std::vector<Bytef> deflated;  // compress() of them
 };
 
-Data& data(int n) {
-    static std::map<int, std::unique_ptr<Data>> cache;
-    std::unique_ptr<Data>& slot = cache[n];
+template <class Job>
+Data<Job>& data(int n) {
+    static std::map<int, std::unique_ptr<Data<Job>>> cache;
+    std::unique_ptr<Data<Job>>& slot = cache[n];
     if (!slot) {
-        slot.reset(new Data);
+        slot.reset(new Data<Job>);
         std::mt19937 rng(12345);
         for (int i = 0; i < n; ++i) {
-            BenchJob* job = new BenchJob;
+            Job* job = new Job;
             fillJob(*job, rng);
             slot->wrapper.jobs.push(job);
         }
@@ -188,14 +332,16 @@ Data& data(int n) {
     return *slot;
 }
 
-void setCounters(benchmark::State& state, const Data& d) {
+template <class Job>
+void setCounters(benchmark::State& state, const Data<Job>& d) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.packed.size()));
     state.counters["MB"] = static_cast<double>(d.packed.size()) / 1e6;
     state.counters["zratio"] = static_cast<double>(d.packed.size()) / static_cast<double>(d.deflated.size());
 }
 
+template <class Job>
 void BM_Pack(benchmark::State& state) {
-    Data& d = data(static_cast<int>(state.range(0)));
+    Data<Job>& d = data<Job>(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         d.wrapper.pack();  // the same wrapper: its buffer is reused
         benchmark::DoNotOptimize(d.wrapper.packContents());
@@ -203,10 +349,11 @@ void BM_Pack(benchmark::State& state) {
     setCounters(state, d);
 }
 
+template <class Job>
 void BM_Unpack(benchmark::State& state) {
-    Data& d = data(static_cast<int>(state.range(0)));
+    Data<Job>& d = data<Job>(static_cast<int>(state.range(0)));
     std::vector<char> bytes = d.packed;
-    BenchWrapper in;
+    BenchWrapper<Job> in;
     in.unpack(bytes.data(), static_cast<int>(bytes.size()));  // warm-up, untimed
     for (auto _ : state) {
         state.PauseTiming();
@@ -219,8 +366,9 @@ void BM_Unpack(benchmark::State& state) {
     setCounters(state, d);
 }
 
+// zlib on the table-driven record's bytes (the hand-written record's are the same).
 void BM_Compress(benchmark::State& state) {
-    Data& d = data(static_cast<int>(state.range(0)));
+    Data<BenchJobTable>& d = data<BenchJobTable>(static_cast<int>(state.range(0)));
     std::vector<Bytef> out(compressBound(d.packed.size()));
     for (auto _ : state) {
         uLongf size = out.size();
@@ -232,7 +380,7 @@ void BM_Compress(benchmark::State& state) {
 }
 
 void BM_Uncompress(benchmark::State& state) {
-    Data& d = data(static_cast<int>(state.range(0)));
+    Data<BenchJobTable>& d = data<BenchJobTable>(static_cast<int>(state.range(0)));
     std::vector<Bytef> out(d.packed.size());
     for (auto _ : state) {
         uLongf size = out.size();
@@ -242,10 +390,45 @@ void BM_Uncompress(benchmark::State& state) {
     setCounters(state, d);
 }
 
-BENCHMARK(BM_Pack)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Unpack)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+// The two twins must write the same bytes, or the comparison means nothing.
+bool twinsAgree() { return data<BenchJobHand>(10000).packed == data<BenchJobTable>(10000).packed; }
+
+// The twins run in repetitions, interleaved at random with each other (see main), and
+// are compared by their medians: a machine shared with other work slows runs unevenly.
+void twin(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+    b->DisplayAggregatesOnly(true);
+}
+
+BENCHMARK_TEMPLATE(BM_Pack, BenchJobHand)->Apply(twin);
+BENCHMARK_TEMPLATE(BM_Pack, BenchJobTable)->Apply(twin);
+BENCHMARK_TEMPLATE(BM_Unpack, BenchJobHand)->Apply(twin);
+BENCHMARK_TEMPLATE(BM_Unpack, BenchJobTable)->Apply(twin);
 BENCHMARK(BM_Compress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Uncompress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The console report, keeping each benchmark's CPU time per iteration for the ratios (the
+// CPU time, not the wall time: a machine shared with other work stretches the latter).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (single || run.aggregate_name == "median")
+                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void ratio(const std::string& what, const std::string& a, const std::string& b, double target) const {
+        auto x = times.find(a), y = times.find(b);
+        if (x == times.end() || y == times.end() || y->second <= 0) return;
+        const double r = x->second / y->second;
+        std::printf("%-44s %6.3f  (target %s %.2f)%s\n", what.c_str(), r, "<=", target,
+                    r <= target ? "" : "  MISSED");
+    }
+    std::map<std::string, double> times;
+};
 
 }  // namespace
 
@@ -259,6 +442,11 @@ int main(int argc, char** argv) {
             argv[kept++] = argv[i];
     }
     argc = kept;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);  // given first: the command line may override it
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     if (warm) {
         // Keep freed memory in the process: no mmap'ed chunks given back, no trimming.
         mallopt(M_MMAP_MAX, 0);
@@ -271,7 +459,28 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    if (!twinsAgree()) {
+        std::fprintf(stderr, "the hand-written and table-driven records write different bytes\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nRatios of this run:\n");
+    for (const char* n : {"10000", "100000"}) {
+        const std::string at = std::string("/") + n;
+        reporter.ratio(std::string("pack table / hand ") + n, "BM_Pack<BenchJobTable>" + at,
+                       "BM_Pack<BenchJobHand>" + at, 1.1);
+        reporter.ratio(std::string("unpack table / hand ") + n, "BM_Unpack<BenchJobTable>" + at,
+                       "BM_Unpack<BenchJobHand>" + at, 1.1);
+        reporter.ratio(std::string("unpack table / uncompress ") + n, "BM_Unpack<BenchJobTable>" + at,
+                       "BM_Uncompress" + at, 0.5);
+        reporter.ratio(std::string("pack table / compress ") + n, "BM_Pack<BenchJobTable>" + at,
+                       "BM_Compress" + at, 0.2);
+    }
+    reporter.ratio("pack table 100000 / 10000", "BM_Pack<BenchJobTable>/100000",
+                   "BM_Pack<BenchJobTable>/10000", 11);
+    reporter.ratio("unpack table 100000 / 10000", "BM_Unpack<BenchJobTable>/100000",
+                   "BM_Unpack<BenchJobTable>/10000", 11);
     benchmark::Shutdown();
     return 0;
 }

@@ -15,13 +15,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-bool has(const VxString& s, char c) {
-    const char* p = s.value();
-    for (int i = 0; i < s.length(); ++i)
-        if (p[i] == c) return true;
-    return false;
-}
-
 // The ways a value can be written. Reading a line "key = " + form + LF gives back:
 enum Form {
     Bare,    // the bytes up to "#", a blank, a line end or a byte of 0x80 and above
@@ -45,7 +38,7 @@ bool holds(Form form, const VxString& v) {
     case Double:
     case Single: {
         const char quote = form == Double ? '"' : '\'';
-        return !has(v, quote) && !has(v, '\n') && !has(v, '\r');
+        return !v.haschar(quote) && !v.haschar('\n') && !v.haschar('\r');
     }
     case Braces: {
         // The opening brace sets the depth to 1 and the brace that brings it back to 0
@@ -65,8 +58,8 @@ bool holds(Form form, const VxString& v) {
 // The form a value has always been written in: braces for a line break, double quotes
 // for a blank, else bare. Kept whenever it reads back, so files stay as they were.
 Form usualForm(const VxString& v) {
-    if (has(v, '\n') || has(v, '\r')) return Braces;
-    if (has(v, ' ') || has(v, '\t')) return Double;
+    if (v.haschar('\n') || v.haschar('\r')) return Braces;
+    if (v.haschar(' ') || v.haschar('\t')) return Double;
     return Bare;
 }
 

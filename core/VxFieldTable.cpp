@@ -1,5 +1,6 @@
 #include "core/VxFieldTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 VxFieldTable::VxFieldTable(std::initializer_list<VxField> fields) {
@@ -120,20 +121,79 @@ int VxFieldTable::classCode(const VxField& f, VxPack& record) {
     return f.kind == VxPack::FieldPack ? static_cast<VxPack*>(f.member(record))->type() : 0;
 }
 
+void VxFieldTable::_locate(VxPack& r) const {
+    std::lock_guard<std::mutex> lock(_locating);
+    if (_located.load(std::memory_order_relaxed)) return;
+    _offset.resize(_fields.size());
+    for (size_t i = 0; i < _fields.size(); ++i)
+        _offset[i] = static_cast<char*>(_fields[i].member(r)) - _base(r);
+    for (size_t i = _fields.size(); i-- > 0;) {
+        const VxField& f = _fields[i];
+        if (!f.binary) continue;
+        _ops.push_back(Op{_offset[i], _fixed, f.id, f.kind});
+        _fixed += VxPack::FixedSize[f.kind];
+    }
+    std::reverse(_ops.begin(), _ops.end());
+    _targets.assign(_fields.size(), Target{&_readNothing, 0, 0, false, 0});
+    for (size_t i = 0; i < _fields.size(); ++i) {
+        const VxField& f = _fields[i];
+        if (!f.binary) continue;
+        const int first = _first(f.id);
+        _targets[i] = Target{_reader(f.kind), static_cast<int32_t>(_offset[i]), f.kind,
+                             _next[static_cast<size_t>(first)] >= 0, static_cast<short>(first)};
+    }
+    _byId.assign(_dense.size(), Target{&_readNothing, 0, 0, false, 0});
+    for (size_t k = 0; k < _dense.size(); ++k)
+        if (_dense[k] >= 0) _byId[k] = _targets[static_cast<size_t>(_dense[k])];
+    _byIdCount.store(static_cast<unsigned>(_byId.size()), std::memory_order_release);
+    _located.store(true, std::memory_order_release);
+}
+
 // ---- the engine ----
 
+// The bytes of every fixed-size field are reserved at once, so each is written without a
+// check of its own; a string reserves its bytes with those of the fixed-size fields after
+// it, and after a nested record they are reserved again. Should a reservation be refused
+// (the output would pass INT32_MAX bytes), the rest is written field by field, each
+// whole or not at all, as store() does.
 void VxFieldTable::encode(VxPack& r) const {
-    for (const VxField& f : _fields) {
-        if (!f.binary) continue;
-        void* m = f.member(r);
-        switch (f.kind) {
-        case VxPack::FieldInt: r.store(f.id, *static_cast<int*>(m)); break;
-        case VxPack::FieldChar: r.store(f.id, *static_cast<char*>(m)); break;
-        case VxPack::FieldString: r.store(f.id, *static_cast<const VxString*>(m)); break;
-        case VxPack::FieldPack: r.store(f.id, *static_cast<VxPack*>(m)); break;
-        case VxPack::FieldFloat: r.store(f.id, *static_cast<float*>(m)); break;
-        case VxPack::FieldFlag: r.store(f.id, *static_cast<unsigned char*>(m)); break;
-        case VxPack::FieldInt64: r.store(f.id, *static_cast<long long*>(m)); break;
+    _offsets(r);
+    const Op* op = _ops.data();
+    const Op* end = op + _ops.size();
+    if (!r._reserve(_fixed)) return _encodeEach(r, op, end);
+    char* base = _base(r);
+    for (; op != end; ++op) {
+        void* m = base + op->offset;
+        switch (op->kind) {
+        case VxPack::FieldInt: r._write(op->id, *static_cast<int*>(m)); break;
+        case VxPack::FieldChar: r._write(op->id, *static_cast<char*>(m)); break;
+        case VxPack::FieldFlag: r._write(op->id, *static_cast<unsigned char*>(m)); break;
+        case VxPack::FieldFloat: r._write(op->id, *static_cast<float*>(m)); break;
+        case VxPack::FieldInt64: r._write(op->id, *static_cast<long long*>(m)); break;
+        case VxPack::FieldString:
+            if (!r._putString(op->id, *static_cast<const VxString*>(m), op->fixedAfter))
+                return _encodeEach(r, op, end);
+            break;
+        case VxPack::FieldPack:
+            r.store(op->id, *static_cast<VxPack*>(m));
+            if (!r._reserve(op->fixedAfter)) return _encodeEach(r, op + 1, end);
+            break;
+        }
+    }
+}
+
+void VxFieldTable::_encodeEach(VxPack& r, const Op* op, const Op* end) {
+    char* base = _base(r);
+    for (; op != end; ++op) {
+        void* m = base + op->offset;
+        switch (op->kind) {
+        case VxPack::FieldInt: r._put(op->id, *static_cast<int*>(m)); break;
+        case VxPack::FieldChar: r._put(op->id, *static_cast<char*>(m)); break;
+        case VxPack::FieldFlag: r._put(op->id, *static_cast<unsigned char*>(m)); break;
+        case VxPack::FieldFloat: r._put(op->id, *static_cast<float*>(m)); break;
+        case VxPack::FieldInt64: r._put(op->id, *static_cast<long long*>(m)); break;
+        case VxPack::FieldString: r._putString(op->id, *static_cast<const VxString*>(m)); break;
+        case VxPack::FieldPack: r.store(op->id, *static_cast<VxPack*>(m)); break;
         }
     }
 }
@@ -143,36 +203,59 @@ void VxFieldTable::encode(VxPack& r) const {
 int VxFieldTable::_choose(VxPack& r, int first) const {
     int typed = -1;
     for (int i = first; i >= 0; i = _next[static_cast<size_t>(i)]) {
-        const VxField& f = _fields[static_cast<size_t>(i)];
-        if (f.kind != r._value_type) continue;
-        if (f.kind != VxPack::FieldPack) return i;
+        const Target& t = _targets[static_cast<size_t>(i)];
+        if (t.kind != r._value_type) continue;
+        if (t.kind != VxPack::FieldPack) return i;
         if (typed < 0) typed = i;
-        if (r._length >= 4 && classCode(f, r) == _rc_int32(r._buffer)) return i;
+        if (r._length >= 4 && reinterpret_cast<VxPack*>(_base(r) + t.offset)->type() == _rc_int32(r._buffer))
+            return i;
     }
     return typed >= 0 ? typed : first;
 }
 
-void VxFieldTable::decode(VxPack& r) const {
-    int i = _first(r._field_id);
-    if (i < 0) return;
-    if (_next[static_cast<size_t>(i)] >= 0) i = _choose(r, i);
-    const VxField& f = _fields[static_cast<size_t>(i)];
-    void* m = f.member(r);
-    switch (f.kind) {
-    case VxPack::FieldInt: r.restore(f.id, *static_cast<int*>(m)); break;
-    case VxPack::FieldChar: r.restore(f.id, *static_cast<char*>(m)); break;
-    case VxPack::FieldString: r.restore(f.id, *static_cast<VxString*>(m)); break;
-    case VxPack::FieldPack: r.restore(f.id, *static_cast<VxPack*>(m)); break;
-    case VxPack::FieldFloat: r.restore(f.id, *static_cast<float*>(m)); break;
-    case VxPack::FieldFlag: r.restore(f.id, *static_cast<unsigned char*>(m)); break;
-    case VxPack::FieldInt64: r.restore(f.id, *static_cast<long long*>(m)); break;
+template <class T>
+void VxFieldTable::_read(VxPack& r, void* member) {
+    r._take(*static_cast<T*>(member));
+}
+
+VxFieldTable::Reader VxFieldTable::_reader(int kind) {
+    switch (kind) {
+    case VxPack::FieldInt: return &_read<int>;
+    case VxPack::FieldChar: return &_read<char>;
+    case VxPack::FieldString: return &_read<VxString>;
+    case VxPack::FieldPack: return &_read<VxPack>;
+    case VxPack::FieldFloat: return &_read<float>;
+    case VxPack::FieldFlag: return &_read<unsigned char>;
+    case VxPack::FieldInt64: return &_read<long long>;
+    default: return &_readNothing;
     }
 }
 
+// Each field goes straight to its member's reader, which checks the value type: the id
+// indexes the dense array of targets, and only shared ids, ids beyond the array, tables
+// indexed by hash and the first field a table ever reads (its array is empty until the
+// members are located) take the longer way.
+void VxFieldTable::decode(VxPack& r) const {
+    const unsigned k = static_cast<unsigned>(r._field_id - _low);
+    if (k >= _byIdCount.load(std::memory_order_acquire)) return _decodeRare(r);
+    const Target& t = _byId[k];
+    if (t.shared) return _decodeRare(r);
+    t.read(r, _base(r) + t.offset);
+}
+
+void VxFieldTable::_decodeRare(VxPack& r) const {
+    _offsets(r);
+    const int first = _first(r._field_id);
+    if (first < 0) return;
+    const Target& t = _targets[static_cast<size_t>(_choose(r, first))];
+    t.read(r, _base(r) + t.offset);
+}
+
 void VxFieldTable::encodeXML(VxPack& r) const {
+    const ptrdiff_t* offset = _offsets(r);
     for (int i : _xml) {
         const VxField& f = _fields[static_cast<size_t>(i)];
-        void* m = f.member(r);
+        void* m = _base(r) + offset[i];
         switch (f.kind) {
         case VxPack::FieldInt: r.storeXML(f.xmlName, *static_cast<int*>(m)); break;
         case VxPack::FieldChar: r.storeXML(f.xmlName, *static_cast<char*>(m)); break;
@@ -186,10 +269,11 @@ void VxFieldTable::encodeXML(VxPack& r) const {
 }
 
 void VxFieldTable::decodeXML(VxPack& r) const {
+    const ptrdiff_t* offset = _offsets(r);
     for (int i : _xml) {
         const VxField& f = _fields[static_cast<size_t>(i)];
         const VxString& name = _keys[static_cast<size_t>(i)];
-        void* m = f.member(r);
+        void* m = _base(r) + offset[i];
         switch (f.kind) {
         case VxPack::FieldInt: r.restoreXML(name, *static_cast<int*>(m)); break;
         case VxPack::FieldChar: r.restoreXML(name, *static_cast<char*>(m)); break;

@@ -1,8 +1,11 @@
 #ifndef VX_CORE_VXFIELDTABLE_H
 #define VX_CORE_VXFIELDTABLE_H
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -106,6 +109,40 @@ private:
     uint32_t _hash(int id) const { return (static_cast<uint32_t>(id) * 2654435761u >> 8) & _mask; }
     int _choose(VxPack& record, int first) const;
 
+    // A binary entry as the reader finds it by its id.
+    typedef void (*Reader)(VxPack& record, void* member);
+    struct Target {
+        Reader read;       // the member type's reader (one that reads nothing: no entry)
+        int32_t offset;    // of the member in the record
+        signed char kind;  // 0: no entry has the id
+        bool shared;       // other entries have the id too
+        short first;       // the first entry with the id
+    };
+    template <class T>
+    static void _read(VxPack& record, void* member);
+    static void _readNothing(VxPack&, void*) {}
+    static Reader _reader(int kind);
+    // Fields whose id is shared, or found through the hashed index, or unknown.
+    void _decodeRare(VxPack& record) const;
+    // A binary entry as the writer runs it.
+    struct Op {
+        ptrdiff_t offset;    // of the member in the record
+        int64_t fixedAfter;  // bytes of the fixed-size fields after this one
+        short id;
+        signed char kind;
+    };
+    // Where each entry's member sits, as a byte offset from the record's VxPack part. It
+    // is the same in every record the table serves, so it is taken once, from the first
+    // record the engine meets, and the engine then reaches members without a call.
+    const ptrdiff_t* _offsets(VxPack& record) const {
+        if (!_located.load(std::memory_order_acquire)) _locate(record);
+        return _offset.data();
+    }
+    void _locate(VxPack& record) const;
+    // Writes the fields from op on, each reserving its own bytes.
+    static void _encodeEach(VxPack& record, const Op* op, const Op* end);
+    static char* _base(VxPack& record) { return reinterpret_cast<char*>(&record); }
+
     struct Slot {
         int id;
         int entry;  // -1: empty
@@ -123,6 +160,14 @@ private:
     uint32_t _mask = 0;
     bool _hashed = false;
     bool _valid = true;
+    mutable std::vector<ptrdiff_t> _offset;       // per entry, once located
+    mutable std::vector<Op> _ops;                 // the binary entries, once located
+    mutable std::vector<Target> _targets;         // per entry, once located
+    mutable std::vector<Target> _byId;            // per id of the dense span, once located
+    mutable std::atomic<unsigned> _byIdCount{0};  // its length, 0 until located
+    mutable int64_t _fixed = 0;                   // bytes of all fixed-size fields
+    mutable std::atomic<bool> _located{false};
+    mutable std::mutex _locating;
 };
 
 // ---- declaring entries ----

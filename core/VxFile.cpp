@@ -8,6 +8,7 @@
 
 #include <climits>
 
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 
 int VxFile::_file_unique = 0;
@@ -69,30 +70,13 @@ int VxFile::type() { return vxtype::VxFile; }
 
 VxString VxFile::typeXML() { return VxString(vxxml::VxFile); }
 
-void VxFile::encode() {
-    store(0, _name);
-    store(2, _source);
-    store(1, _data);
-}
-
-void VxFile::decode() {
-    switch (_field_id) {
-    case 0: restore(0, _name); break;
-    case 1: restore(1, _data); break;
-    case 2: restore(2, _source); break;
-    }
-}
-
-void VxFile::encodeXML() {
-    storeXML(VxString("name"), _name);
-    storeXML(VxString("source"), _source);
-    storeXML(VxString("data"), _data);
-}
-
-void VxFile::decodeXML() {
-    restoreXML(VxString("name"), _name);
-    restoreXML(VxString("source"), _source);
-    restoreXML(VxString("data"), _data);
+const VxFieldTable& VxFile::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxFile::_name>(0, "name"),
+        vxfield<&VxFile::_source>(2, "source"),
+        vxfield<&VxFile::_data>(1, "data"),
+    };
+    return table;
 }
 
 void VxFile::copy(const VxFile& other) {

@@ -24,10 +24,6 @@ public:
 
     int type() override;
     VxString typeXML() override;
-    void encode() override;
-    void decode() override;
-    void encodeXML() override;
-    void decodeXML() override;
     // Takes the fields of other (what a list of files copies with).
     void copy(const VxFile& other);
 
@@ -85,6 +81,9 @@ public:
     static int clearhidden(const VxString&) { return 0; }
 
     static int _file_unique;
+
+protected:
+    const VxFieldTable& fieldTable() const override;
 
 private:
     VxString _name;

@@ -46,9 +46,12 @@ public:
     }
 
     // Called with the first field header already read. The count field pulls in the next
-    // count fields itself, one element each, whatever they hold: an element that is not
-    // filled stays default-constructed. Nothing is reserved from the count: every element
-    // needs a field header of its own, so a forged count ends where the bytes end.
+    // count fields itself, one element each. A field that is not an item of the element's
+    // kind (another field, another class, a value cut short) ends the list: its element
+    // is appended default-constructed and the rest of the list's bytes is passed over, so
+    // a forged body cannot make every small field cost a whole default element. Nothing
+    // is reserved from the count: every element needs a field header of its own, so a
+    // forged count ends where the bytes end.
     void decode() override {
         int count = 0;
         restore(1, count);
@@ -56,7 +59,10 @@ public:
             T* element = new T();
             restore(10, *element);
             this->pushOwned(element);
-            _yank();
+            if (!_consumed) {
+                _skiprest();
+                return;
+            }
         }
     }
 

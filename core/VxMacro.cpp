@@ -1,5 +1,6 @@
 #include "core/VxMacro.h"
 
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 
 namespace {
@@ -79,17 +80,9 @@ int VxMacro::type() { return vxtype::VxMacro; }
 
 VxString VxMacro::typeXML() { return VxString(vxxml::VxMacro); }
 
-// Binary form: field 1, the variables as a nested string hash.
-void VxMacro::encode() { store(1, _variables); }
-
-void VxMacro::decode() {
-    switch (_field_id) {
-    case 1: restore(1, _variables); break;
-    default: break;
-    }
+const VxFieldTable& VxMacro::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxMacro::_variables>(1, "value"),
+    };
+    return table;
 }
-
-// XML form: element "value" holding the string hash.
-void VxMacro::encodeXML() { storeXML(VxString("value"), _variables); }
-
-void VxMacro::decodeXML() { restoreXML(VxString("value"), _variables); }

@@ -32,10 +32,9 @@ public:
 
     int type() override;
     VxString typeXML() override;
-    void encode() override;
-    void decode() override;
-    void encodeXML() override;
-    void decodeXML() override;
+
+protected:
+    const VxFieldTable& fieldTable() const override;
 
 private:
     VxStringHash _variables;

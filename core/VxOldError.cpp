@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 
 VxOldError::VxOldError() = default;
@@ -29,20 +30,12 @@ int VxOldError::type() { return vxtype::VxOldError; }
 
 VxString VxOldError::typeXML() { return VxString(vxxml::VxOldError); }
 
-// Binary form: field 1, the text.
-void VxOldError::encode() { store(1, _text); }
-
-void VxOldError::decode() {
-    switch (_field_id) {
-    case 1: restore(1, _text); break;
-    default: break;
-    }
+const VxFieldTable& VxOldError::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxOldError::_text>(1, "value"),
+    };
+    return table;
 }
-
-// XML form: element "value" holding the text.
-void VxOldError::encodeXML() { storeXML(VxString("value"), _text); }
-
-void VxOldError::decodeXML() { restoreXML(VxString("value"), _text); }
 
 namespace {
 

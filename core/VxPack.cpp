@@ -11,34 +11,6 @@
 #include "core/VxPackObjList.h"
 #include "core/VxTypeCodes.h"
 
-namespace {
-
-// Big-endian writers; the caller has made room.
-inline void put16(char* p, int v) {
-    p[0] = static_cast<char>(v >> 8);
-    p[1] = static_cast<char>(v);
-}
-
-inline void put32(char* p, uint32_t v) {
-    p[0] = static_cast<char>(v >> 24);
-    p[1] = static_cast<char>(v >> 16);
-    p[2] = static_cast<char>(v >> 8);
-    p[3] = static_cast<char>(v);
-}
-
-inline void put64(char* p, uint64_t v) {
-    put32(p, static_cast<uint32_t>(v >> 32));
-    put32(p + 4, static_cast<uint32_t>(v));
-}
-
-// The 4-byte field header: int16 field id, int16 value type.
-inline void putTag(char* p, short id, int type) {
-    put16(p, id);
-    put16(p + 2, type);
-}
-
-}  // namespace
-
 VxPack::VxPack()
     : _buffer(nullptr),
       _length(0),
@@ -48,7 +20,9 @@ VxPack::VxPack()
       _value_type(0),
       _consumed(0),
       _xml_depth(0),
-      _nesting(0) {}
+      _nesting(0),
+      _incomplete(false),
+      _decoding(nullptr) {}
 
 VxPack::VxPack(const VxPack& other) : VxPack() { _xml_depth = other._xml_depth; }
 
@@ -73,7 +47,10 @@ const VxFieldTable& VxPack::fieldTable() const {
 
 void VxPack::encode() { fieldTable().encode(*this); }
 
-void VxPack::decode() { fieldTable().decode(*this); }
+void VxPack::decode() {
+    if (_decoding == nullptr) _decoding = &fieldTable();
+    _decoding->decode(*this);
+}
 
 void VxPack::encodeXML() { fieldTable().encodeXML(*this); }
 
@@ -85,31 +62,60 @@ void VxPack::decodeXML() { fieldTable().decodeXML(*this); }
 bool VxPack::_grow(int64_t n) {
     int64_t need = static_cast<int64_t>(_length) + n;
     if (need <= _capacity) return true;
-    if (n < 0 || need > INT32_MAX) return false;
+    if (n < 0 || need > INT32_MAX) {
+        _incomplete = true;
+        return false;
+    }
     int64_t grown = 4 * need + 16;
     if (grown > INT32_MAX) grown = INT32_MAX;
     // Without an owned buffer the pointer may still be a read position in someone
     // else's bytes: start afresh then.
     char* bigger =
         static_cast<char*>(std::realloc(_capacity > 0 ? _buffer : nullptr, static_cast<size_t>(grown)));
-    if (bigger == nullptr) return false;
+    if (bigger == nullptr) {
+        _incomplete = true;
+        return false;
+    }
     _buffer = bigger;
     _capacity = static_cast<int>(grown);
     return true;
 }
 
-void VxPack::pack() {
+void VxPack::_startWrite() {
+    // Without an owned buffer the pointer may still be a read position.
     if (_capacity == 0) _buffer = nullptr;
     _length = 0;
+    _incomplete = false;
+}
+
+void VxPack::_lend(VxPack& r) {
+    r._clear();
+    r._buffer = _buffer;
+    r._length = _length;
+    r._capacity = _capacity;
+    r._incomplete = false;
+}
+
+void VxPack::_reclaim(VxPack& r) {
+    _buffer = r._buffer;
+    _length = r._length;
+    _capacity = r._capacity;
+    if (r._incomplete) _incomplete = true;
+    r._buffer = nullptr;
+    r._length = 0;
+    r._capacity = 0;
+}
+
+void VxPack::pack() {
+    _startWrite();
     if (!_reserve(4)) return;
-    put32(_buffer, 1);  // format word
+    _wc_int32(_buffer, 1);  // format word
     _length = 4;
     encode();
 }
 
 void VxPack::_package() {
-    if (_capacity == 0) _buffer = nullptr;
-    _length = 0;
+    _startWrite();
     encode();
 }
 
@@ -122,7 +128,7 @@ void VxPack::_clear() {
 
 void VxPack::_tag(short id, short type) {
     if (!_reserve(4)) return;
-    putTag(_buffer + _length, id, type);
+    _wc_tag(_buffer + _length, id, type);
     _length += 4;
 }
 
@@ -132,94 +138,50 @@ void VxPack::_store(const char* p, int n) {
     _length += n;
 }
 
-// Every field is written whole or not at all, so a refused write never leaves a
-// header without its value.
-void VxPack::store(short id, int v) {
-    if (!_reserve(8)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldInt);
-    put32(p + 4, static_cast<uint32_t>(v));
-    _length += 8;
-}
+void VxPack::store(short id, int v) { _put(id, v); }
 
-void VxPack::store(short id, char c) {
-    if (!_reserve(5)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldChar);
-    p[4] = c;
-    _length += 5;
-}
+void VxPack::store(short id, char c) { _put(id, c); }
 
-void VxPack::store(short id, unsigned char f) {
-    if (!_reserve(5)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldFlag);
-    p[4] = static_cast<char>(f);
-    _length += 5;
-}
+void VxPack::store(short id, unsigned char f) { _put(id, f); }
 
-void VxPack::store(short id, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    if (!_reserve(8)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldFloat);
-    put32(p + 4, bits);
-    _length += 8;
-}
+void VxPack::store(short id, float f) { _put(id, f); }
 
-void VxPack::store(short id, long long v) {
-    if (!_reserve(12)) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldInt64);
-    put64(p + 4, static_cast<uint64_t>(v));
-    _length += 12;
-}
+void VxPack::store(short id, long long v) { _put(id, v); }
 
-void VxPack::store(short id, const VxString& s) {
-    int n = s.length();
-    if (!_reserve(8 + static_cast<int64_t>(n))) return;
-    char* p = _buffer + _length;
-    putTag(p, id, FieldString);
-    put32(p + 4, static_cast<uint32_t>(n));
-    if (n > 0) std::memcpy(p + 8, s.value(), static_cast<size_t>(n));
-    _length += 8 + n;
-}
+void VxPack::store(short id, const VxString& s) { _putString(id, s); }
 
 void VxPack::store(short id, const char* s) {
     size_t n = s ? std::strlen(s) : 0;
-    if (n > INT32_MAX || !_reserve(8 + static_cast<int64_t>(n))) return;
+    if (n > INT32_MAX) {
+        _incomplete = true;
+        return;
+    }
+    if (!_reserve(8 + static_cast<int64_t>(n))) return;
     char* p = _buffer + _length;
-    putTag(p, id, FieldString);
-    put32(p + 4, static_cast<uint32_t>(n));
+    _wc_tag(p, id, FieldString);
+    _wc_int32(p + 4, static_cast<uint32_t>(n));
     if (n > 0) std::memcpy(p + 8, s, n);
     _length += 8 + static_cast<int>(n);
 }
 
 void VxPack::store(short id, VxPack& r) {
-    if (&r == this || !_reserve(12)) return;
+    if (&r == this) {
+        _incomplete = true;
+        return;
+    }
+    if (!_reserve(12)) return;
     char* p = _buffer + _length;
-    putTag(p, id, FieldPack);
-    put32(p + 4, static_cast<uint32_t>(r.type()));
-    int lengthAt = _length + 8;
+    _wc_tag(p, id, FieldPack);
+    _wc_int32(p + 4, static_cast<uint32_t>(r.type()));
+    const int lengthAt = _length + 8;
     _length += 12;
-
+    const int start = _length;
     // The nested record writes its fields straight into this buffer (the bytes it would
     // write into its own, without the copy); the length in front is filled in after.
-    r._clear();
-    r._buffer = _buffer;
-    r._length = _length;
-    r._capacity = _capacity;
+    _lend(r);
     r.encode();
-    _buffer = r._buffer;
-    _capacity = r._capacity;
-    int end = r._length;
-    r._buffer = nullptr;
-    r._length = 0;
-    r._capacity = 0;
-
-    put32(_buffer + lengthAt, static_cast<uint32_t>(end - _length));
-    _length = end;
+    _reclaim(r);
+    _wc_int32(_buffer + lengthAt, static_cast<uint32_t>(_length - start));
 }
 
 void VxPack::_debug_print() {
@@ -233,18 +195,18 @@ void VxPack::_debug_print() {
 // ---- reading ----
 
 int VxPack::unpack(char* data, int size) {
-    if (data == nullptr || size < 4) return 1;
+    if (data == nullptr || size < 4) return UnpackNoFormat;
     // The record gives up its output buffer, but frees it only after the decode: the
     // bytes may be the record's own last pack.
     char* owned = _capacity > 0 ? _buffer : nullptr;
     _buffer = nullptr;
     _length = 0;
     _capacity = 0;
-    int rc = 0;
+    int rc = Unpacked;
     if (_rc_int32(data) != 1) {
-        rc = 3;
+        rc = UnpackBadFormat;
     } else if (size == 4) {
-        rc = 2;
+        rc = UnpackNoFields;
     } else {
         _nesting = 0;
         _unpack(data + 4, size - 4);
@@ -259,6 +221,7 @@ int VxPack::_unpack(char* data, int n) {
     _capacity = 0;
     _buffer = data;
     _length = (data != nullptr && n > 0) ? n : 0;
+    _decoding = nullptr;
     while (_readtag()) {
         decode();
         _yank();
@@ -281,65 +244,35 @@ bool VxPack::_readtag() {
 }
 
 void VxPack::restore(short id, int& v) {
-    if (_field_id != id || _value_type != FieldInt) return;
-    if (_length < 4) return _skiprest();
-    v = _rc_int32(_buffer);
-    _buffer += 4;
-    _length -= 4;
-    _consumed = 1;
+    if (_field_id == id) _take(v);
 }
 
 void VxPack::restore(short id, char& c) {
-    if (_field_id != id || _value_type != FieldChar) return;
-    if (_length < 1) return _skiprest();
-    c = _buffer[0];
-    _buffer += 1;
-    _length -= 1;
-    _consumed = 1;
+    if (_field_id == id) _take(c);
 }
 
 void VxPack::restore(short id, unsigned char& f) {
-    if (_field_id != id || _value_type != FieldFlag) return;
-    if (_length < 1) return _skiprest();
-    f = static_cast<unsigned char>(_buffer[0]);
-    _buffer += 1;
-    _length -= 1;
-    _consumed = 1;
+    if (_field_id == id) _take(f);
 }
 
 void VxPack::restore(short id, float& f) {
-    if (_field_id != id || _value_type != FieldFloat) return;
-    if (_length < 4) return _skiprest();
-    uint32_t bits = static_cast<uint32_t>(_rc_int32(_buffer));
-    std::memcpy(&f, &bits, 4);
-    _buffer += 4;
-    _length -= 4;
-    _consumed = 1;
+    if (_field_id == id) _take(f);
 }
 
 void VxPack::restore(short id, long long& v) {
-    if (_field_id != id || _value_type != FieldInt64) return;
-    if (_length < 8) return _skiprest();
-    v = _rc_int64(_buffer);
-    _buffer += 8;
-    _length -= 8;
-    _consumed = 1;
+    if (_field_id == id) _take(v);
 }
 
 void VxPack::restore(short id, VxString& s) {
-    if (_field_id != id || _value_type != FieldString) return;
-    if (_length < 4) return _skiprest();
-    int n = _rc_int32(_buffer);
-    if (n < 0 || n > _length - 4) return _skiprest();
-    // An empty text is taken but leaves the member as it was.
-    if (n > 0) s.copy(_buffer + 4, n);
-    _buffer += 4 + n;
-    _length -= 4 + n;
-    _consumed = 1;
+    if (_field_id == id) _take(s);
 }
 
 void VxPack::restore(short id, VxPack& r) {
-    if (_field_id != id || _value_type != FieldPack) return;
+    if (_field_id == id) _take(r);
+}
+
+void VxPack::_take(VxPack& r) {
+    if (_value_type != FieldPack) return;
     if (_length < 8) return _skiprest();
     // A class mismatch or a record nested too deep ends the enclosing range: what follows
     // cannot be trusted to belong to this record.
@@ -433,9 +366,9 @@ const char* xmlEscape(char c) {
 
 void VxPack::_textXML(const char* name, int nameLength, const char* p, int n, bool escape) {
     _indentXML(_xml_depth);
-    _storeXML("<", 1);
+    _storeXML("<");
     _storeXML(name, nameLength);
-    _storeXML(">", 1);
+    _storeXML(">");
     if (escape) {
         int run = 0;  // bytes before i not yet written
         for (int i = 0; i < n; ++i) {
@@ -449,9 +382,9 @@ void VxPack::_textXML(const char* name, int nameLength, const char* p, int n, bo
     } else {
         _storeXML(p, n);
     }
-    _storeXML("</", 2);
+    _storeXML("</");
     _storeXML(name, nameLength);
-    _storeXML(">\n", 2);
+    _storeXML(">\n");
 }
 
 namespace {
@@ -468,6 +401,10 @@ void VxPack::storeXML(const char* name, const VxString& value) {
 }
 
 void VxPack::storeXML(const char* name, const char* value) {
+    if (value != nullptr && std::strlen(value) > INT32_MAX) {
+        _incomplete = true;
+        return;
+    }
     _textXML(name, textLength(name), value, textLength(value), true);
 }
 
@@ -516,66 +453,56 @@ void VxPack::storeXML(const VxString& name, unsigned char value) { storeXML(name
 
 void VxPack::storeXML(const VxString& name, VxPack& r) { _recordXML(name.value(), name.length(), r); }
 
-void VxPack::_objectXML() {
+void VxPack::_objectXML(bool lineFeed) {
     VxString name = typeXML();
     _indentXML(_xml_depth);
-    _storeXML("<object type = '", 16);
+    _storeXML("<object type = '");
     _storeXML(name.value(), name.length());
-    _storeXML("'>\n", 3);
+    _storeXML("'>\n");
     ++_xml_depth;
     encodeXML();
     --_xml_depth;
     _indentXML(_xml_depth);
-    _storeXML("</object>\n", 10);
+    if (lineFeed) {
+        _storeXML("</object>\n");
+    } else {
+        _storeXML("</object>");
+    }
 }
 
 void VxPack::_packageXML() {
-    if (_capacity == 0) _buffer = nullptr;
-    _length = 0;
-    _objectXML();
+    _startWrite();
+    _objectXML(true);
 }
 
 void VxPack::_recordXML(const char* name, int nameLength, VxPack& r) {
-    if (&r == this) return;
+    if (&r == this) {
+        _incomplete = true;
+        return;
+    }
     _indentXML(_xml_depth);
-    _storeXML("<", 1);
+    _storeXML("<");
     _storeXML(name, nameLength);
-    _storeXML(">\n", 2);
+    _storeXML(">\n");
 
     // The nested record writes its object element straight into this buffer (the text it
     // would write into its own, without the copy), one level deeper.
-    r._clear();
-    r._buffer = _buffer;
-    r._length = _length;
-    r._capacity = _capacity;
+    _lend(r);
     r._xml_depth = _xml_depth + 1;
-    r._objectXML();
-    _buffer = r._buffer;
-    _length = r._length;
-    _capacity = r._capacity;
-    r._buffer = nullptr;
-    r._length = 0;
-    r._capacity = 0;
+    r._objectXML(true);
+    _reclaim(r);
 
     _indentXML(_xml_depth);
-    _storeXML("</", 2);
+    _storeXML("</");
     _storeXML(name, nameLength);
-    _storeXML(">\n", 2);
+    _storeXML(">\n");
 }
 
 void VxPack::packXML() {
-    if (_capacity == 0) _buffer = nullptr;
-    _length = 0;
+    _startWrite();
     _xml_depth = 0;
     storeXML("version", "1");
-    VxString name = typeXML();
-    _storeXML("<object type = '", 16);
-    _storeXML(name.value(), name.length());
-    _storeXML("'>\n", 3);
-    _xml_depth = 1;
-    encodeXML();
-    _xml_depth = 0;
-    _storeXML("</object>", 9);
+    _objectXML(false);  // the document's last line has no line feed
 }
 
 void VxPack::showXML() {
@@ -649,7 +576,7 @@ static void _pack_xml_characters(void* parser, const XML_Char* text, int length)
 
 int VxPack::unpackXML(char* text, int size) {
     XML_Parser parser = XML_ParserCreate(nullptr);
-    if (parser == nullptr) return 5;
+    if (parser == nullptr) return UnpackXMLNoParser;
 
     VxPackObjList stack;  // deletes whatever nodes are left on every return
     stack.pushOwned(new VxPackObj());
@@ -661,15 +588,15 @@ int VxPack::unpackXML(char* text, int size) {
     if (text == nullptr || size < 0) size = 0;
     const XML_Status parsed = XML_Parse(parser, text, size, XML_TRUE);
     XML_ParserFree(parser);
-    if (parsed != XML_STATUS_OK) return 4;
-    if (stack.length() != 1) return 5;
+    if (parsed != XML_STATUS_OK) return UnpackXMLMalformed;
+    if (stack.length() != 1) return UnpackXMLNoParser;
     VxPackObj* root = stack.top();
 
     const VxString* version = root->variables().get(VxString("version"));
-    if (version == nullptr) return 1;
-    if (version->integervalue() != 1) return 3;
+    if (version == nullptr) return UnpackXMLNoVersion;
+    if (version->integervalue() != 1) return UnpackXMLBadVersion;
     _unpackXML(root->elements().get(VxString("undef_obj")));
-    return 0;
+    return UnpackedXML;
 }
 
 int VxPack::_unpackXML(VxPackObj* node) {

@@ -1,8 +1,10 @@
 #ifndef VX_CORE_VXPACK_H
 #define VX_CORE_VXPACK_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/VxBase.h"
 #include "core/VxString.h"
@@ -46,6 +48,30 @@ inline long long _rc_int64(const char* p) {
     return static_cast<long long>(v);
 }
 
+// Big-endian writers of the same; the caller has made room.
+inline void _wc_int16(char* p, int v) {
+    p[0] = static_cast<char>(v >> 8);
+    p[1] = static_cast<char>(v);
+}
+
+inline void _wc_int32(char* p, uint32_t v) {
+    p[0] = static_cast<char>(v >> 24);
+    p[1] = static_cast<char>(v >> 16);
+    p[2] = static_cast<char>(v >> 8);
+    p[3] = static_cast<char>(v);
+}
+
+inline void _wc_int64(char* p, uint64_t v) {
+    _wc_int32(p, static_cast<uint32_t>(v >> 32));
+    _wc_int32(p + 4, static_cast<uint32_t>(v));
+}
+
+// The 4-byte field header: int16 field id, int16 value type.
+inline void _wc_tag(char* p, short id, int type) {
+    _wc_int16(p, id);
+    _wc_int16(p + 2, type);
+}
+
 // Base of every serialisable record. A record class declares its fields once in
 // fieldTable() (field id, XML element name, member; see VxFieldTable.h) and the default
 // encode(), decode(), encodeXML() and decodeXML() write and read both forms from it; a
@@ -80,6 +106,22 @@ public:
         FieldInt64 = 7,
     };
 
+    // Results of unpack().
+    enum UnpackResult {
+        Unpacked = 0,         // decoded (also when the decode ended early inside the bytes)
+        UnpackNoFormat = 1,   // fewer than 4 bytes: no format word
+        UnpackNoFields = 2,   // a format word and no fields
+        UnpackBadFormat = 3,  // the format word is not 1; nothing decoded
+    };
+    // Results of unpackXML().
+    enum UnpackXMLResult {
+        UnpackedXML = 0,          // decoded (also when the document holds no object)
+        UnpackXMLNoVersion = 1,   // no "version" element at the top level
+        UnpackXMLBadVersion = 3,  // the version is not 1
+        UnpackXMLMalformed = 4,   // not well-formed XML, or objects nested too deep
+        UnpackXMLNoParser = 5,    // no parser could be created, or no root node remained
+    };
+
     VxPack();
     // A copy starts without an output buffer: two records never own one buffer.
     VxPack(const VxPack& other);
@@ -100,6 +142,10 @@ public:
     void pack();
     char* packContents() { return _buffer; }
     int packSize() { return _length; }
+    // True when the last pack() or packXML() could not write everything (the output
+    // would have passed INT32_MAX bytes, or memory ran out): its bytes miss fields and
+    // must not be sent or stored.
+    bool packIncomplete() const { return _incomplete; }
 
     void store(short id, int v);
     void store(short id, char c);
@@ -110,8 +156,8 @@ public:
     void store(short id, unsigned char f);
     void store(short id, long long v);
 
-    // Reading. Returns 0 decoded, 1 fewer than 4 bytes, 2 format word and no fields,
-    // 3 format word not 1. The bytes stay the caller's; afterwards the record has no buffer.
+    // Reading; returns an UnpackResult. The bytes stay the caller's; afterwards the
+    // record has no buffer.
     int unpack(char* data, int size);
 
     // Each takes the current field when its id and value type match the member.
@@ -158,11 +204,9 @@ public:
     void storeXML(const VxString& name, unsigned char value);
     void storeXML(const VxString& name, VxPack& r);  // r must not be this record
 
-    // Decodes the top-level object of an XML document into this record. Returns 0 decoded
-    // (also without an object), 1 no version element, 3 version not 1, 4 not well-formed
-    // XML (or nested too deep), 5 no parser.
+    // Decodes the top-level object of an XML document into this record; returns an
+    // UnpackXMLResult.
     int unpackXML(char* text, int size);
-    int _unpackXML(VxPackObj* node);
 
     // Each reads the member from the node being decoded; absent names change nothing.
     void restoreXML(const char* name, VxString& value);  // keeps the secure flag
@@ -182,7 +226,8 @@ public:
 
     // Archive files: one record per file, in either format. archive() writes pack()'s
     // bytes and archiveXML() packXML()'s text, each returning what it wrote (the packed
-    // size, the text length), or 0 when the file could not be opened or wholly written.
+    // size, the text length), or 0 when the record could not be wholly packed (no file
+    // is written then) or the file could not be opened or wholly written.
     // recover() returns the file's length and recoverXML() the file's length plus 15
     // (the enclosing element it adds) when the record decoded, else 0. None leaves an
     // output buffer behind.
@@ -190,19 +235,6 @@ public:
     int archiveXML(const VxString& path);
     int recover(const VxString& path);
     int recoverXML(const VxString& path);
-
-    void _packageXML();
-    void _storeXML(const char* p, int n);
-    short _tagXML(const VxString& name, short type);
-
-    void _tag(short id, short type);
-    void _store(const char* p, int n);
-    void _package();
-    void _clear();
-    void _debug_print();
-    int _unpack(char* data, int n);
-    bool _readtag();
-    void _yank();
 
 protected:
     friend class VxFieldTable;
@@ -213,18 +245,151 @@ protected:
     // The field id of the field being read, for decode() overrides.
     int fieldId() const { return _field_id; }
 
-    // Makes room for n more output bytes; false (nothing changed) when the buffer
-    // cannot hold them: sizes are reckoned in 64 bits and never exceed INT32_MAX.
+    // Writing internals. _tag and _store append a field header and raw bytes; _package
+    // and _packageXML write the record's fields or object element afresh (no format word,
+    // no version element); _clear frees the output buffer.
+    void _tag(short id, short type);
+    void _store(const char* p, int n);
+    void _package();
+    void _clear();
+    void _debug_print();
+    void _packageXML();
+    void _storeXML(const char* p, int n);
+    template <size_t N>
+    void _storeXML(const char (&literal)[N]) {
+        _storeXML(literal, static_cast<int>(N - 1));
+    }
+    short _tagXML(const VxString& name, short type);
+
+    // Reading internals: _unpack decodes a byte range of fields, _readtag reads the next
+    // field header, _yank passes over the current field when no restore took it,
+    // _unpackXML decodes this record from a node of a parsed document.
+    int _unpack(char* data, int n);
+    bool _readtag();
+    void _yank();
+    int _unpackXML(VxPackObj* node);
+
+    // Makes room for n more output bytes; false (nothing changed, and the write marked
+    // incomplete) when the buffer cannot hold them: sizes are reckoned in 64 bits and
+    // never exceed INT32_MAX.
     bool _reserve(int64_t n) { return static_cast<int64_t>(_length) + n <= _capacity || _grow(n); }
     bool _grow(int64_t n);
-    // Appends the object element at the record's XML depth, members one level deeper.
-    void _objectXML();
+    // Starts a write of this record's own: no bytes, nothing refused yet.
+    void _startWrite();
+    // A nested record writes straight into this record's buffer (no copy): _lend hands r
+    // the buffer, _reclaim takes it back with what r appended and whether r was refused.
+    void _lend(VxPack& r);
+    void _reclaim(VxPack& r);
+    // Appends the object element at the record's XML depth, members one level deeper;
+    // lineFeed says whether a line feed follows its closing tag.
+    void _objectXML(bool lineFeed);
     void _indentXML(int depth);
     // Appends a text member element; escape says whether the text needs escaping.
     void _textXML(const char* name, int nameLength, const char* p, int n, bool escape);
     void _recordXML(const char* name, int nameLength, VxPack& r);
     // The text member of name in the node being decoded, or null.
     const VxString* _variableXML(const VxString& name) const;
+    // The value writers and readers behind store() and restore(), inline so that the
+    // field table engine runs them without a call. Every field is written whole or not
+    // at all, so a refused write never leaves a header without its value: _put reserves
+    // the field's bytes, _write (for values of fixed size) writes into bytes reserved
+    // before. A reader takes the current field when its value type is the member's,
+    // whatever its id.
+    static constexpr int FixedSize[8] = {0, 8, 5, 0, 0, 8, 5, 12};  // field bytes by value type
+    void _write(short id, int v) {
+        _wc_tag(_buffer + _length, id, FieldInt);
+        _wc_int32(_buffer + _length + 4, static_cast<uint32_t>(v));
+        _length += 8;
+    }
+    void _write(short id, char c) {
+        _wc_tag(_buffer + _length, id, FieldChar);
+        _buffer[_length + 4] = c;
+        _length += 5;
+    }
+    void _write(short id, unsigned char f) {
+        _wc_tag(_buffer + _length, id, FieldFlag);
+        _buffer[_length + 4] = static_cast<char>(f);
+        _length += 5;
+    }
+    void _write(short id, float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        _wc_tag(_buffer + _length, id, FieldFloat);
+        _wc_int32(_buffer + _length + 4, bits);
+        _length += 8;
+    }
+    void _write(short id, long long v) {
+        _wc_tag(_buffer + _length, id, FieldInt64);
+        _wc_int64(_buffer + _length + 4, static_cast<uint64_t>(v));
+        _length += 12;
+    }
+    template <class T>
+    void _put(short id, T v) {
+        static_assert(std::is_arithmetic_v<T>, "strings and records have writers of their own");
+        if (_reserve(FixedSize[_fixedType<T>()])) _write(id, v);
+    }
+    template <class T>
+    static constexpr int _fixedType() {
+        if constexpr (std::is_same_v<T, int>) return FieldInt;
+        if constexpr (std::is_same_v<T, char>) return FieldChar;
+        if constexpr (std::is_same_v<T, unsigned char>) return FieldFlag;
+        if constexpr (std::is_same_v<T, float>) return FieldFloat;
+        if constexpr (std::is_same_v<T, long long>) return FieldInt64;
+        return 0;
+    }
+    // A string field, with room for extra more bytes made at the same time.
+    bool _putString(short id, const VxString& s, int64_t extra = 0) {
+        const int n = s.length();
+        if (!_reserve(8 + static_cast<int64_t>(n) + extra)) return false;
+        _wc_tag(_buffer + _length, id, FieldString);
+        _wc_int32(_buffer + _length + 4, static_cast<uint32_t>(n));
+        if (n > 0) std::memcpy(_buffer + _length + 8, s.value(), static_cast<size_t>(n));
+        _length += 8 + n;
+        return true;
+    }
+    // Fixed-size values: n bytes, read by get once they are known to be there.
+    template <int Type, int N, class T, class Get>
+    void _takeFixed(T& v, Get get) {
+        if (_value_type != Type) return;
+        if (_length < N) return _skiprest();
+        v = get(_buffer);
+        _buffer += N;
+        _length -= N;
+        _consumed = 1;
+    }
+    void _take(int& v) {
+        _takeFixed<FieldInt, 4>(v, [](const char* p) { return _rc_int32(p); });
+    }
+    void _take(char& c) {
+        _takeFixed<FieldChar, 1>(c, [](const char* p) { return p[0]; });
+    }
+    void _take(unsigned char& f) {
+        _takeFixed<FieldFlag, 1>(f, [](const char* p) { return static_cast<unsigned char>(p[0]); });
+    }
+    void _take(float& f) {
+        _takeFixed<FieldFloat, 4>(f, [](const char* p) {
+            uint32_t bits = static_cast<uint32_t>(_rc_int32(p));
+            float out;
+            std::memcpy(&out, &bits, 4);
+            return out;
+        });
+    }
+    void _take(long long& v) {
+        _takeFixed<FieldInt64, 8>(v, [](const char* p) { return _rc_int64(p); });
+    }
+    // An empty text is taken but leaves the member as it was.
+    void _take(VxString& s) {
+        if (_value_type != FieldString) return;
+        if (_length < 4) return _skiprest();
+        const int n = _rc_int32(_buffer);
+        if (n < 0 || n > _length - 4) return _skiprest();
+        if (n > 0) s.copy(_buffer + 4, n);
+        _buffer += 4 + n;
+        _length -= 4 + n;
+        _consumed = 1;
+    }
+    void _take(VxPack& r);
+
     // Passes over the rest of the byte range being read: its decode ends.
     void _skiprest() {
         _buffer += _length;
@@ -240,6 +405,10 @@ protected:
     int _consumed;         // 1 once a restore has taken the field being read
     int _xml_depth;        // indentation level of the XML writer
     int _nesting;          // levels this record sits below the top of the current decode
+    bool _incomplete;      // a write since the last pack was refused
+    // The field table, looked up by the first decode() of a byte range and kept for the
+    // range's other fields (the record's class cannot change meanwhile).
+    const VxFieldTable* _decoding;
 };
 
 #endif

@@ -41,10 +41,12 @@ constexpr int kWrapLength = sizeof kWrapOpen - 1 + sizeof kWrapClose - 1;
 
 }  // namespace
 
+// A record that could not be wholly packed is not written: the file would hold a record
+// missing fields, and reading it back would report success.
 int VxPack::archive(const VxString& path) {
     pack();
     int size = packSize();
-    bool ok = writeArchive(path, packContents(), size);
+    bool ok = !packIncomplete() && writeArchive(path, packContents(), size);
     _clear();
     return ok ? size : 0;
 }
@@ -52,7 +54,7 @@ int VxPack::archive(const VxString& path) {
 int VxPack::archiveXML(const VxString& path) {
     packXML();
     int size = packSize();
-    bool ok = writeArchive(path, packContents(), size);
+    bool ok = !packIncomplete() && writeArchive(path, packContents(), size);
     _clear();
     return ok ? size : 0;
 }

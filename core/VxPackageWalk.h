@@ -73,7 +73,9 @@ public:
     void append(const char* p, int n) {
         if (_fits(n) && !_measuring) _text.append(p, n);
     }
-    void append(const char* p) { append(p, static_cast<int>(std::char_traits<char>::length(p))); }
+    void append(const char* p) {
+        if (p) append(p, static_cast<int>(std::char_traits<char>::length(p)));
+    }
     void append(const VxString& s) { append(s.value(), s.length()); }
     // Appends n copies of the unit (at most 64 bytes long), in blocks.
     void repeat(const char* unit, int unitLength, long long n) {

@@ -1,5 +1,6 @@
 #include "core/VxPathMap.h"
 
+#include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
 
 VxPathMap::VxPathMap() = default;
@@ -38,28 +39,10 @@ int VxPathMap::type() { return vxtype::VxPathMap; }
 
 VxString VxPathMap::typeXML() { return VxString(vxxml::VxPathMap); }
 
-// Binary form: field 1 the table (nested string hash), field 2 the key order (nested
-// string list).
-void VxPathMap::encode() {
-    store(1, _directmap);
-    store(2, _directmap_keys);
-}
-
-void VxPathMap::decode() {
-    switch (_field_id) {
-    case 1: restore(1, _directmap); break;
-    case 2: restore(2, _directmap_keys); break;
-    default: break;
-    }
-}
-
-// XML form: "direct_map", then "direct_list".
-void VxPathMap::encodeXML() {
-    storeXML(VxString("direct_map"), _directmap);
-    storeXML(VxString("direct_list"), _directmap_keys);
-}
-
-void VxPathMap::decodeXML() {
-    restoreXML(VxString("direct_map"), _directmap);
-    restoreXML(VxString("direct_list"), _directmap_keys);
+const VxFieldTable& VxPathMap::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxPathMap::_directmap>(1, "direct_map"),
+        vxfield<&VxPathMap::_directmap_keys>(2, "direct_list"),
+    };
+    return table;
 }

@@ -83,15 +83,7 @@ VxExpression::~VxExpression() {
 
 int VxExpression::type() { return vxtype::VxExpression; }
 
-void VxExpression::encode() {}
-
-void VxExpression::decode() {}
-
 VxString VxExpression::typeXML() { return VxString(vxxml::VxExpression); }
-
-void VxExpression::encodeXML() {}
-
-void VxExpression::decodeXML() {}
 
 // Counts the new reference before letting go of the old one, so that handing a node
 // the reference it already holds leaves the count as it was.

@@ -72,11 +72,7 @@ public:
     ~VxExpression() override;
 
     int type() override;
-    void encode() override;
-    void decode() override;
     VxString typeXML() override;
-    void encodeXML() override;
-    void decodeXML() override;
 
     const VxString& op() const { return _op; }
     const VxString& value() const { return _value; }

@@ -18,15 +18,7 @@ VxReference::~VxReference() = default;
 
 int VxReference::type() { return vxtype::VxReference; }
 
-void VxReference::encode() {}
-
-void VxReference::decode() {}
-
 VxString VxReference::typeXML() { return VxString(vxxml::VxReference); }
-
-void VxReference::encodeXML() {}
-
-void VxReference::decodeXML() {}
 
 void VxReference::value(const VxString& name, VxString& value) { value.copy(name); }
 

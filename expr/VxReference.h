@@ -20,11 +20,7 @@ public:
     ~VxReference() override;
 
     int type() override;
-    void encode() override;
-    void decode() override;
     VxString typeXML() override;
-    void encodeXML() override;
-    void decodeXML() override;
 
     // Writes the value text of a name; by default the name itself.
     virtual void value(const VxString& name, VxString& value);

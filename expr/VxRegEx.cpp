@@ -3,6 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "core/VxLimits.h"
@@ -22,27 +25,55 @@ inline pcre2_match_data* matchData(void* p) { return static_cast<pcre2_match_dat
 
 inline pcre2_match_context* matchContext(void* p) { return static_cast<pcre2_match_context*>(p); }
 
-// The time bound of one match over all its start positions. The pattern is compiled with
-// a callout before every item, so the matcher comes back here between any two steps. The
-// clock is read every few callouts, first when a match is still running after them:
-// most matches end before and never read it.
+// The time bound of one match over all its start positions: the processor time of the
+// matching thread, so that a busy machine does not fail a match a quiet one would finish.
+//
+// The pattern is compiled with a callout before every item, so the matcher comes back
+// here between any two steps. The wall clock is cheap to read and the thread's processor
+// time is not, so the wall clock is read every few callouts and the processor time only
+// when the wall clock says the budget could be spent: first 50 ms into the match (the
+// time before counts whole), then each time as much wall time has passed as budget is
+// left. Most matches end before the first reading and never read a clock.
 struct Deadline {
-    unsigned callouts = 0;
-    Clock::time_point at;
+    unsigned long long callouts = 0;
+    Clock::time_point started;  // at the first reading
+    Clock::time_point next;     // when to read the processor time next
+    long long cpuMark = -1;     // processor time at its first reading, in nanoseconds
+    long long spentAtMark = 0;  // nanoseconds counted for the time before that reading
 };
 
 const unsigned CALLOUTS_PER_READING = 16;
 
+long long threadNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 int checkDeadline(pcre2_callout_block*, void* data) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    using std::chrono::nanoseconds;
     Deadline* deadline = static_cast<Deadline*>(data);
     if (++deadline->callouts % CALLOUTS_PER_READING != 0) return 0;
     const Clock::time_point now = Clock::now();
     if (deadline->callouts == CALLOUTS_PER_READING) {
-        deadline->at = now + std::chrono::milliseconds(vxlimit::RegexMilliseconds);
+        deadline->started = now;
+        deadline->next = now + milliseconds(50);
         return 0;
     }
+    if (now < deadline->next) return 0;
+    const long long cpu = threadNanoseconds();
+    if (deadline->cpuMark < 0) {
+        deadline->cpuMark = cpu;
+        deadline->spentAtMark = duration_cast<nanoseconds>(now - deadline->started).count();
+    }
+    const long long budget = duration_cast<nanoseconds>(milliseconds(vxlimit::RegexMilliseconds)).count();
+    const long long left = budget - deadline->spentAtMark - (cpu - deadline->cpuMark);
     // A negative result abandons the match with that result.
-    return now < deadline->at ? 0 : PCRE2_ERROR_MATCHLIMIT;
+    if (left <= 0) return PCRE2_ERROR_MATCHLIMIT;
+    deadline->next = now + std::max(nanoseconds(left), nanoseconds(milliseconds(1)));
+    return 0;
 }
 
 void setMessage(VxString& out, int errorCode, const char* otherwise) {
@@ -116,8 +147,13 @@ int VxRegEx::_exec(const VxString& text) {
                                    matchContext(_matchContext));
     // A bound that stopped the matcher (or any other failure of it) is no match, told
     // apart from a plain one by its message.
-    if (result < 0 && result != PCRE2_ERROR_NOMATCH)
+    if (result < 0 && result != PCRE2_ERROR_NOMATCH) {
         setMessage(_error, result, "regular expression match failed");
+        // The match data keeps the backtracking frames of its last match for the next
+        // one: after a stopped match that may be the whole heap bound, so it goes.
+        pcre2_match_data_free(matchData(_matchData));
+        _matchData = nullptr;
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "expr/VxValue.h"
 
+#include "core/VxFieldTable.h"
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
@@ -58,20 +59,14 @@ VxValue& VxValue::operator=(const VxValue& other) {
 
 int VxValue::type() { return vxtype::VxValue; }
 
-void VxValue::encode() { store(1, _value); }
-
-void VxValue::decode() {
-    switch (_field_id) {
-    case 1: restore(1, _value); break;
-    default: break;
-    }
+const VxFieldTable& VxValue::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxValue::_value>(1, "value"),
+    };
+    return table;
 }
 
 VxString VxValue::typeXML() { return VxString(vxxml::VxValue); }
-
-void VxValue::encodeXML() { storeXML(VxString("value"), _value); }
-
-void VxValue::decodeXML() { restoreXML(VxString("value"), _value); }
 
 void VxValue::refresh(VxStringHash&) {}
 

@@ -30,11 +30,7 @@ public:
     VxValue& operator=(const VxValue& other);
 
     int type() override;
-    void encode() override;
-    void decode() override;
     VxString typeXML() override;
-    void encodeXML() override;
-    void decodeXML() override;
 
     // Recomputes the value text; the plain kind keeps it.
     virtual void refresh(VxStringHash& state);
@@ -46,6 +42,8 @@ public:
     virtual VxString cls();
 
 protected:
+    const VxFieldTable& fieldTable() const override;
+
     // The current time, as VxTime::setToNow() gives it (tests may replace the clock).
     static VxTime now();
 

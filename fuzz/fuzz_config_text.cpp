@@ -17,10 +17,6 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-bool has(const VxString& s, char c) {
-    return std::memchr(s.value(), c, static_cast<size_t>(s.length())) != nullptr;
-}
-
 bool sameBytes(const VxString& a, const VxString& b) {
     return a.length() == b.length() &&
            std::memcmp(a.value(), b.value(), static_cast<size_t>(a.length())) == 0;
@@ -36,8 +32,8 @@ bool someFormHolds(const VxString& v) {
         bare = !(c == '#' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c >= 0x80);
     }
     if (bare) return true;
-    if (has(v, '\r')) return false;
-    if (!has(v, '\n') && (!has(v, '"') || !has(v, '\''))) return true;
+    if (v.haschar('\r')) return false;
+    if (!v.haschar('\n') && (!v.haschar('"') || !v.haschar('\''))) return true;
     long long depth = 1;
     for (int i = 0; i < n; ++i) {
         if (p[i] == '{') ++depth;

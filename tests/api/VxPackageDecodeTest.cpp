@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/VxLimits.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/DeepPackage.h"
 
 namespace {
@@ -55,9 +56,13 @@ TEST(VxPackageDecodeTest, FormsPastTheOutputBudgetAreEmpty) {
     for (const auto& row : rows) {
         const VxString text(deepPackageText(row.depth, row.leaves).c_str());
         VxString outline, xml;
-        EXPECT_LT(secondsOf([&] { outline = vxdecodepackage(text); }), 30.0);
-        EXPECT_LT(secondsOf([&] { xml = vxdecodepackagexml(text); }), 30.0);
+        const double seconds = cpuSecondsOf([&] {
+            outline = vxdecodepackage(text);
+            xml = vxdecodepackagexml(text);
+        });
         if (!row.fits) {
+            // Reading the text is most of it: the writers stop after one counting walk.
+            EXPECT_LT(seconds, 5.0) << row.leaves;
             EXPECT_EQ(outline.length(), 0) << row.leaves;
             EXPECT_EQ(xml.length(), 0) << row.leaves;
             continue;

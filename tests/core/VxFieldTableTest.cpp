@@ -8,6 +8,7 @@
 #include "tests/support/FieldRows.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/TestRecord.h"
 
 namespace {
 
@@ -190,6 +191,25 @@ TEST(VxFieldTableTest, SharedIdWithUnknownClassOrCutShortEndsTheDecode) {
         EXPECT_EQ(s.other.value, 0);
         EXPECT_EQ(s.lock, std::string(row.what) == "other type" ? 8 : 0);
     }
+}
+
+// The fuzzed record: its shared fields round-trip and its table declares them.
+TEST(VxFieldTableTest, FuzzedRecordSharesIds) {
+    TestSharedRecord out;
+    out.number = 1;
+    out.lock = 2;
+    out.user = "u";
+    out.sharedLeaf.serial = 3;
+    out.sharedMiddle.leaf.serial = 4;
+    out.pack();
+    TestSharedRecord in;
+    ASSERT_EQ(in.unpack(out.packContents(), out.packSize()), 0);
+    EXPECT_EQ(in.number, 1);
+    EXPECT_EQ(in.lock, 2);
+    EXPECT_EQ(str(in.user), "u");
+    EXPECT_EQ(in.sharedLeaf.serial, 3);
+    EXPECT_EQ(in.sharedMiddle.leaf.serial, 4);
+    EXPECT_EQ(fieldTableFaults(out, {9, 10}), "");
 }
 
 // Ids spread too far for a dense index go through the hashed one.

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tests/support/FieldRows.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -32,6 +33,17 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.ok()); }
     TempDir dir;
 };
+
+TEST(VxFileRecordTest, FieldTable) {
+    VxFile f;
+    const std::vector<FieldRow> format = {
+        {0, "name", VxPack::FieldString, 0},
+        {2, "source", VxPack::FieldString, 0},
+        {1, "data", VxPack::FieldString, 0},
+    };
+    EXPECT_EQ(fieldRows(f), format);
+    EXPECT_EQ(fieldTableFaults(f), "");
+}
 
 TEST_F(VxFileTest, SaveLoadAppendKeepEveryByte) {
     struct Row {

@@ -9,6 +9,7 @@
 #include "core/VxLimits.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/LargestArray.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordXML.h"
@@ -128,14 +129,14 @@ TEST(VxListTest, DecodeRules) {
              .nested(10, TestOther::Code, RecordBytes().integer(1, 9))
              .nested(10, TestItem::Code, item(3, "c")),
          {{1, "a"}, {0, ""}}},
-        {"a counted field that is no item gives a default element",
+        {"a counted field that is no item ends the list with a default element",
          {},
          RecordBytes()
              .integer(1, 3)
              .nested(10, TestItem::Code, item(1, "a"))
              .integer(7, 4)
              .nested(10, TestItem::Code, item(3, "c")),
-         {{1, "a"}, {0, ""}, {3, "c"}}},
+         {{1, "a"}, {0, ""}}},
         {"decoding appends",
          {{5, "x"}},
          RecordBytes().integer(1, 1).nested(10, TestItem::Code, item(1, "a")),
@@ -180,6 +181,25 @@ TEST(VxListTest, ForgedCountAllocatesNothingLarge) {
         EXPECT_EQ(strings.unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
         EXPECT_LE(list.length(), 1);
         EXPECT_LE(g_largestArray.load(), 1024u);
+    }
+}
+
+// A body of many small fields that are no items: each would otherwise build a whole
+// default element (a host, a job) from five bytes. The first ends the list.
+TEST(VxListTest, FieldsThatAreNoItemsBuildOneElementAtMost) {
+    RecordBytes body;
+    body.integer(1, 100000);
+    for (int i = 0; i < 100000; ++i)
+        body.tag(10, 2).i8('x');
+    std::string bytes = body.packed();
+    for (int strings = 0; strings < 2; ++strings) {
+        TestItemList items;
+        VxStringList texts;
+        VxPack& list = strings ? static_cast<VxPack&>(texts) : items;
+        const size_t before = g_allocations.load();
+        EXPECT_EQ(list.unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
+        EXPECT_LE(g_allocations.load() - before, 2u);  // one element and its slot array
+        EXPECT_EQ(items.length() + texts.length(), 1);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/FieldRows.h"
 namespace {
 
 std::string text(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
@@ -129,6 +130,12 @@ TEST(VxMacroTest, CopiesTakeVariablesButNotTheFallback) {
     VxMacro& self = target;
     target = self;
     EXPECT_EQ(text(target.parse("$A")), "1");
+}
+
+TEST(VxMacroTest, FieldTable) {
+    VxMacro m;
+    EXPECT_EQ(fieldRows(m), (std::vector<FieldRow>{{1, "value", VxPack::FieldPack, 56}}));
+    EXPECT_EQ(fieldTableFaults(m), "");
 }
 
 TEST(VxMacroTest, BinaryRoundTrip) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/FieldRows.h"
 namespace {
 
 std::string text(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
@@ -27,6 +28,12 @@ TEST(VxOldErrorTest, TextAndCopies) {
 }
 
 // Binary form: field 1, a string.
+TEST(VxOldErrorTest, FieldTable) {
+    VxOldError e;
+    EXPECT_EQ(fieldRows(e), (std::vector<FieldRow>{{1, "value", VxPack::FieldString, 0}}));
+    EXPECT_EQ(fieldTableFaults(e), "");
+}
+
 TEST(VxOldErrorTest, BinaryFormBytesAndRoundTrip) {
     VxOldError e("no");
     e.pack();

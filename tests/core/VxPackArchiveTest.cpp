@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <string>
 
 #include "core/VxFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/VxPackTestPeer.h"
 
 namespace {
 
@@ -57,6 +59,33 @@ TEST_F(VxPackArchiveTest, XmlRoundTrip) {
     EXPECT_EQ(back.recoverXML(vx(p)), size + 15);
     expectSameAsRecord(back);
     EXPECT_EQ(back.packSize(), 0);
+}
+
+// A record that cannot be packed whole (a write past INT32_MAX bytes, stood for by the
+// output buffer seam) is not archived: no file, and 0 as the result.
+struct Overfull : VxPack {
+    void encode() override {
+        refusedWrite([this] { store(2, 2); });
+    }
+    void encodeXML() override {
+        refusedWrite([this] { storeXML("b", 2); });
+    }
+    template <class F>
+    void refusedWrite(F write) {
+        const int written = VxPackTestPeer::written(*this);
+        VxPackTestPeer::setWritten(*this, INT32_MAX - 4);
+        write();
+        VxPackTestPeer::setWritten(*this, written);
+    }
+};
+
+TEST_F(VxPackArchiveTest, IncompleteRecordIsNotArchived) {
+    Overfull r;
+    EXPECT_EQ(r.archive(vx(dir / "a.bin")), 0);
+    EXPECT_EQ(r.archiveXML(vx(dir / "a.xml")), 0);
+    EXPECT_FALSE(VxFile::exists(vx(dir / "a.bin")));
+    EXPECT_FALSE(VxFile::exists(vx(dir / "a.xml")));
+    EXPECT_EQ(r.packSize(), 0);
 }
 
 TEST_F(VxPackArchiveTest, FailuresGiveZero) {

@@ -9,6 +9,7 @@
 #include "core/VxLimits.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestRecord.h"
+#include "tests/support/VxPackTestPeer.h"
 
 namespace {
 
@@ -364,56 +365,109 @@ TEST(VxPackTest, RecordStoredIntoItselfWritesNothing) {
     SelfStoring r;
     r.pack();
     EXPECT_EQ(hexBytes(r.packContents(), r.packSize()), "00 00 00 01 00 01 00 01 00 00 00 05");
+    EXPECT_TRUE(r.packIncomplete());  // a field was left out
 }
-
-// Exposes the output buffer bookkeeping.
-struct RawRecord : VxPack {
-    void encode() override {}
-    void decode() override {}
-    void encodeXML() override {}
-    void decodeXML() override {}
-    int capacity() const { return _capacity; }
-    int written() const { return _length; }
-    void setWritten(int n) { _length = n; }
-};
 
 // Binary output grows to 4 x (needed) + 16 bytes, XML text (which keeps a terminator) to
 // 4 x (needed + 1) + 16. Sizes are reckoned in 64 bits: a write that would take the
 // output past INT32_MAX bytes is refused whole, never wrapped into a short buffer.
 TEST(VxPackTest, OutputBufferGrowthAndRefusal) {
+    using Peer = VxPackTestPeer;
     const std::string bytes(64, 'x');
-    RawRecord bin;
+    VxPack bin;
     bin.pack();  // the format word
-    EXPECT_EQ(bin.capacity(), 4 * 4 + 16);
-    bin._store(bytes.data(), 28);  // exactly fills it
-    EXPECT_EQ(bin.capacity(), 32);
-    bin._store(bytes.data(), 1);
-    EXPECT_EQ(bin.capacity(), 4 * 33 + 16);
+    EXPECT_EQ(Peer::capacity(bin), 4 * 4 + 16);
+    Peer::store(bin, bytes.data(), 28);  // exactly fills it
+    EXPECT_EQ(Peer::capacity(bin), 32);
+    Peer::store(bin, bytes.data(), 1);
+    EXPECT_EQ(Peer::capacity(bin), 4 * 33 + 16);
     EXPECT_EQ(bin.packSize(), 33);
 
-    RawRecord xml;
-    xml._storeXML(bytes.data(), 3);
-    EXPECT_EQ(xml.capacity(), 4 * (3 + 1) + 16);
-    xml._storeXML(bytes.data(), 28);  // 31 bytes and the terminator fill it
-    EXPECT_EQ(xml.capacity(), 32);
-    xml._storeXML(bytes.data(), 1);
-    EXPECT_EQ(xml.capacity(), 4 * (32 + 1) + 16);
+    VxPack xml;
+    Peer::storeXML(xml, bytes.data(), 3);
+    EXPECT_EQ(Peer::capacity(xml), 4 * (3 + 1) + 16);
+    Peer::storeXML(xml, bytes.data(), 28);  // 31 bytes and the terminator fill it
+    EXPECT_EQ(Peer::capacity(xml), 32);
+    Peer::storeXML(xml, bytes.data(), 1);
+    EXPECT_EQ(Peer::capacity(xml), 4 * (32 + 1) + 16);
     EXPECT_EQ(std::string(xml.packContents()), bytes.substr(0, 32));
 
     // Pretend the output is a few bytes short of INT32_MAX: every write below would pass
     // it, so none may touch the (small) buffer or the length.
-    RawRecord full;
+    VxPack full;
     full.pack();
-    const int capacity = full.capacity();
-    full.setWritten(INT32_MAX - 4);
+    const int capacity = Peer::capacity(full);
+    Peer::setWritten(full, INT32_MAX - 4);
     full.store(1, 5);
     full.store(2, static_cast<long long>(5));
     full.store(3, VxString("text"));
-    full._store(bytes.data(), 5);
-    full._storeXML(bytes.data(), 4);
-    EXPECT_EQ(full.written(), INT32_MAX - 4);
-    EXPECT_EQ(full.capacity(), capacity);
-    full.setWritten(4);
+    Peer::store(full, bytes.data(), 5);
+    Peer::storeXML(full, bytes.data(), 4);
+    EXPECT_EQ(Peer::written(full), INT32_MAX - 4);
+    EXPECT_EQ(Peer::capacity(full), capacity);
+    Peer::setWritten(full, 4);
+}
+
+// A record whose second field is written while the output stands a few bytes short of
+// INT32_MAX (the output buffer seam), so that write is refused.
+struct Overfull : VxPack {
+    bool overfull = true;
+    void encode() override {
+        store(1, 1);
+        if (overfull) {
+            const int written = VxPackTestPeer::written(*this);
+            VxPackTestPeer::setWritten(*this, INT32_MAX - 4);
+            store(2, 2);
+            VxPackTestPeer::setWritten(*this, written);
+        }
+        store(3, 3);
+    }
+    void encodeXML() override {
+        storeXML("a", 1);
+        if (overfull) {
+            const int written = VxPackTestPeer::written(*this);
+            VxPackTestPeer::setWritten(*this, INT32_MAX - 4);
+            storeXML("b", 2);
+            VxPackTestPeer::setWritten(*this, written);
+        }
+        storeXML("c", 3);
+    }
+};
+
+struct HoldsOverfull : VxPack {
+    Overfull inner;
+    void encode() override { store(1, inner); }
+    void encodeXML() override { storeXML("inner", inner); }
+};
+
+// A refused write leaves out its field and marks the pack incomplete, also from inside a
+// nested record; the next pack starts afresh.
+TEST(VxPackTest, RefusedWriteMarksThePackIncomplete) {
+    Overfull r;
+    r.pack();
+    EXPECT_TRUE(r.packIncomplete());
+    EXPECT_EQ(hexBytes(r.packContents(), r.packSize()),
+              hexBytes(RecordBytes().integer(1, 1).integer(3, 3).packed().data(), 20));
+    r.packXML();
+    EXPECT_TRUE(r.packIncomplete());
+    r.overfull = false;
+    r.pack();
+    EXPECT_FALSE(r.packIncomplete());
+    r.overfull = true;
+    r.packXML();
+    EXPECT_TRUE(r.packIncomplete());
+    r.overfull = false;
+    r.packXML();
+    EXPECT_FALSE(r.packIncomplete());
+
+    HoldsOverfull outer;
+    outer.pack();
+    EXPECT_TRUE(outer.packIncomplete());
+    outer.packXML();
+    EXPECT_TRUE(outer.packIncomplete());
+    outer.inner.overfull = false;
+    outer.pack();
+    EXPECT_FALSE(outer.packIncomplete());
 }
 
 TEST(VxPackTest, ByteOrderHelpers) {

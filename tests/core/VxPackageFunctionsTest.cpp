@@ -12,6 +12,7 @@
 #include "core/VxLimits.h"
 #include "core/VxPackage.h"
 #include "core/VxPackageParse.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/DeepPackage.h"
 #include "tests/support/SmallStack.h"
 
@@ -335,7 +336,7 @@ TEST(VxPackageFunctionsTest, WritersFailPastTheOutputBudget) {
     // nodes would be 428 MB. The compact form of the same tree is its text.
     const std::string text = deepPackageText(4095, 100000);
     Tree deep(vx_package_expand(text.c_str()));
-    EXPECT_LT(secondsOf([&] { EXPECT_EQ(vx_package_xml_compact(deep.node), nullptr); }), 30.0);
+    EXPECT_LT(cpuSecondsOf([&] { EXPECT_EQ(vx_package_xml_compact(deep.node), nullptr); }), 5.0);
     EXPECT_TRUE(compact(deep.node) == text);
 }
 

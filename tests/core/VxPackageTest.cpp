@@ -7,6 +7,7 @@
 #include "core/VxLimits.h"
 #include "core/VxPackageParse.h"
 #include "core/VxStringList.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/DeepPackage.h"
 #include "tests/support/SmallStack.h"
 
@@ -292,7 +293,7 @@ TEST(VxPackageTest, WritersFailPastTheOutputBudget) {
     VxPackage deep;
     ASSERT_TRUE(deep.expand(vs(text)));
     testing::internal::CaptureStdout();
-    EXPECT_LT(secondsOf([&] { deep._display(0); }), 30.0);
+    EXPECT_LT(cpuSecondsOf([&] { deep._display(0); }), 5.0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(str(deep.compact()) == text);
 }

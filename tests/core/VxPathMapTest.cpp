@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FieldRows.h"
 #include "tests/support/RecordBytes.h"
 
 namespace {
@@ -81,6 +82,16 @@ TEST(VxPathMapTest, AssignmentReplacesEverything) {
 
 // Peers read the map by its field ids and nested codes: field 1 the table (string hash,
 // 56), field 2 the key order (string list, 55).
+TEST(VxPathMapTest, FieldTable) {
+    VxPathMap map;
+    const std::vector<FieldRow> format = {
+        {1, "direct_map", VxPack::FieldPack, 56},
+        {2, "direct_list", VxPack::FieldPack, 55},
+    };
+    EXPECT_EQ(fieldRows(map), format);
+    EXPECT_EQ(fieldTableFaults(map), "");
+}
+
 TEST(VxPathMapTest, BinaryFormBytes) {
     VxPathMap m;
     m.addToDirectMap("/a", "A:");

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "core/VxString.h"
 #include "core/VxStringList.h"
+#include "tests/support/CpuTime.h"
 
 namespace {
 
@@ -106,11 +106,10 @@ TEST(VxRegExTest, HostilePatternsStopAtTheBoundsAsNoMatch) {
     };
     for (const auto& row : rows) {
         VxRegEx re(vx(row.pattern));
-        const auto start = std::chrono::steady_clock::now();
         VxStringList out;
-        EXPECT_FALSE(re.match(vx(row.text), out)) << row.pattern;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bool matched = true;
+        const double seconds = cpuSecondsOf([&] { matched = re.match(vx(row.text), out); });
+        EXPECT_FALSE(matched) << row.pattern;
         EXPECT_LT(seconds, 3.0) << row.pattern;
         EXPECT_EQ(out.length(), 0);
         EXPECT_NE(std::string(re.error().value()).find("limit exceeded"), std::string::npos)

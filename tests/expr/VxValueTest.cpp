@@ -9,6 +9,7 @@
 
 #include "core/VxStringHash.h"
 #include "expr/VxWatchDog.h"
+#include "tests/support/FieldRows.h"
 
 namespace {
 
@@ -81,6 +82,12 @@ TEST(VxValueTest, PlainValueText) {
 }
 
 // Every kind carries only its value text in a record, under the one code.
+TEST(VxValueTest, FieldTable) {
+    VxValue v;
+    EXPECT_EQ(fieldRows(v), (std::vector<FieldRow>{{1, "value", VxPack::FieldString, 0}}));
+    EXPECT_EQ(fieldTableFaults(v), "");
+}
+
 TEST(VxValueTest, RecordHoldsTheValueTextOnly) {
     VxWatchDog dog;
     dog.parse(VxString("45"));

@@ -1,7 +1,6 @@
 #ifndef VX_TESTS_SUPPORT_DEEPPACKAGE_H
 #define VX_TESTS_SUPPORT_DEEPPACKAGE_H
 
-#include <chrono>
 #include <string>
 
 // Compact package text of a chain of depth nodes with leaves scalar children (empty by
@@ -16,14 +15,6 @@ inline std::string deepPackageText(int depth, int leaves, const std::string& lea
         text += leaf;
     text.append(static_cast<size_t>(depth), ')');
     return text;
-}
-
-// Seconds a call takes.
-template <class Call>
-double secondsOf(Call call) {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 #endif

@@ -2,6 +2,7 @@
 #define VX_TESTS_SUPPORT_TESTCONTAINERS_H
 
 #include "core/VxDataHash.h"
+#include "core/VxFieldTable.h"
 #include "core/VxHash.h"
 #include "core/VxList.h"
 #include "core/VxPack.h"
@@ -28,23 +29,14 @@ public:
 
     int type() override { return Code; }
     VxString typeXML() override { return VxString("test_item"); }
-    void encode() override {
-        store(1, id);
-        store(2, name);
-    }
-    void decode() override {
-        switch (_field_id) {
-        case 1: restore(1, id); break;
-        case 2: restore(2, name); break;
-        }
-    }
-    void encodeXML() override {
-        storeXML("id", id);
-        storeXML("name", name);
-    }
-    void decodeXML() override {
-        restoreXML("id", id);
-        restoreXML("name", name);
+
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table = {
+            vxfield<&TestItem::id>(1, "id"),
+            vxfield<&TestItem::name>(2, "name"),
+        };
+        return table;
     }
 };
 
@@ -54,13 +46,13 @@ public:
     static constexpr int Code = 2002;
     int value = 0;
     int type() override { return Code; }
-    void encode() override { store(1, value); }
-    void decode() override {
-        if (_field_id == 1) restore(1, value);
-    }
     VxString typeXML() override { return VxString("test_other"); }
-    void encodeXML() override { storeXML("value", value); }
-    void decodeXML() override { restoreXML("value", value); }
+
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table = {vxfield<&TestOther::value>(1, "value")};
+        return table;
+    }
 };
 
 class TestItemList : public VxList<TestItem> {
@@ -110,63 +102,24 @@ public:
 
     int type() override { return Code; }
     VxString typeXML() override { return VxString("test_container_record"); }
-    void encode() override {
-        store(1, text);
-        store(2, number);
-        store(3, big);
-        store(4, ratio);
-        store(5, letter);
-        store(6, flag);
-        store(7, item);
-        store(8, items);
-        store(9, strings);
-        store(10, stringHash);
-        store(11, intHash);
-        store(12, itemHash);
-    }
-    void decode() override {
-        switch (_field_id) {
-        case 1: restore(1, text); break;
-        case 2: restore(2, number); break;
-        case 3: restore(3, big); break;
-        case 4: restore(4, ratio); break;
-        case 5: restore(5, letter); break;
-        case 6: restore(6, flag); break;
-        case 7: restore(7, item); break;
-        case 8: restore(8, items); break;
-        case 9: restore(9, strings); break;
-        case 10: restore(10, stringHash); break;
-        case 11: restore(11, intHash); break;
-        case 12: restore(12, itemHash); break;
-        }
-    }
-    void encodeXML() override {
-        storeXML("text", text);
-        storeXML("number", number);
-        storeXML("big", big);
-        storeXML("ratio", ratio);
-        storeXML("letter", letter);
-        storeXML("flag", flag);
-        storeXML("item", item);
-        storeXML("items", items);
-        storeXML("strings", strings);
-        storeXML("string_hash", stringHash);
-        storeXML("int_hash", intHash);
-        storeXML("item_hash", itemHash);
-    }
-    void decodeXML() override {
-        restoreXML("text", text);
-        restoreXML("number", number);
-        restoreXML("big", big);
-        restoreXML("ratio", ratio);
-        restoreXML("letter", letter);
-        restoreXML("flag", flag);
-        restoreXML("item", item);
-        restoreXML("items", items);
-        restoreXML("strings", strings);
-        restoreXML("string_hash", stringHash);
-        restoreXML("int_hash", intHash);
-        restoreXML("item_hash", itemHash);
+
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table = {
+            vxfield<&TestContainerRecord::text>(1, "text"),
+            vxfield<&TestContainerRecord::number>(2, "number"),
+            vxfield<&TestContainerRecord::big>(3, "big"),
+            vxfield<&TestContainerRecord::ratio>(4, "ratio"),
+            vxfield<&TestContainerRecord::letter>(5, "letter"),
+            vxfield<&TestContainerRecord::flag>(6, "flag"),
+            vxfield<&TestContainerRecord::item>(7, "item"),
+            vxfield<&TestContainerRecord::items>(8, "items"),
+            vxfield<&TestContainerRecord::strings>(9, "strings"),
+            vxfield<&TestContainerRecord::stringHash>(10, "string_hash"),
+            vxfield<&TestContainerRecord::intHash>(11, "int_hash"),
+            vxfield<&TestContainerRecord::itemHash>(12, "item_hash"),
+        };
+        return table;
     }
 };
 

@@ -1,12 +1,13 @@
 #ifndef VX_TESTS_SUPPORT_TESTRECORD_H
 #define VX_TESTS_SUPPORT_TESTRECORD_H
 
+#include "core/VxFieldTable.h"
 #include "core/VxPack.h"
 #include "core/VxString.h"
 
 // Test records holding every value type of the binary record format, with records nested
 // two levels deep: TestRecord holds a TestMiddle, which holds a TestLeaf. Shared by the
-// record tests, the unpack fuzz target and the record benchmark.
+// record tests and the unpack fuzz target.
 
 class TestLeaf : public VxPack {
 public:
@@ -15,18 +16,15 @@ public:
     VxString label;
 
     int type() override { return Code; }
-    void encode() override {
-        store(1, serial);
-        store(2, label);
+
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table = {
+            vxfield<&TestLeaf::serial>(1, "serial"),
+            vxfield<&TestLeaf::label>(2, "label"),
+        };
+        return table;
     }
-    void decode() override {
-        switch (_field_id) {
-        case 1: restore(1, serial); break;
-        case 2: restore(2, label); break;
-        }
-    }
-    void encodeXML() override {}
-    void decodeXML() override {}
 };
 
 class TestMiddle : public VxPack {
@@ -38,22 +36,17 @@ public:
     unsigned char flag = 0;
 
     int type() override { return Code; }
-    void encode() override {
-        store(1, count);
-        store(2, name);
-        store(3, leaf);
-        store(4, flag);
+
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table = {
+            vxfield<&TestMiddle::count>(1, "count"),
+            vxfield<&TestMiddle::name>(2, "name"),
+            vxfield<&TestMiddle::leaf>(3, "leaf"),
+            vxfield<&TestMiddle::flag>(4, "flag"),
+        };
+        return table;
     }
-    void decode() override {
-        switch (_field_id) {
-        case 1: restore(1, count); break;
-        case 2: restore(2, name); break;
-        case 3: restore(3, leaf); break;
-        case 4: restore(4, flag); break;
-        }
-    }
-    void encodeXML() override {}
-    void decodeXML() override {}
 };
 
 class TestRecord : public VxPack {
@@ -69,30 +62,43 @@ public:
     VxString note;           // field 8
 
     int type() override { return Code; }
-    void encode() override {
-        store(1, number);
-        store(2, letter);
-        store(3, text);
-        store(4, middle);
-        store(5, ratio);
-        store(6, flag);
-        store(7, big);
-        store(8, note);
+
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table = {
+            vxfield<&TestRecord::number>(1, "number"), vxfield<&TestRecord::letter>(2, "letter"),
+            vxfield<&TestRecord::text>(3, "text"),     vxfield<&TestRecord::middle>(4, "middle"),
+            vxfield<&TestRecord::ratio>(5, "ratio"),   vxfield<&TestRecord::flag>(6, "flag"),
+            vxfield<&TestRecord::big>(7, "big"),       vxfield<&TestRecord::note>(8, "note"),
+        };
+        return table;
     }
-    void decode() override {
-        switch (_field_id) {
-        case 1: restore(1, number); break;
-        case 2: restore(2, letter); break;
-        case 3: restore(3, text); break;
-        case 4: restore(4, middle); break;
-        case 5: restore(5, ratio); break;
-        case 6: restore(6, flag); break;
-        case 7: restore(7, big); break;
-        case 8: restore(8, note); break;
-        }
+};
+
+// TestRecord with fields that share an id, as some records of the farm have: field 9
+// carries an int and a string, field 10 a TestLeaf and a TestMiddle; the decoder tells
+// them apart by value type and by nested class code.
+class TestSharedRecord : public TestRecord {
+public:
+    static constexpr int Code = 1004;
+    int lock = 0;
+    VxString user;
+    TestLeaf sharedLeaf;
+    TestMiddle sharedMiddle;
+
+    int type() override { return Code; }
+
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table(TestRecord::fieldTable(),
+                                        {
+                                            vxfield<&TestSharedRecord::lock>(9, "lock"),
+                                            vxfield<&TestSharedRecord::user>(9, "user"),
+                                            vxfield<&TestSharedRecord::sharedLeaf>(10, "shared_leaf"),
+                                            vxfield<&TestSharedRecord::sharedMiddle>(10, "shared_middle"),
+                                        });
+        return table;
     }
-    void encodeXML() override {}
-    void decodeXML() override {}
 };
 
 #endif

@@ -7,6 +7,13 @@
 // Reaches the record base's protected internals for tests.
 struct VxPackTestPeer {
     static const VxFieldTable& fieldTable(VxPack& r) { return r.fieldTable(); }
+    static void store(VxPack& r, const char* p, int n) { r._store(p, n); }
+    static void storeXML(VxPack& r, const char* p, int n) { r._storeXML(p, n); }
+    // The output buffer seam: its size, and the count of bytes written, which a test may
+    // set (to stand for an output close to its largest size) and must set back.
+    static int capacity(const VxPack& r) { return r._capacity; }
+    static int written(const VxPack& r) { return r._length; }
+    static void setWritten(VxPack& r, int n) { r._length = n; }
 };
 
 #endif
