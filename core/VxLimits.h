@@ -78,6 +78,25 @@ inline constexpr int PackageTextBytes = 64 << 20;
 // kilobytes.
 inline constexpr long long LoginOutputBytes = 16LL << 20;
 
+// Bounds of one parse of a multi-section configuration file (callback definitions, path
+// maps, a worker's reply). A header can name a whole range of sections, every assignment
+// goes to each of them and a parent's options are copied into each, so a few lines could
+// otherwise ask for millions of sections and gigabytes of options: one parse creates at
+// most ConfigSections sections (a header naming more is refused) and makes at most
+// ConfigStores option stores holding ConfigStoreBytes of keys and values in all.
+inline constexpr int ConfigSections = 100000;
+inline constexpr long long ConfigStores = 1000000;
+inline constexpr long long ConfigStoreBytes = 256LL << 20;
+
+// Bounds of the reference expansion of one parse, all values together. A value may refer
+// to values that refer to others, so doubling references nested 40 deep would ask for
+// 2^40 copies: past ConfigReferences references or ConfigExpandBytes of text copied or
+// scanned for them, later references give the empty text. Qualified references nest at
+// most ConfigReferenceDepth deep (real files nest two or three).
+inline constexpr long long ConfigReferences = 1000000;
+inline constexpr long long ConfigExpandBytes = 64LL << 20;
+inline constexpr int ConfigReferenceDepth = 64;
+
 }  // namespace vxlimit
 
 #endif

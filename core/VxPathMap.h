@@ -21,6 +21,7 @@ public:
 
     // The from-to table itself; get(from) gives the to-path or null.
     VxStringHash& directmap() { return _directmap; }
+    const VxStringHash& directmap() const { return _directmap; }
     // The from-paths in the order in which they were first added.
     const VxStringList& directmap_keys() const { return _directmap_keys; }
 

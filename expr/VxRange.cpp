@@ -426,14 +426,14 @@ void VxRange::patternsplit(int order, const VxString& pattern, VxStringList& nam
 
 // Expansion with at most limit names in all; the item that would pass the limit ends
 // the expansion, like an element that is not well formed ends a range text.
-void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit) {
+bool VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit) {
     if (isrange(pattern)) {
         VxRange range;
-        range._add(pattern, limit);
+        const bool whole = range._add(pattern, limit);
         range._order(order);
         for (int i = 0; i < range._count; ++i)
             names.pushOwned(new VxString(range._frames[i]));
-        return;
+        return whole;
     }
     VxStringList items;
     VxExpression::splitcomma(pattern, items);
@@ -452,14 +452,14 @@ void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
             }
         }
         if (open < 0 || open + 1 >= tokens.length()) {
-            if (produced + 1 > limit) return;
+            if (produced + 1 > limit) return false;
             names.pushOwned(new VxString(item));
             ++produced;
             continue;
         }
         // The range of this item may make only the names still allowed.
         VxRange range;
-        if (!range._add(*tokens.get(open + 1), limit - produced)) return;
+        if (!range._add(*tokens.get(open + 1), limit - produced)) return false;
         // The "[" and the token after the range (normally "]") are left out.
         VxString prefix;
         VxString suffix;
@@ -472,7 +472,7 @@ void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
         // whose names would pass the byte budget is not well formed either.
         const long long perName = static_cast<long long>(prefix.length()) + suffix.length() +
                                   std::max<long long>(range._padding, 11);
-        if (perName * range._count > vxlimit::RangeNameBytes - bytes) return;
+        if (perName * range._count > vxlimit::RangeNameBytes - bytes) return false;
         bytes += perName * range._count;
         produced += range._count;
         range._order(order);
@@ -483,4 +483,5 @@ void VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
             names.pushOwned(name);
         }
     }
+    return true;
 }

@@ -69,11 +69,12 @@ public:
     // (1 bisection, 2 sorted, 3 sorted descending, 4 bisection unsorted,
     // 5 reversed, anything else as read).
     static void patternsplit(int order, const VxString& pattern, VxStringList& names);
+    // The same with at most limit names in all. The item that would pass the limit (or
+    // the name-byte bound) ends the expansion; false says the expansion stopped there,
+    // the names before that item having been appended.
+    static bool _patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit);
 
 private:
-    friend struct VxRangeTestPeer;  // lowers the name limit in tests
-
-    static void _patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit);
     bool _add(const VxString& text, long long limit);
     bool _reserve(long long total);
     void _unique();

@@ -10,16 +10,10 @@
 #include "core/VxStringList.h"
 #include "expr/VxRange.h"
 
-// Reaches the name expansion with a lower name limit, so that a legitimate input of
-// millions of names does not trip the fuzzer's memory limit.
-struct VxRangeTestPeer {
-    static void patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit) {
-        VxRange::_patternsplit(order, pattern, names, limit);
-    }
-};
-
 namespace {
 
+// The name expansion runs with a lower name limit, so that a legitimate input of
+// millions of names does not trip the fuzzer's memory limit.
 const int kHeavyLimit = 100000;
 
 std::vector<int> frames(const VxRange& r) {
@@ -82,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     VxStringList names;
-    VxRangeTestPeer::patternsplit(order, text, names, kHeavyLimit);
+    VxRange::_patternsplit(order, text, names, kHeavyLimit);
     check(names.length() <= kHeavyLimit);
     return 0;
 }

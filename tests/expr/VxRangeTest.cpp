@@ -15,12 +15,6 @@
 
 // Reaches the expansion with a small name limit, so the limit can be shown without
 // building ten million names.
-struct VxRangeTestPeer {
-    static void patternsplit(int order, const char* pattern, VxStringList& names, long long limit) {
-        VxRange::_patternsplit(order, VxString(pattern), names, limit);
-    }
-};
-
 namespace {
 
 using Frames = std::vector<int>;
@@ -380,16 +374,20 @@ TEST(VxRangeTest, PatternsplitStopsAtTheItemThatPassesTheNameLimit) {
         const char* pattern;
         long long limit;
         Texts names;
+        bool whole;  // the expansion did not stop at the limit
     } rows[] = {
-        {"a[1-3],b[1-3],c", 5, {"a1", "a2", "a3"}},
-        {"a[1-3],b,c[1-2]", 4, {"a1", "a2", "a3", "b"}},
-        {"a[1-3],b,c[1-2]", 6, {"a1", "a2", "a3", "b", "c1", "c2"}},
-        {"1-3,4-6,7", 5, {"1", "2", "3"}},
-        {"a[1-3],b[1-2,3-6]", 6, {"a1", "a2", "a3"}},
+        {"a[1-3],b[1-3],c", 5, {"a1", "a2", "a3"}, false},
+        {"a[1-3],b,c[1-2]", 4, {"a1", "a2", "a3", "b"}, false},
+        {"a[1-3],b,c[1-2]", 6, {"a1", "a2", "a3", "b", "c1", "c2"}, true},
+        {"1-3,4-6,7", 5, {"1", "2", "3"}, false},
+        {"1-3,4-5", 5, {"1", "2", "3", "4", "5"}, true},
+        {"a[1-3],b[1-2,3-6]", 6, {"a1", "a2", "a3"}, false},
+        {"a,b", 1, {"a"}, false},
+        {"1-3,x", 5, {"1", "2", "3"}, true},  // stopped by a malformed element, not the limit
     };
     for (const auto& row : rows) {
         VxStringList out;
-        VxRangeTestPeer::patternsplit(0, row.pattern, out, row.limit);
+        EXPECT_EQ(VxRange::_patternsplit(0, VxString(row.pattern), out, row.limit), row.whole) << row.pattern;
         EXPECT_EQ(texts(out), row.names) << row.pattern;
     }
 }
@@ -411,7 +409,8 @@ TEST(VxRangeTest, PatternsplitStopsAtTheItemThatPassesTheByteBudget) {
     for (const auto& row : rows) {
         StringBytes written;
         VxStringList out;
-        VxRange::patternsplit(0, VxString(row.pattern.c_str()), out);
+        const bool whole = VxRange::_patternsplit(0, VxString(row.pattern.c_str()), out, VxRange::MAX_FRAMES);
+        EXPECT_EQ(whole, row.names > 3 + 9999) << row.pattern.substr(0, 40);
         EXPECT_EQ(static_cast<size_t>(out.length()), row.names) << row.pattern.substr(0, 40);
         // A few copies of the pattern and the names kept; one name of the refused item
         // alone is 100 KB, all of them a gigabyte.

@@ -1,0 +1,51 @@
+#include "job/VxCallbackId.h"
+
+#include <ostream>
+
+#include "core/VxDebug.h"
+#include "core/VxFieldTable.h"
+#include "core/VxTypeCodes.h"
+
+VxString VxCallbackId::value() const {
+    VxString text(_id);
+    if (_callid == -2) {
+        text += "^*";
+    } else if (_callid >= 0) {
+        text += '^';
+        text += _callid;
+    }
+    return text;
+}
+
+void VxCallbackId::value(const VxString& text) {
+    const char* p = text.value();
+    const int n = text.length();
+    int caret = 0;
+    while (caret < n && p[caret] != '^')
+        ++caret;
+    _id = VxString(p, caret).integervalue();
+    const VxString call = caret < n ? VxString(p + caret + 1, n - caret - 1) : VxString();
+    if (call.length() == 0) {
+        _callid = -1;
+    } else if (call == "*") {
+        _callid = -2;
+    } else {
+        _callid = call.integervalue();
+    }
+}
+
+int VxCallbackId::type() { return vxtype::VxCallbackId; }
+
+VxString VxCallbackId::typeXML() { return VxString(vxxml::VxCallbackId); }
+
+const VxFieldTable& VxCallbackId::fieldTable() const {
+    static const VxFieldTable table = {
+        vxfield<&VxCallbackId::_id>(1, "id"),
+        vxfield<&VxCallbackId::_callid>(2, "callid"),
+    };
+    return table;
+}
+
+VxDebug& operator<<(VxDebug& log, const VxCallbackId& id) { return log << id.value(); }
+
+std::ostream& operator<<(std::ostream& out, const VxCallbackId& id) { return out << id.value(); }

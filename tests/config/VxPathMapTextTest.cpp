@@ -1,0 +1,145 @@
+#include "config/VxPathMapText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/VxPath.h"
+#include "tests/support/RecordBytes.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+VxString vx(const std::string& s) { return VxString(s.data(), static_cast<int>(s.size())); }
+
+// The pairs in key order ("<none>" for a key the table lacks).
+Pairs pairs(const VxPathMap& m) {
+    Pairs out;
+    const VxStringList& keys = m.directmap_keys();
+    for (int i = 0; i < keys.length(); ++i) {
+        const VxString* to = m.directmap().get(*keys.get(i));
+        out.emplace_back(str(*keys.get(i)), to ? str(*to) : "<none>");
+    }
+    return out;
+}
+
+Pairs parsed(const std::string& text) {
+    VxPathMap m;
+    VxPathMapText::parse(m, vx(text));
+    return pairs(m);
+}
+
+TEST(VxPathMapTextTest, ReadsTheSectionDirect) {
+    const struct {
+        const char* label;
+        std::string text;
+        Pairs expected;
+    } rows[] = {
+        {"with a header", "[direct]\n/mnt/proj = P:/proj\n", {{"/mnt/proj", "P:/proj"}}},
+        {"a bare list", "/mnt/proj = P:/proj", {{"/mnt/proj", "P:/proj"}}},
+        {"other sections add nothing", "[other]\n/a = /b\n", {}},
+        {"quoted paths",
+         "\"/mnt/My Projects\" = \"P:/My Projects\"",
+         {{"/mnt/My Projects", "P:/My Projects"}}},
+        {"an unquoted to-path loses its blanks", "/a = P:/My Projects", {{"/a", "P:/MyProjects"}}},
+        {"a to-path is expanded", "root = /r\n/a = \"${root}/x\"", {{"root", "/r"}, {"/a", "/r/x"}}},
+        // Braces outside quotes are the file grammar's: "$root/x" names the key "root/x".
+        {"unquoted braces", "root = /r\n/a = ${root}/x", {{"root", "/r"}, {"/a", ""}}},
+        {"UTF-8 paths", "/m\xC3\xBCnchen = M:/m\xC3\xBCnchen", {{"/m\xC3\xBCnchen", "M:/m\xC3\xBCnchen"}}},
+        {"a repeated key keeps its first place", "/a=1\n/b=2\n/a=3", {{"/a", "3"}, {"/b", "2"}}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(parsed(row.text), row.expected) << row.label;
+
+    VxPathMap none;
+    VxPathMapText::parse(none, vx("[other]\n/a = /b\n"));
+    EXPECT_TRUE(none.is_empty());
+}
+
+TEST(VxPathMapTextTest, LoadNeedsTheHeader) {
+    TempDir dir;
+    const VxPathMap bare = VxPathMapText::load(vx(dir.write("bare", "/mnt/proj = P:/proj\n")));
+    EXPECT_TRUE(bare.is_empty());
+    const VxPathMap headed = VxPathMapText::load(vx(dir.write("headed", "[direct]\n/mnt/proj = P:/proj\n")));
+    EXPECT_EQ(pairs(headed), (Pairs{{"/mnt/proj", "P:/proj"}}));
+    EXPECT_TRUE(VxPathMapText::load(vx(dir / "missing")).is_empty());
+}
+
+// Reading a second text used to list its keys a second time, so translation applied the
+// pair twice and the text form wrote it twice.
+TEST(VxPathMapTextTest, ASecondTextListsEachKeyOnce) {
+    VxPathMap m;
+    VxPathMapText::parse(m, vx("/a = /a/b\n/c = /d\n"));
+    VxPathMapText::revert(m, vx("/a = /a/b\n/e = /f\n"));
+    EXPECT_EQ(pairs(m), (Pairs{{"/a", "/a/b"}, {"/c", "/d"}, {"/e", "/f"}}));
+    EXPECT_EQ(str(VxPath(vx("/a/x")).translate(m)), "/a/b/x");
+    EXPECT_EQ(str(VxPathMapText::convert(m)), "[direct]\n/a=/a/b\n/c=/d\n/e=/f\n");
+
+    // A later value replaces the earlier one in place.
+    const char more[] = "/c = /g";
+    VxPathMapText::revert(m, more, static_cast<int>(sizeof more - 1));
+    EXPECT_EQ(pairs(m), (Pairs{{"/a", "/a/b"}, {"/c", "/g"}, {"/e", "/f"}}));
+    VxPathMapText::revert(m, nullptr, 5);
+    VxPathMapText::revert(m, more, -1);
+    EXPECT_EQ(m.directmap().length(), 3);
+}
+
+TEST(VxPathMapTextTest, ConvertWritesKeysWithValuesWithoutBlanks) {
+    VxPathMap empty;
+    EXPECT_EQ(str(VxPathMapText::convert(empty)), "[direct]\n");
+
+    VxPathMap m;
+    m.addToDirectMap("/mnt/proj", "P:/proj");
+    m.addToDirectMap("/gone", "G:");
+    m.addToDirectMap("/mnt", "M:");
+    delete m.directmap().remove("/gone");  // listed, but without a value
+    EXPECT_EQ(str(VxPathMapText::convert(m)), "[direct]\n/mnt/proj=P:/proj\n/mnt=M:\n");
+}
+
+TEST(VxPathMapTextTest, ConvertQuotesWhatWouldNotReadBack) {
+    const struct {
+        std::string from, to;
+        std::string line;
+    } rows[] = {
+        {"/mnt/proj", "P:/proj", "/mnt/proj=P:/proj"},
+        {"/mnt/My Projects", "P:/My Projects", "\"/mnt/My Projects\"=\"P:/My Projects\""},
+        {"/a:b", "c:d=e[f]\\g}", "\"/a:b\"=c:d=e[f]\\g}"},  // a to-path keeps ":", "=", "\"...
+        {"/q\"x", "say \"hi\"", "\"/q\\\"x\"=\"say \\\"hi\\\"\""},
+        {"C:\\dir\\", "D:\\", "\"C:\\\\dir\\\\\"=D:\\"},
+        {"/hash#x", "/t#y", "\"/hash#x\"=\"/t#y\""},
+        {"[x]", "{y}", "\"[x]\"=\"{y}\""},
+        {"/tab\there", "/t\tx", "\"/tab\there\"=\"/t\tx\""},
+        {"", "/empty-key", "\"\"=/empty-key"},
+        {"/empty-value", "", "/empty-value="},
+        {"/m\xC3\xBCnchen", "M:/m\xC3\xBCnchen", "/m\xC3\xBCnchen=M:/m\xC3\xBCnchen"},
+        {"/dot.ted", "/x.y", "/dot.ted=/x.y"},
+    };
+    for (const auto& row : rows) {
+        VxPathMap m;
+        m.addToDirectMap(vx(row.from), vx(row.to));
+        const VxString text = VxPathMapText::convert(m);
+        EXPECT_EQ(str(text), "[direct]\n" + row.line + "\n") << row.from;
+        EXPECT_EQ(parsed(str(text)), (Pairs{{row.from, row.to}})) << row.from;
+    }
+}
+
+// Pairs that no form carries (the reader stops at a line end, removes control bytes,
+// expands "$") are written as they always were.
+TEST(VxPathMapTextTest, PairsNoFormCarriesKeepTheirBytes) {
+    const struct {
+        std::string from, to;
+    } rows[] = {
+        {"/a b", "/cost$5"}, {"/x", "two\nlines"}, {"/ctl\x01", "/y z"}, {"\"", "/quote"}, {"/q", "\""},
+    };
+    for (const auto& row : rows) {
+        VxPathMap m;
+        m.addToDirectMap(vx(row.from), vx(row.to));
+        EXPECT_EQ(str(VxPathMapText::convert(m)), "[direct]\n" + row.from + "=" + row.to + "\n") << row.from;
+    }
+}
+
+}  // namespace
