@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "config/VxEnvTesting.h"
 #include "core/VxDebug.h"
@@ -31,9 +32,21 @@ bool startsWith(const char* p, int n, const char* head, int headLength) {
     return n >= headLength && std::memcmp(p, head, static_cast<size_t>(headLength)) == 0;
 }
 
-bool holds(const VxString& s, char c) {
-    return std::memchr(s.value(), c, static_cast<size_t>(s.length())) != nullptr;
+// The position of the first c in p[from, length), or length when there is none.
+int next(const char* p, int from, int length, char c) {
+    const void* at = std::memchr(p + from, c, static_cast<size_t>(length - from));
+    return at != nullptr ? static_cast<int>(static_cast<const char*>(at) - p) : length;
 }
+
+// The position just past the first line feed followed by "}" in p[from, length), where
+// an exported shell function ends; -1 when there is none.
+int functionEnd(const char* p, int from, int length) {
+    for (int lf = next(p, from, length, '\n'); lf < length; lf = next(p, lf + 1, length, '\n'))
+        if (lf + 1 < length && p[lf + 1] == '}') return lf + 2;
+    return -1;
+}
+
+bool holds(const VxString& s, char c) { return next(s.value(), 0, s.length(), c) < s.length(); }
 
 bool isAsciiAlnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -84,18 +97,13 @@ VxString octalText(int v) {
 // One "drive|spec" line: the drive up to the first "|" (the whole line without one), the
 // specification after it up to the next "|".
 void splitMountLine(const char* p, int n, VxString& drive, VxString& spec) {
-    const char* bar = static_cast<const char*>(std::memchr(p, '|', static_cast<size_t>(n)));
-    if (bar == nullptr) {
-        drive.copy(p, n);
+    const int bar = next(p, 0, n, '|');
+    drive.copy(p, bar);
+    if (bar == n) {
         spec.clear();
         return;
     }
-    const int driveLength = static_cast<int>(bar - p);
-    drive.copy(p, driveLength);
-    const char* rest = bar + 1;
-    const int restLength = n - driveLength - 1;
-    const char* end = static_cast<const char*>(std::memchr(rest, '|', static_cast<size_t>(restLength)));
-    spec.copy(rest, end != nullptr ? static_cast<int>(end - rest) : restLength);
+    spec.copy(p + bar + 1, next(p, bar + 1, n, '|') - bar - 1);
 }
 
 // Whether "name=value" reads back as this one variable.
@@ -105,10 +113,7 @@ bool variableReadsBack(const VxString& name, const VxString& value) {
     const char* v = value.value();
     const int n = value.length();
     if (!startsWith(v, n, kFunctionHead, kFunctionHeadLength)) return !holds(value, '\n');
-    // A shell function is read on up to its first line feed followed by "}".
-    for (int i = 0; i + 1 < n; ++i)
-        if (v[i] == '\n' && v[i + 1] == '}') return i + 2 == n;
-    return false;
+    return functionEnd(v, 0, n) == n;
 }
 
 void warnLeftOut(const char* what, const VxString& name) {
@@ -230,11 +235,8 @@ void VxEnv::mountmap(const char* bytes, int length) {
     if (bytes == nullptr) return;
     VxString drive;
     VxString spec;
-    int pos = 0;
-    while (pos < length) {
-        const char* lf =
-            static_cast<const char*>(std::memchr(bytes + pos, '\n', static_cast<size_t>(length - pos)));
-        const int end = lf != nullptr ? static_cast<int>(lf - bytes) : length;
+    for (int pos = 0; pos < length;) {
+        const int end = next(bytes, pos, length, '\n');
         splitMountLine(bytes + pos, end - pos, drive, spec);
         mount(drive, spec);
         pos = end + 1;
@@ -244,21 +246,15 @@ void VxEnv::mountmap(const char* bytes, int length) {
 void VxEnv::_mountsplit(const VxString& spec, VxString& user, VxString& password, VxString& share) {
     const char* p = spec.value();
     const int n = spec.length();
-    const char* at = static_cast<const char*>(std::memchr(p, '@', static_cast<size_t>(n)));
-    if (at == nullptr) {
+    const int at = next(p, 0, n, '@');
+    if (at == n) {
         share = spec;
         return;
     }
-    const int atPos = static_cast<int>(at - p);
-    const char* colon = static_cast<const char*>(std::memchr(p, ':', static_cast<size_t>(atPos)));
-    if (colon != nullptr) {
-        const int colonPos = static_cast<int>(colon - p);
-        user.append(p, colonPos);
-        password.append(colon + 1, atPos - colonPos - 1);
-    } else {
-        user.append(p, atPos);
-    }
-    share.append(at + 1, n - atPos - 1);
+    const int colon = next(p, 0, at, ':');
+    user.append(p, colon);
+    if (colon < at) password.append(p + colon + 1, at - colon - 1);
+    share.append(p + at + 1, n - at - 1);
 }
 
 // ---- capture
@@ -314,11 +310,8 @@ void _vx_env_read_all(FILE* in, long long cap, VxString& out) {
 
 void _vx_env_read_login(VxEnv& env, const char* bytes, int length) {
     if (bytes == nullptr) return;
-    int pos = 0;
-    while (pos < length) {
-        const char* lf =
-            static_cast<const char*>(std::memchr(bytes + pos, '\n', static_cast<size_t>(length - pos)));
-        const int end = lf != nullptr ? static_cast<int>(lf - bytes) : length;
+    for (int pos = 0; pos < length;) {
+        const int end = next(bytes, pos, length, '\n');
         if (end - pos == kStartMarkerLength &&
             std::memcmp(bytes + pos, kStartMarker, kStartMarkerLength) == 0) {
             const int start = end < length ? end + 1 : length;
@@ -398,18 +391,13 @@ void VxEnv::revert(const char* bytes, int length) {
     VxString value;
     VxString drive;
     VxString spec;
-    int pos = 0;
-    while (pos < length) {
+    for (int pos = 0; pos < length;) {
         // The name runs to the next "=", over line feeds; an empty one ends the text.
-        const char* eq =
-            static_cast<const char*>(std::memchr(bytes + pos, '=', static_cast<size_t>(length - pos)));
-        const int nameEnd = eq != nullptr ? static_cast<int>(eq - bytes) : length;
+        const int nameEnd = next(bytes, pos, length, '=');
         if (nameEnd == pos) break;
         name.copy(bytes + pos, nameEnd - pos);
-        const int valueStart = eq != nullptr ? nameEnd + 1 : length;
-        const char* lf = static_cast<const char*>(
-            std::memchr(bytes + valueStart, '\n', static_cast<size_t>(length - valueStart)));
-        int end = lf != nullptr ? static_cast<int>(lf - bytes) : length;
+        const int valueStart = nameEnd < length ? nameEnd + 1 : length;
+        int end = next(bytes, valueStart, length, '\n');
         value.copy(bytes + valueStart, end - valueStart);
         if (name == umaskName && !haveMask) {
             _umask = octalValue(value);
@@ -424,18 +412,8 @@ void VxEnv::revert(const char* bytes, int length) {
             if (startsWith(value.value(), value.length(), kFunctionHead, kFunctionHeadLength)) {
                 // An exported shell function runs on to the first line feed followed by
                 // "}" (the value itself holds no line feed yet), or to the end.
-                int stop = length;
-                for (int p = end; p < length;) {
-                    const char* next = static_cast<const char*>(
-                        std::memchr(bytes + p, '\n', static_cast<size_t>(length - p)));
-                    if (next == nullptr) break;
-                    const int at = static_cast<int>(next - bytes);
-                    if (at + 1 < length && bytes[at + 1] == '}') {
-                        stop = at + 2;
-                        break;
-                    }
-                    p = at + 1;
-                }
+                int stop = functionEnd(bytes, end, length);
+                if (stop < 0) stop = length;
                 value.append(bytes + end, stop - end);
                 end = stop;
             }
@@ -460,9 +438,14 @@ VxString VxEnv::valueEnv(const VxString& name) {
 }
 
 void VxEnv::setEnv(const VxString& name, const VxString& value) {
-    // putenv keeps the pointer: the entry is never freed.
+    // putenv keeps the pointer, so an entry is never freed; the entries are also held
+    // here, where they stay reachable after the environment has let go of one.
+    static std::vector<char*>* const entries = new std::vector<char*>();
     VxString entry(name);
     entry += '=';
     entry += value;
-    putenv(entry.copyvalue());
+    char* text = entry.copyvalue();
+    if (text == nullptr) return;
+    entries->push_back(text);
+    putenv(text);
 }

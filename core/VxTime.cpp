@@ -38,6 +38,14 @@ int clampInt(int64_t v) {
 
 bool fitsInt(int64_t v) { return v >= INT_MIN && v <= INT_MAX; }
 
+// The time's own seconds of a Unix time, clamped to the field. Compared before the
+// epoch is taken off, so a Unix time near the ends of 64 bits cannot overflow.
+int clampFromUnix(int64_t unixseconds) {
+    if (unixseconds < VxTime::EPOCH + INT_MIN) return INT_MIN;
+    if (unixseconds > VxTime::EPOCH + INT_MAX) return INT_MAX;
+    return static_cast<int>(unixseconds - VxTime::EPOCH);
+}
+
 // The local clock in the time's own seconds, without the offset.
 int64_t localClock() { return static_cast<int64_t>(time(nullptr)) - VxTime::EPOCH; }
 
@@ -194,14 +202,14 @@ void _vx_time_offset_dir(const VxString* dir) {
 VxString _vx_time_offset_path() { return offsetPath(); }
 
 VxTime::VxTime(int64_t seconds, VxTime_epoch epoch)
-    : _value(clampInt(epoch == 0 ? seconds : seconds - EPOCH)) {}
+    : _value(epoch == 0 ? clampInt(seconds) : clampFromUnix(seconds)) {}
 
 VxTime& VxTime::operator=(const VxTime& other) {
     _value = other._value;
     return *this;
 }
 
-void VxTime::unixvalue(int64_t unixseconds) { _value = clampInt(unixseconds - EPOCH); }
+void VxTime::unixvalue(int64_t unixseconds) { _value = clampFromUnix(unixseconds); }
 
 void VxTime::setToLocalClock() { _value = clampInt(localClock()); }
 

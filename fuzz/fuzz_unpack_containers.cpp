@@ -5,28 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "tests/support/TestContainers.h"
-
-namespace {
-
-// Keys compare equal up to their first NUL byte but hash over all their bytes, so two
-// such keys may or may not meet on one probe path: which of them survive then depends
-// on the order of insertion, and the sizes need not agree.
-bool nulInKeys(const TestContainerRecord& r) {
-    bool found = false;
-    auto check = [&found](const VxString* k) {
-        if (std::memchr(k->value(), 0, static_cast<size_t>(k->length())) != nullptr) found = true;
-    };
-    r.stringHash.forEach([&](VxString* k, VxString*) { check(k); });
-    r.itemHash.forEach([&](VxString* k, TestItem*) { check(k); });
-    r.intHash.forEach([&](VxString* k, int) { check(k); });
-    return found;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
@@ -39,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestContainerRecord again;
     if (again.unpack(packed.data(), static_cast<int>(packed.size())) != 0) std::abort();
     again.pack();
-    if (!nulInKeys(r) && again.packSize() != static_cast<int>(packed.size())) std::abort();
+    if (again.packSize() != static_cast<int>(packed.size())) std::abort();
     return 0;
 }

@@ -22,13 +22,27 @@ scripts/check-format.sh
 echo "== fuzz targets (smoke run, ${fuzz_seconds}s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVX_FUZZ=ON -DVX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$jobs"
+# A setting of a target's fuzz/<target>.options file ("key = value" lines), or nothing.
+fuzz_option() {
+  [ -f "fuzz/$1.options" ] || return 0
+  sed -n "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*//p" "fuzz/$1.options" | head -n 1
+}
 for target in build-fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
+  # The seeds are copied: the run adds what it finds to its corpus directory.
   corpus=$(mktemp -d)
+  if [ -d "fuzz/corpus/$name" ]; then
+    cp -R "fuzz/corpus/$name/." "$corpus/"
+  fi
+  args=(-max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048)
+  max_len=$(fuzz_option "$name" max_len)
+  [ -z "$max_len" ] || args+=(-max_len="$max_len")
+  dict=$(fuzz_option "$name" dict)
+  [ -z "$dict" ] || args+=(-dict="fuzz/$dict")
   echo "-- $name"
   log="$corpus.log"
-  if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" >"$log" 2>&1; then
+  if ! "$target" "${args[@]}" "$corpus" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "fuzz target $name failed"
     exit 1

@@ -145,6 +145,14 @@ TEST_F(VxTimeTest, ConstructionAndUnixConversions) {
     VxTime clamped;
     clamped.unixvalue(-(1LL << 40));
     EXPECT_EQ(clamped.value(), INT_MIN);
+    // Unix times at the ends of 64 bits clamp too, without overflowing on the way.
+    clamped.unixvalue(INT64_MIN);
+    EXPECT_EQ(clamped.value(), INT_MIN);
+    clamped.unixvalue(INT64_MAX);
+    EXPECT_EQ(clamped.value(), INT_MAX);
+    EXPECT_EQ(VxTime(INT64_MIN, 1).value(), INT_MIN);
+    EXPECT_EQ(VxTime(INT64_MAX, 1).value(), INT_MAX);
+    EXPECT_EQ(VxTime(INT64_MIN, 0).value(), INT_MIN);
 
     VxTime a(7);
     VxTime b(a);

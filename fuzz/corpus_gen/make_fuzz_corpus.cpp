@@ -1,0 +1,339 @@
+// Writes the seed corpora of the fuzz targets: make_fuzz_corpus DIR writes DIR/<target>/
+// <seed> for every target, replacing seeds of the same name. Records are filled and
+// packed by the library itself, compressed frames come from its own compressor, so the
+// seeds are what peers and files really hold. Regenerate after a change of a wire form:
+//     build-fuzz/make_fuzz_corpus fuzz/corpus
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/VxCompress.h"
+#include "core/VxError.h"
+#include "core/VxFile.h"
+#include "core/VxMacro.h"
+#include "core/VxOldError.h"
+#include "core/VxPackage.h"
+#include "core/VxPackageFunctions.h"
+#include "core/VxPathMap.h"
+#include "core/VxStringHash.h"
+#include "core/VxStringList.h"
+#include "core/VxTime.h"
+#include "fuzz/FuzzRecords.h"
+#include "tests/support/RecordBytes.h"
+#include "tests/support/TestContainers.h"
+#include "tests/support/TestRecord.h"
+
+namespace {
+
+std::string root;
+
+void makeDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+        perror(path.c_str());
+        exit(1);
+    }
+}
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes) {
+    makeDirectory(root + "/" + target);
+    const std::string path = root + "/" + target + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
+        perror(path.c_str());
+        exit(1);
+    }
+}
+
+std::string be32(uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+}
+
+std::string be64(uint64_t v) { return be32(static_cast<uint32_t>(v >> 32)) + be32(static_cast<uint32_t>(v)); }
+
+std::string bytesOf(const char* p, int n) { return std::string(p, static_cast<size_t>(n)); }
+
+std::string binary(VxPack& r) { return fuzzrecords::written(r, false); }
+
+std::string xmlDocument(VxPack& r) { return fuzzrecords::written(r, true); }
+
+// ---- records -----------------------------------------------------------------------
+
+void fillContainers(TestContainerRecord& r) {
+    r.text = "scene/shot_010";
+    r.number = 42;
+    r.big = 1LL << 40;
+    r.ratio = 0.5f;
+    r.letter = 'q';
+    r.flag = 1;
+    r.item.id = 7;
+    r.item.name = "item";
+    for (int i = 0; i < 3; ++i) {
+        r.items.push(new TestItem(i, "listed"));
+        r.strings.push(new VxString(VxString("s") + VxString(i)));
+        r.stringHash.set(new VxString(VxString("v") + VxString(i)), VxString("k") + VxString(i));
+        r.itemHash.set(new TestItem(i, "hashed"), VxString("h") + VxString(i));
+        r.intHash.set(i * 10, VxString("n") + VxString(i));
+    }
+}
+
+void recordSeeds() {
+    TestRecord plain;
+    seed("fuzz_unpack", "empty", binary(plain));
+    TestRecord full;
+    full.number = -5;
+    full.letter = 'x';
+    full.text = VxString("text with\0nul", 13);
+    full.middle.count = 3;
+    full.middle.name = "middle";
+    full.middle.leaf.serial = 99;
+    full.middle.leaf.label = "leaf";
+    full.middle.flag = 1;
+    full.ratio = 1.25f;
+    full.flag = 1;
+    full.big = -(1LL << 50);
+    full.note = "note";
+    seed("fuzz_unpack", "full", binary(full));
+
+    TestContainerRecord containers;
+    fillContainers(containers);
+    seed("fuzz_unpack_containers", "full", binary(containers));
+    TestContainerRecord none;
+    seed("fuzz_unpack_containers", "empty", binary(none));
+    seed("fuzz_unpack_xml", "full", xmlDocument(containers));
+    seed("fuzz_unpack_xml", "empty", xmlDocument(none));
+
+    VxError error(3);
+    error.set(VxString("JOB"), VxString("42"));
+    error.set(VxString("HOST"), VxString("render<01>&"));
+    seed("fuzz_error", "binary", binary(error));
+    seed("fuzz_error", "xml", xmlDocument(error));
+}
+
+// One filled record of every kind the record targets decode.
+std::unique_ptr<VxPack> filled(fuzzrecords::Kind kind) {
+    using namespace fuzzrecords;
+    std::unique_ptr<VxPack> r = make(kind);
+    switch (kind) {
+    case PathMap: {
+        VxPathMap& map = static_cast<VxPathMap&>(*r);
+        map.addToDirectMap(VxString("/mnt/projects"), VxString("P:\\projects"));
+        map.addToDirectMap(VxString("//server/share"), VxString("/net/share"));
+        map.addToDirectMap(VxString("C:/"), VxString("/c/"));
+        break;
+    }
+    case Macro: {
+        VxMacro& macro = static_cast<VxMacro&>(*r);
+        macro.set(VxString("SCENE"), VxString("shot_010"));
+        macro.set(VxString("FRAME"), VxString("0001"));
+        break;
+    }
+    case File:
+    case FileList: {
+        // A file record as a peer sends it: name 0, source 2, data 1.
+        RecordBytes bytes;
+        bytes.text(0, "notes.txt").text(2, "/tmp/notes.txt").text(1, std::string("line 1\nline\0 2\n", 15));
+        std::string packed = bytes.packed();
+        if (kind == File) {
+            r->unpack(&packed[0], static_cast<int>(packed.size()));
+        } else {
+            VxFileList& list = static_cast<VxFileList&>(*r);
+            for (int i = 0; i < 2; ++i) {
+                VxFile* file = new VxFile();
+                file->unpack(&packed[0], static_cast<int>(packed.size()));
+                list.push(file);
+            }
+        }
+        break;
+    }
+    case OldError: static_cast<VxOldError&>(*r).value(VxString("no such job")); break;
+    case Time: static_cast<VxTime&>(*r).value(147000000); break;
+    case StringList: {
+        VxStringList& list = static_cast<VxStringList&>(*r);
+        list.push(new VxString("alpha"));
+        list.push(new VxString(""));
+        list.push(new VxString("gamma & <delta>"));
+        break;
+    }
+    default: {
+        VxStringHash& hash = static_cast<VxStringHash&>(*r);
+        hash.set(new VxString("1"), VxString("one"));
+        hash.set(new VxString("two words"), VxString("two"));
+        hash.set(new VxString(""), VxString("empty"));
+        break;
+    }
+    }
+    return r;
+}
+
+void concreteRecordSeeds() {
+    using namespace fuzzrecords;
+    for (int k = 0; k < KindCount; ++k) {
+        const Kind kind = static_cast<Kind>(k);
+        for (int xml = 0; xml < 2; ++xml) {
+            std::unique_ptr<VxPack> r = filled(kind);
+            const std::string bytes = fuzzrecords::written(*r, xml != 0);
+            const std::string name = std::string(fuzzrecords::name(kind)) + (xml ? "-xml" : "-binary");
+            seed("fuzz_records", name, std::string(1, static_cast<char>(selector(kind, xml != 0))) + bytes);
+            // recover() reads the file as archive() wrote it: the XML form without its wrapper.
+            r->packXML();
+            const std::string file = xml ? bytesOf(r->packContents(), r->packSize()) : bytes;
+            seed("fuzz_recover", name,
+                 std::string{static_cast<char>(selector(kind, xml != 0)), static_cast<char>(-4), 12} + file);
+        }
+    }
+
+    // A path map, the path, a directory, a prefix and two more translations.
+    std::unique_ptr<VxPack> map = filled(PathMap);
+    for (int xml = 0; xml < 2; ++xml) {
+        std::string bytes = binary(*map);
+        if (xml) {
+            map->packXML();
+            bytes = bytesOf(map->packContents(), map->packSize());
+        }
+        const std::string header{static_cast<char>((xml ? 0x80 : 0) | (3 << 3) | 1),
+                                 static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size())};
+        seed("fuzz_path", xml ? "map-xml" : "map-binary",
+             header + bytes + "/MNT/Projects/show/shot\nrenders\n/mnt/projects\nshow\tSHOW\nP:\tQ:");
+    }
+    const char* paths[] = {"\\\\server\\share\\dir\\file.exr", "C:\\Users\\me\\scene.ma", "host:/export/a/b",
+                           "relative/dir/", "/a//b/../c"};
+    for (int i = 0; i < 5; ++i)
+        seed("fuzz_path", "path-" + std::to_string(i),
+             std::string{static_cast<char>(i), 0, 0} + paths[i] + "\n/base\n" + paths[(i + 1) % 5]);
+}
+
+// ---- compressed frames ------------------------------------------------------------
+
+void frameSeeds() {
+    TestContainerRecord r;
+    fillContainers(r);
+    std::string record = binary(r);
+    std::string repeated;
+    for (int i = 0; i < 400; ++i)
+        repeated += "frame " + std::to_string(i) + " rendered on host render" + std::to_string(i % 17) + "\n";
+    std::string noise;
+    uint32_t x = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise += static_cast<char>(x >> 24);
+    }
+    const std::pair<const char*, std::string> bodies[] = {{"record", record},
+                                                          {"text", repeated},
+                                                          {"zeros", std::string(30000, '\0')},
+                                                          {"noise", noise},
+                                                          {"empty", ""}};
+    for (const auto& body : bodies) {
+        std::vector<char> plain(body.second.begin(), body.second.end());
+        int zlen = 0;
+        char* z = VxCompress::compact(zlen, plain.data(), static_cast<int>(plain.size()));
+        if (z == nullptr) {
+            fprintf(stderr, "compact failed\n");
+            exit(1);
+        }
+        const std::string frame = bytesOf(z, zlen);
+        delete[] z;
+        seed("fuzz_uncompact", body.first, be32(static_cast<uint32_t>(plain.size())) + frame);
+        // The same frame with a length one short: the inflater must stop at the buffer.
+        if (!plain.empty())
+            seed("fuzz_uncompact", std::string(body.first) + "-short",
+                 be32(static_cast<uint32_t>(plain.size() - 1)) + frame);
+    }
+}
+
+// ---- texts ------------------------------------------------------------------------
+
+void packageSeeds() {
+    VxPackage root;
+    root.name(VxString("job"));
+    VxPackage* hash = new VxPackage(VxString("frames"), VxString());
+    hash->push(new VxPackage(VxString("first"), VxString("1")));
+    hash->push(new VxPackage(VxString("last"), VxString("100")));
+    root.push(hash);
+    root.push(VxString("a=b(c)\\d"));
+    VxPackage* list = new VxPackage(VxString("hosts"), VxString());
+    list->push(VxString("render01"));
+    list->push(VxString("render02"));
+    root.push(list);
+    const std::string compact = root.compact().value();
+    const char* texts[] = {"(=(x=1)(y=2))", "(a\\=b=c)", "(=(=(=x)))", "(a=b(c=d)xy(e=f))"};
+    seed("fuzz_package_compact", "tree", compact);
+    for (int i = 0; i < 4; ++i)
+        seed("fuzz_package_compact", "text-" + std::to_string(i), texts[i]);
+
+    _vx_package_pack* tree = vx_package_expand(compact.c_str());
+    seed("fuzz_package_xml", "tree", vx_package_xml_compact(tree));
+    vx_package_destroy(tree);
+    seed("fuzz_package_xml", "attributes",
+         "<hash name='h'>\n\t<scalar name = \"a\">1 &amp; 2</scalar>\n\t<array "
+         "name=b><scalar>x</scalar></array>\n</hash>\n");
+}
+
+void textSeeds() {
+    const char* expressions[] = {"2 + 3 * 4 max x1", "not a = b and f in '1,2,3'", "(10 - 5) - 2 << 1",
+                                 "s ; z != 'and'", "x & 1 == 1 || -f"};
+    for (int i = 0; i < 5; ++i)
+        seed("fuzz_expression", "expr-" + std::to_string(i),
+             std::string(1, static_cast<char>(i)) + expressions[i]);
+
+    const char* ranges[] = {"1-10x3", "10-1X4,20,30-25", " 1 - 3 , 5 ", "001-003", "frame[1-3]_[a,b].exr"};
+    for (int i = 0; i < 5; ++i)
+        seed("fuzz_range", "range-" + std::to_string(i), std::string{4, static_cast<char>(i)} + ranges[i]);
+
+    const char* tokens[] = {"a<=b && 'c d' , {e,{f,g}}", "key=value name:=other", "one\ttwo\tthree\r\n",
+                            "\"a\\\\\",b 'x\\'y'", "seq.part/with/slashes,and,commas"};
+    for (int i = 0; i < 5; ++i)
+        seed("fuzz_tokenize", "text-" + std::to_string(i), tokens[i]);
+
+    const char* values[] = {"watchdog 45\n12", "screensaver 10\n1", "loadmonitor busy|idle|300\n1",
+                            "weekcalendar 0 'a' 'b' 'c' 'd' 'e' 'f' 'g'\n", "plain text value\n"};
+    for (int i = 0; i < 5; ++i)
+        seed("fuzz_value", "value-" + std::to_string(i), values[i]);
+
+    const char* times[] = {"Jan 5, 2004 12:30:00", "Dec 31, 2037 23:59:59", "Feb 29,2000 0:0:0",
+                           "May 1 , 1970", "None"};
+    for (int i = 0; i < 5; ++i)
+        seed("fuzz_time", "time-" + std::to_string(i),
+             be64(static_cast<uint64_t>(i) * 0x1234567890ull) + times[i]);
+
+    // Options byte, pattern, NUL, subject.
+    const struct {
+        char options;
+        const char* pattern;
+        const char* subject;
+    } regexes[] = {
+        {0, "(\\w+)_(\\d{3,4})\\.exr$", "shot_0100.exr"},
+        {1, "^frame (?<n>[0-9]+) of (\\d+)", "FRAME 12 of 100"},
+        {0, "(a|b)*c(?=d)", "abababcd"},
+        {0, "([[:alpha:]]+)\\s+\\1?", "word  word"},
+    };
+    for (int i = 0; i < 4; ++i)
+        seed("fuzz_regex", "regex-" + std::to_string(i),
+             std::string(1, regexes[i].options) + regexes[i].pattern + std::string(1, '\0') +
+                 regexes[i].subject);
+    // A pattern whose backtracking grows exponentially with the subject: the bounds stop it.
+    seed("fuzz_regex", "backtrack-nested",
+         std::string(1, 0) + "(a+)+$" + std::string(1, '\0') + std::string(40, 'a') + "!");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    root = argv[1];
+    makeDirectory(root);
+    recordSeeds();
+    concreteRecordSeeds();
+    frameSeeds();
+    packageSeeds();
+    textSeeds();
+    return 0;
+}
