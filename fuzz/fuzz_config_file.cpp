@@ -23,7 +23,7 @@ const long long kExpandBytes = 1 << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    _vx_config_file_caps(kSections, 10000, kStoreBytes, 10000, kExpandBytes);
+    _vx_config_file_caps(kSections, 10000, kStoreBytes, 10000, kExpandBytes, 10000);
     return 0;
 }
 

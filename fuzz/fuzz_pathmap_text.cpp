@@ -29,7 +29,7 @@ bool carried(const VxString& path, bool toPath) {
 // Each parse runs with caps a hundred times lower than the real ones (which the unit
 // tests reach), so that inputs at the caps stay quick and the caps are met often.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    _vx_config_file_caps(1000, 10000, 2 << 20, 10000, 1 << 20);
+    _vx_config_file_caps(1000, 10000, 2 << 20, 10000, 1 << 20, 10000);
     return 0;
 }
 
