@@ -1,5 +1,6 @@
 #include "config/VxConfigFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -19,6 +20,9 @@ struct Caps {
     long long sections = vxlimit::ConfigSections;
     long long stores = vxlimit::ConfigStores;
     long long bytes = vxlimit::ConfigStoreBytes;
+    long long references = vxlimit::ConfigReferences;
+    long long expandBytes = vxlimit::ConfigExpandBytes;
+    long long headerNames = vxlimit::ConfigHeaderNames;
 } caps;
 
 bool is(const VxString& t, char c) { return t.length() == 1 && t.value()[0] == c; }
@@ -235,7 +239,7 @@ struct VxConfigFile::Expansion {
     // empty text) once the budget is spent.
     bool take(long long cost) {
         if (spent) return false;
-        if (references >= vxlimit::ConfigReferences || cost > vxlimit::ConfigExpandBytes - bytes) {
+        if (references >= caps.references || cost > caps.expandBytes - bytes) {
             spent = true;
             return false;
         }
@@ -301,12 +305,15 @@ private:
     }
 
     // Makes the header's names the current sections, creating the new ones. A header
-    // that names too many, or would pass the parse's section cap, names none.
+    // that names too many, would pass the parse's section cap or the names its headers
+    // may name in all, names none.
     void _enter(const VxString& header) {
         _current.clear();
+        const long long most = std::min(caps.sections, caps.headerNames - _named);
         VxStringList names;
-        if (!VxRange::_patternsplit(0, header, names, caps.sections + 1)) return;
-        if (names.length() > caps.sections) return;
+        const bool whole = VxRange::_patternsplit(0, header, names, most + 1);
+        _named += names.length();
+        if (!whole || names.length() > most) return;
         // A name that repeats in the header is one section.
         VxStringHash seen;
         auto first = [&seen](const VxString& name) {
@@ -473,13 +480,18 @@ private:
     std::vector<VxConfig*> _created;  // not owned
     long long _stores = 0;
     long long _bytes = 0;
+    long long _named = 0;  // names the headers expanded to
 };
 
-void _vx_config_file_caps(long long sections, long long stores, long long bytes) {
+void _vx_config_file_caps(long long sections, long long stores, long long bytes, long long references,
+                          long long expandBytes, long long headerNames) {
     const Caps limits;
     caps.sections = sections >= 0 ? sections : limits.sections;
     caps.stores = stores >= 0 ? stores : limits.stores;
     caps.bytes = bytes >= 0 ? bytes : limits.bytes;
+    caps.references = references >= 0 ? references : limits.references;
+    caps.expandBytes = expandBytes >= 0 ? expandBytes : limits.expandBytes;
+    caps.headerNames = headerNames >= 0 ? headerNames : limits.headerNames;
 }
 
 VxConfigFile::VxConfigFile() : _default("default"), _lowercase(0) {}

@@ -2,8 +2,11 @@
 #define VX_CONFIG_VXCONFIGFILETESTING_H
 
 // For tests only: lowers the caps of one configuration-file parse (sections created,
-// option stores, bytes of keys and values stored), so that a test reaches them without
-// building hundreds of megabytes; a negative value restores that cap's real bound.
-void _vx_config_file_caps(long long sections, long long stores, long long bytes);
+// option stores, bytes of keys and values stored, references expanded, bytes copied or
+// scanned for them, names the headers expand to), so that a test or a fuzz run reaches
+// them without building hundreds of megabytes; a negative value restores that cap's
+// real bound.
+void _vx_config_file_caps(long long sections, long long stores, long long bytes, long long references = -1,
+                          long long expandBytes = -1, long long headerNames = -1);
 
 #endif

@@ -87,6 +87,11 @@ inline constexpr long long LoginOutputBytes = 16LL << 20;
 inline constexpr int ConfigSections = 100000;
 inline constexpr long long ConfigStores = 1000000;
 inline constexpr long long ConfigStoreBytes = 256LL << 20;
+// Headers may also name sections that exist already, which creates nothing and stores
+// nothing, yet "[1-100000]" repeated on every line would cost 100,000 names a line: the
+// headers of one parse expand to at most ConfigHeaderNames names in all, and a header
+// past that is handled like an empty one.
+inline constexpr long long ConfigHeaderNames = 1000000;
 
 // Bounds of the reference expansion of one parse, all values together. A value may refer
 // to values that refer to others, so doubling references nested 40 deep would ask for

@@ -5,6 +5,7 @@
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
+#include "job/VxJobId.h"
 
 VxString VxCallbackId::value() const {
     VxString text(_id);
@@ -18,13 +19,8 @@ VxString VxCallbackId::value() const {
 }
 
 void VxCallbackId::value(const VxString& text) {
-    const char* p = text.value();
-    const int n = text.length();
-    int caret = 0;
-    while (caret < n && p[caret] != '^')
-        ++caret;
-    _id = VxString(p, caret).integervalue();
-    const VxString call = caret < n ? VxString(p + caret + 1, n - caret - 1) : VxString();
+    VxString call;
+    _id = vx_id_split(text, '^', call);
     if (call.length() == 0) {
         _callid = -1;
     } else if (call == "*") {

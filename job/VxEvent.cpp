@@ -1,9 +1,8 @@
 #include "job/VxEvent.h"
 
-#include <cstdint>
-
 #include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
+#include "job/VxJobId.h"
 
 namespace {
 
@@ -57,11 +56,7 @@ struct Fields {
 
 }  // namespace
 
-int vx_owner_shard(int pid, int n) {
-    if (pid < 0) return -1;
-    if (n == 0) return 0;
-    return static_cast<int>(static_cast<int64_t>(pid) % n);
-}
+int vx_owner_shard(int pid, int n) { return pid < 0 ? -1 : vx_job_sid(pid, n); }
 
 VxEvent::VxEvent()
     : _id(0),

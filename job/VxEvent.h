@@ -137,8 +137,8 @@ private:
 
 VX_CONTAINER(VxEventList, VxList, VxEvent){};
 
-// The shard of an owner id shared by events and callbacks: -1 for a negative owner, 0
-// when n is 0, else the owner modulo n (in 64 bits, so no n can trap).
+// The shard of an owner id shared by events and callbacks: -1 for a negative owner, else
+// the job shard of the owner (vx_job_sid: 0 when n is 0, no n can trap).
 int vx_owner_shard(int pid, int n);
 
 #endif

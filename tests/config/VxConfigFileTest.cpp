@@ -59,8 +59,8 @@ Sections parsed(const std::string& text, const char* defaultName = nullptr) {
 
 // Lowered parse caps for one test, restored when it ends.
 struct Caps {
-    Caps(long long sections, long long stores, long long bytes) {
-        _vx_config_file_caps(sections, stores, bytes);
+    Caps(long long sections, long long stores, long long bytes, long long headerNames = -1) {
+        _vx_config_file_caps(sections, stores, bytes, -1, -1, headerNames);
     }
     ~Caps() { _vx_config_file_caps(-1, -1, -1); }
 };
@@ -356,6 +356,12 @@ TEST(VxConfigFileTest, HeaderSectionCap) {
         EXPECT_EQ(parsed("[a[1-5]]\n[b]\n"),
                   (Sections{{"a1", {}}, {"a2", {}}, {"a3", {}}, {"a4", {}}, {"a5", {}}}));
     }
+    {
+        // Names of sections that exist count too: the third header would pass four.
+        Caps caps(-1, -1, -1, 4);
+        EXPECT_EQ(parsed("[a,b]\nk=1\n[a,b]\nl=2\n[a]\nm=3\n"),
+                  (Sections{{"a", {{"k", "1"}, {"l", "2"}}}, {"b", {{"k", "1"}, {"l", "2"}}}}));
+    }
     // At the real bound: 100,001 names are refused whole, 100,000 are created.
     VxConfigFile over;
     over.parse(vx("[n[1-100001]]\nk = 1\n"));
@@ -407,6 +413,12 @@ TEST(VxConfigFileTest, KeysExportAndRelease) {
     // A second parse adds; sections of the first stay.
     f.parse(vx("[a]\nm = 3\n"));
     EXPECT_EQ(options(*f.config("a")), (Options{{"k", "1"}, {"m", "3"}}));
+
+    VxConfigFile one;
+    one.parse(vx("[a]\nk = 1\nl = \"x y\"\n"));
+    testing::internal::CaptureStdout();
+    one.display();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[a]\nk = '1'\nl = 'x y'\n");
 
     // After release the caller owns the sections.
     VxConfig* a = f.config("a");

@@ -88,6 +88,15 @@ TEST(VxPathMapTextTest, ASecondTextListsEachKeyOnce) {
     EXPECT_EQ(m.directmap().length(), 3);
 }
 
+TEST(VxPathMapTextTest, OverlappingPairsApplyInKeyOrder) {
+    VxPathMap m;
+    VxPathMapText::parse(m, vx("/mnt/proj = P:/proj\n/mnt = M:\n"));
+    EXPECT_EQ(str(VxPath(vx("/mnt/proj/x")).translate(m)), "P:/proj/x");
+    VxPathMap reversed;
+    VxPathMapText::parse(reversed, vx("/mnt = M:\n/mnt/proj = P:/proj\n"));
+    EXPECT_EQ(str(VxPath(vx("/mnt/proj/x")).translate(reversed)), "M:/proj/x");
+}
+
 TEST(VxPathMapTextTest, ConvertWritesKeysWithValuesWithoutBlanks) {
     VxPathMap empty;
     EXPECT_EQ(str(VxPathMapText::convert(empty)), "[direct]\n");
