@@ -65,6 +65,15 @@ VxString VxPath::pathtypestring() const {
     }
 }
 
+bool VxPath::component(const VxString& name) {
+    const char* bytes = name.value();
+    size_t length = static_cast<size_t>(name.length());
+    if (length == 0 || (length == 1 && bytes[0] == '.') ||
+        (length == 2 && bytes[0] == '.' && bytes[1] == '.'))
+        return false;
+    return memchr(bytes, '/', length) == nullptr && memchr(bytes, '\0', length) == nullptr;
+}
+
 int VxPath::analyse(const VxString& path) {
     const char* p = path.value();
     int n = path.length();

@@ -58,6 +58,10 @@ public:
     // How many leading components of prefix equal those of path at the same positions;
     // 0 when path has fewer components than prefix.
     static int match(const VxString& prefix, const VxString& path);
+    // Whether name can stand as one component of a path inside a directory tree: not
+    // empty, "." or "..", and holding no "/" or NUL byte. Host and user names that come
+    // from peers pass this before they name a file or directory in the shared log tree.
+    static bool component(const VxString& name);
 
 private:
     VxString _path;

@@ -91,6 +91,10 @@ VxTimeService& service() { return currentService ? *currentService : defaultServ
 bool offsetDirSet = false;
 VxString offsetDir;
 
+// Set by _vx_time_fix_now for tests: the Unix time setToNow reports instead of the clock.
+bool fixedNowSet = false;
+int64_t fixedNow = 0;
+
 VxString offsetPath() {
     VxString path = offsetDirSet ? offsetDir : service().tempdir();
     path += "/time_";
@@ -201,6 +205,11 @@ void _vx_time_offset_dir(const VxString* dir) {
 
 VxString _vx_time_offset_path() { return offsetPath(); }
 
+void _vx_time_fix_now(const int64_t* unixseconds) {
+    fixedNowSet = unixseconds != nullptr;
+    fixedNow = unixseconds ? *unixseconds : 0;
+}
+
 VxTime::VxTime(int64_t seconds, VxTime_epoch epoch)
     : _value(epoch == 0 ? clampInt(seconds) : clampFromUnix(seconds)) {}
 
@@ -214,6 +223,10 @@ void VxTime::unixvalue(int64_t unixseconds) { _value = clampFromUnix(unixseconds
 void VxTime::setToLocalClock() { _value = clampInt(localClock()); }
 
 void VxTime::setToNow() {
+    if (fixedNowSet) {
+        _value = clampFromUnix(fixedNow);
+        return;
+    }
     if (!_init && !_reference) {
         _diff = readOffset(offsetPath());
         _init = true;

@@ -3,10 +3,15 @@
 
 #include "core/VxString.h"
 
+#include <cstdint>
+
 // For tests only: places the clock-offset file in dir instead of the temporary
 // directory of the defaults (null restores that), so tests never touch the real one.
 void _vx_time_offset_dir(const VxString* dir);
 // The path of the clock-offset file as VxTime builds it.
 VxString _vx_time_offset_path();
+// For tests only: VxTime::setToNow() gives this Unix time, as if the clock and
+// the supervisor offset together said so (null restores the real clock).
+void _vx_time_fix_now(const int64_t* unixseconds);
 
 #endif

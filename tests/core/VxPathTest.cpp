@@ -169,6 +169,29 @@ TEST(VxPathTest, Match) {
     }
 }
 
+TEST(VxPathTest, ComponentRejectsNamesThatLeaveTheTree) {
+    struct Row {
+        VxString name;
+        bool ok;
+    } rows[] = {
+        {"render01", true},
+        {"..x", true},
+        {".hidden", true},
+        {"a b", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"/", false},
+        {"../x", false},
+        {VxString("a\0b", 3), false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name.value(), static_cast<size_t>(r.name.length())));
+        EXPECT_EQ(VxPath::component(r.name), r.ok);
+    }
+}
+
 TEST(VxPathTest, Strip) {
     struct Row {
         const char* path;

@@ -398,6 +398,19 @@ TEST_F(VxTimeTest, OffsetFileIsReadOncePerProcess) {
         testing::ExitedWithCode(0), "");
 }
 
+TEST_F(VxTimeTest, FixedNowReplacesClockAndOffset) {
+    writeFile(offsetFile(), "42");
+    const int64_t fixed = 946702800 + 3600;
+    _vx_time_fix_now(&fixed);
+    VxTime now;
+    now.setToNow();
+    EXPECT_EQ(now.value(), 3600);
+    EXPECT_EQ(str(now.ascii()), "Jan 1, 2000 6:00:00");
+    _vx_time_fix_now(nullptr);
+    now.setToNow();
+    EXPECT_GT(now.value(), 3600);
+}
+
 TEST_F(VxTimeTest, OffsetFileContent) {
     const struct {
         const char* content;
