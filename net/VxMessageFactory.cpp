@@ -1,0 +1,126 @@
+#include "net/VxMessageFactory.h"
+
+#include <new>
+
+#include "config/VxConfig.h"
+#include "core/VxError.h"
+#include "core/VxFile.h"
+#include "core/VxHostStats.h"
+#include "core/VxHostname.h"
+#include "core/VxIntHash.h"
+#include "core/VxMacAddress.h"
+#include "core/VxOldError.h"
+#include "core/VxStringHash.h"
+#include "core/VxStringList.h"
+#include "core/VxTime.h"
+#include "core/VxTypeCodes.h"
+#include "expr/VxValue.h"
+#include "farm/VxPropertyHash.h"
+#include "farm/VxPropertyList.h"
+#include "farm/VxRequest.h"
+#include "farm/VxResourceHash.h"
+#include "farm/VxResourceList.h"
+#include "job/VxCallbackId.h"
+#include "job/VxCallbackList.h"
+#include "job/VxEvent.h"
+#include "job/VxJobId.h"
+#include "job/VxPost.h"
+#include "job/VxReservationList.h"
+#include "job/VxStatusTally.h"
+#include "job/VxSubjob.h"
+#include "job/VxSubscription.h"
+#include "job/VxWork.h"
+#include "job/VxWorkId.h"
+#include "job/VxWorkList.h"
+#include "net/VxDomain.h"
+#include "net/VxIntro.h"
+
+namespace vxfactory {
+
+namespace {
+
+template <class T>
+VxPack* create() {
+    return new (std::nothrow) T();
+}
+
+struct Row {
+    int number;
+    VxPack* (*create)();
+};
+
+// Every class a message may carry, by its type code. 51 makes a configuration list (a
+// configuration hash says 51 too, but travels only as a member of known class), and 200
+// a plain value (the dynamic values all say 200).
+const Row rows[] = {
+    // job model
+    {vxtype::VxSubjob, create<VxSubjob>},
+    {vxtype::VxWork, create<VxWork>},
+    {vxtype::VxWorkList, create<VxWorkList>},
+    {vxtype::VxEvent, create<VxEvent>},
+    {vxtype::VxEventList, create<VxEventList>},
+    {vxtype::VxJobIdList, create<VxJobIdList>},
+    {vxtype::VxJobId, create<VxJobId>},
+    {vxtype::VxStatusTally, create<VxStatusTally>},
+    {vxtype::VxCallbackList, create<VxCallbackList>},
+    {vxtype::VxWorkId, create<VxWorkId>},
+    {vxtype::VxPost, create<VxPost>},
+    {vxtype::VxPostList, create<VxPostList>},
+    {vxtype::VxSubscription, create<VxSubscription>},
+    {vxtype::VxSubscriptionList, create<VxSubscriptionList>},
+    {vxtype::VxCallbackId, create<VxCallbackId>},
+    // core, configuration and values
+    {vxtype::VxTime, create<VxTime>},
+    {vxtype::VxConfig, create<VxConfig>},
+    {vxtype::VxConfigList, create<VxConfigList>},
+    {vxtype::VxOldError, create<VxOldError>},
+    {vxtype::VxStringList, create<VxStringList>},
+    {vxtype::VxStringHash, create<VxStringHash>},
+    {vxtype::VxFile, create<VxFile>},
+    {vxtype::VxFileList, create<VxFileList>},
+    {vxtype::VxError, create<VxError>},
+    {vxtype::VxIntHash, create<VxIntHash>},
+    {vxtype::VxValue, create<VxValue>},
+    // messaging
+    {vxtype::VxMacAddress, create<VxMacAddress>},
+    {vxtype::VxIntro, create<VxIntro>},
+    {vxtype::VxDomain, create<VxDomain>},
+    // farm records
+    {vxtype::VxHostname, create<VxHostname>},
+    {vxtype::VxHostnameList, create<VxHostnameList>},
+    {vxtype::VxHostStats, create<VxHostStats>},
+    {vxtype::VxResourceList, create<VxResourceList>},
+    {vxtype::VxReservationList, create<VxReservationList>},
+    {vxtype::VxResourceHash, create<VxResourceHash>},
+    {vxtype::VxRequest, create<VxRequest>},
+    {vxtype::VxRequestList, create<VxRequestList>},
+    {vxtype::VxPropertyList, create<VxPropertyList>},
+    {vxtype::VxPropertyHash, create<VxPropertyHash>},
+    // commands
+    {vxtype::VxWorkIdList, create<VxWorkIdList>},
+    {vxtype::VxCallbackIdList, create<VxCallbackIdList>},
+};
+
+const Row* find(int classnumber) {
+    for (const Row& r : rows)
+        if (r.number == classnumber) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+VxPack* make(int classnumber) {
+    const Row* r = find(classnumber);
+    return r != nullptr ? r->create() : nullptr;
+}
+
+bool registered(int classnumber) { return find(classnumber) != nullptr; }
+
+std::vector<int> numbers() {
+    std::vector<int> out;
+    for (const Row& r : rows)
+        out.push_back(r.number);
+    return out;
+}
+
+}  // namespace vxfactory
