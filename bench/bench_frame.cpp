@@ -36,10 +36,13 @@ std::string packedMessage(size_t bytes) {
     m.vexodomain(VxString("farm"));
     VxWorkList* list = new VxWorkList;
     m.content(list);
-    for (int i = 0;; ++i) {
+    // Items are added in batches of an eighth of those held, so the size lands within an
+    // eighth of the target without packing the list once per item.
+    for (int i = 0;;) {
         m.pack();
         if (static_cast<size_t>(m.packSize()) >= bytes) break;
-        for (int k = 0; k < 16; ++k, ++i) {
+        const int batch = list->length() / 8 > 1 ? list->length() / 8 : 1;
+        for (int k = 0; k < batch; ++k, ++i) {
             VxWork* w = new VxWork;
             w->pid(100000 + i / 240);
             w->id(i % 240);
@@ -187,7 +190,7 @@ int main(int argc, char** argv) {
         std::printf("%zu ", data(kb).packed.size());
     std::printf("bytes\nRatios of this run:\n");
     for (const char* n : {"1", "64", "16384"}) {
-        const std::string at = std::string("/") + n + "/repeats:5";
+        const std::string at = std::string("/") + n;
         reporter.ratio(std::string("frame / compress ") + n + " KB", "BM_Frame" + at, "BM_Compress" + at,
                        1.05);
         reporter.ratio(std::string("unframe / uncompress ") + n + " KB", "BM_Unframe" + at,
