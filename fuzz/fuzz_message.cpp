@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/VxDebug.h"
+#include "core/VxString.h"
 #include "net/VxMessage.h"
 
 namespace {
@@ -20,6 +22,12 @@ bool same(VxMessage& a, VxMessage& b) {
 }
 
 }  // namespace
+
+// Unregistered classes and copies are logged; the log would drown the fuzzer's output.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vx_debug_filename(VxString("/dev/null"), 0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
