@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include "RatioReporter.h"
 #include "core/VxAddress.h"
 #include "core/VxTime.h"
 #include "job/VxStatus.h"
@@ -147,28 +148,6 @@ BENCHMARK(BM_Frame)->Apply(sizes);
 BENCHMARK(BM_Compress)->Apply(sizes);
 BENCHMARK(BM_Unframe)->Apply(sizes);
 BENCHMARK(BM_Uncompress)->Apply(sizes);
-
-// The console report, keeping each benchmark's median CPU time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (single || run.aggregate_name == "median")
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void ratio(const std::string& what, const std::string& a, const std::string& b, double target) const {
-        auto x = times.find(a), y = times.find(b);
-        if (x == times.end() || y == times.end() || y->second <= 0) return;
-        const double r = x->second / y->second;
-        std::printf("%-32s %6.3f  (target <= %.2f)%s\n", what.c_str(), r, target,
-                    r <= target ? "" : "  MISSED");
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -100,6 +100,16 @@ ssize_t readSome(int sock, char* p, size_t n) {
 
 bool wouldBlock(ssize_t rc) { return rc < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
 
+// Moves the filled bytes of buf into a new buffer of size bytes. Without memory for it,
+// buf is released and the result is false.
+bool regrow(char*& buf, size_t filled, size_t size) {
+    char* grown = new (std::nothrow) char[size];
+    if (grown != nullptr) std::memcpy(grown, buf, filled);
+    delete[] buf;
+    buf = grown;
+    return grown != nullptr;
+}
+
 sockaddr_in socketAddress(const VxAddress& a, int port) {
     sockaddr_in sa;
     std::memset(&sa, 0, sizeof sa);
@@ -440,17 +450,11 @@ char* VxConnection::receiveTcp(int& length) {
             break;
         }
         if (filled == capacity) {
-            size_t bigger = vxframe::bodyCapacity(capacity, static_cast<size_t>(z));
-            char* grown = new (std::nothrow) char[bigger];
-            if (grown == nullptr) {
-                delete[] body;
+            capacity = vxframe::bodyCapacity(capacity, static_cast<size_t>(z));
+            if (!regrow(body, filled, capacity)) {
                 _fail(vxframe::NoMemory);
                 return nullptr;
             }
-            std::memcpy(grown, body, filled);
-            delete[] body;
-            body = grown;
-            capacity = bigger;
         }
         ssize_t n = readSome(_sock, body + filled, capacity - filled);
         if (wouldBlock(n)) continue;
@@ -541,18 +545,11 @@ char* VxConnection::receiveRawTcp(int& length) {
         size_t want = cap - filled < static_cast<size_t>(vxframe::RawChunkBytes) ? cap - filled
                                                                                  : vxframe::RawChunkBytes;
         if (capacity - filled < want) {
-            size_t bigger = 2 * capacity;
-            if (bigger > cap) bigger = cap;
-            char* grown = new (std::nothrow) char[bigger];
-            if (grown == nullptr) {
-                delete[] buf;
+            capacity = 2 * capacity < cap ? 2 * capacity : cap;
+            if (!regrow(buf, filled, capacity)) {
                 _fail(vxframe::NoMemory);
                 return nullptr;
             }
-            std::memcpy(grown, buf, filled);
-            delete[] buf;
-            buf = grown;
-            capacity = bigger;
         }
         ssize_t n = readSome(_sock, buf + filled, want);
         if (wouldBlock(n)) continue;

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "core/VxPack.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxFrame.h"
+#include "tests/support/FrameBytes.h"
 #include "tests/support/LargestArray.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
@@ -31,28 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string randomBytes(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = static_cast<char>(rng());
-    return s;
-}
-
-std::string header(int z, int l) {
-    std::string h(9, '\0');
-    vxframe::writeHeader(&h[0], z, l);
-    return h;
-}
-
-std::string frameOf(std::string payload) {
-    int size, err;
-    char* f = vxframe::buildFrame(&payload[0], static_cast<int>(payload.size()), size, err);
-    std::string out(f, static_cast<size_t>(size));
-    delete[] f;
-    return out;
 }
 
 std::string received(VxConnection& c, int& length) {
@@ -101,11 +79,11 @@ TEST(VxConnection, BadFramesFromAPeer) {
         {"HighVersionByte", "\x80", 18, "tcp comm version doesn't match - version: -128"},
         {"LengthCut", std::string("\2\0\0", 3), 19, "couldn't read tcp comm length: Success"},
         {"EmptyMessage", frameOf(""), 20, "no data in comm"},
-        {"ConsistentHugeHeaderShortBody", header(1 << 24, 1 << 30) + std::string(10, 'z'), 41,
+        {"ConsistentHugeHeaderShortBody", frameHeader(1 << 24, 1 << 30) + std::string(10, 'z'), 41,
          "general error"},
-        {"LengthOverLimit", header(1 << 20, (1 << 30) + 1), 14,
+        {"LengthOverLimit", frameHeader(1 << 20, (1 << 30) + 1), 14,
          "unable to allocate memory for network connection"},
-        {"GarbageBody", header(40, 100) + randomBytes(40, 2), 21, "unable to uncompress data"},
+        {"GarbageBody", frameHeader(40, 100) + randomBytes(40, 2), 21, "unable to uncompress data"},
     };
     for (const Row& r : rows) {
         SocketPair pair;
@@ -143,6 +121,23 @@ TEST(VxConnection, StalledPeersTimeOutPerStep) {
     }
 }
 
+TEST(VxConnection, SendsToAPeerThatNeverReadsTimeOut) {
+    struct Row {
+        int kind;
+        int result;
+        int error;
+    } rows[] = {{1, -1, 5}, {4, -1, 9}};
+    std::string message = randomBytes(1 << 20, 7);  // more than the socket buffers hold
+    for (const Row& r : rows) {
+        SocketPair pair;
+        VxConnection c(pair.takeA(), r.kind, 2000);
+        const auto start = Clock::now();
+        EXPECT_EQ(c.send(&message[0], static_cast<int>(message.size())), r.result) << r.kind;
+        EXPECT_EQ(c.error()->integervalue(), r.error) << r.kind;
+        EXPECT_LT(secondsSince(start), 3.0) << r.kind;
+    }
+}
+
 TEST(VxConnection, ATrickleEndsAtTheFrameDeadline) {
     SeamGuard guard;
     _vx_connection_frame_ms(600);
@@ -151,7 +146,7 @@ TEST(VxConnection, ATrickleEndsAtTheFrameDeadline) {
     int peer = pair.b;
     std::atomic<bool> stop{false};
     std::thread trickle([peer, &stop] {
-        writeAll(peer, header(100000, 200000));
+        writeAll(peer, frameHeader(100000, 200000));
         for (int i = 0; i < 100 && !stop; ++i) {
             if (!writeAll(peer, "x")) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

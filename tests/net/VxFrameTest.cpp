@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -10,33 +9,15 @@
 #include <zlib.h>
 
 #include "core/VxPack.h"
+#include "tests/support/FrameBytes.h"
 #include "tests/support/LargestArray.h"
 
 namespace {
 
 std::string header(int version, int z, int l) {
-    std::string h(9, '\0');
-    vxframe::writeHeader(&h[0], z, l);
+    std::string h = frameHeader(z, l);
     h[0] = static_cast<char>(version);
     return h;
-}
-
-std::string randomBytes(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = static_cast<char>(rng());
-    return s;
-}
-
-std::string frameOf(std::string payload) {
-    int size, err;
-    char* f = vxframe::buildFrame(payload.empty() ? nullptr : &payload[0], static_cast<int>(payload.size()),
-                                  size, err);
-    EXPECT_NE(f, nullptr);
-    std::string out(f, static_cast<size_t>(size));
-    delete[] f;
-    return out;
 }
 
 TEST(VxFrame, FramesRoundTripWithTheirHeader) {

@@ -21,6 +21,7 @@
 #include "net/VxIntro.h"
 #include "net/VxMessageFactory.h"
 #include "tests/support/FieldRows.h"
+#include "tests/support/FrameBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/RecordBytes.h"
@@ -31,34 +32,37 @@
 
 namespace {
 
-// The field ids of a packed record's top level, in order.
-std::vector<int> fieldIds(const std::string& packed) {
-    std::vector<int> ids;
+// The fields of a packed record's top level, in order: id and, for an int, its value.
+struct TopField {
+    int id;
+    int value;
+};
+std::vector<TopField> topFields(const std::string& packed) {
+    std::vector<TopField> fields;
     size_t pos = 4;
     while (pos + 4 <= packed.size()) {
-        int id = _rc_int16(&packed[pos]);
-        int kind = _rc_int16(&packed[pos + 2]);
+        const int id = _rc_int16(&packed[pos]);
+        const int kind = _rc_int16(&packed[pos + 2]);
         pos += 4;
-        ids.push_back(id);
+        fields.push_back({id, kind == 1 ? _rc_int32(&packed[pos]) : 0});
         if (kind == 1) pos += 4;
         if (kind == 3) pos += 4 + static_cast<size_t>(_rc_int32(&packed[pos]));
         if (kind == 4) pos += 8 + static_cast<size_t>(_rc_int32(&packed[pos + 4]));
     }
+    return fields;
+}
+
+std::vector<int> fieldIds(const std::string& packed) {
+    std::vector<int> ids;
+    for (const TopField& f : topFields(packed))
+        ids.push_back(f.id);
     return ids;
 }
 
-// The value of the first int field id in a packed record's top level.
-int intField(const std::string& packed, int wanted) {
-    size_t pos = 4;
-    while (pos + 4 <= packed.size()) {
-        int id = _rc_int16(&packed[pos]);
-        int kind = _rc_int16(&packed[pos + 2]);
-        pos += 4;
-        if (kind == 1 && id == wanted) return _rc_int32(&packed[pos]);
-        if (kind == 1) pos += 4;
-        if (kind == 3) pos += 4 + static_cast<size_t>(_rc_int32(&packed[pos]));
-        if (kind == 4) pos += 8 + static_cast<size_t>(_rc_int32(&packed[pos + 4]));
-    }
+// The value of the int field id (the first of that id).
+int intField(const std::string& packed, int id) {
+    for (const TopField& f : topFields(packed))
+        if (f.id == id) return f.value;
     return INT_MIN;
 }
 
@@ -400,11 +404,10 @@ TEST(VxMessage, APeerWrittenWithZlibAndStructReadsAndWritesFrames) {
     out.content(new VxIntro(VxString("x")));
     out.pack();
     std::string packed(out.packContents(), static_cast<size_t>(out.packSize()));
-    int size, err;
-    char* frame = vxframe::buildFrame(&packed[0], static_cast<int>(packed.size()), size, err);
-    ASSERT_NE(frame, nullptr);
-    std::ofstream(dir / "frame", std::ios::binary).write(frame, size);
-    delete[] frame;
+    std::string frame = frameOf(packed);
+    ASSERT_FALSE(frame.empty());
+    std::ofstream(dir / "frame", std::ios::binary) << frame;
+    int err;
     EXPECT_EQ(run(script + "check-frame " + (dir / "frame")), "1,2,5,6,4,3,7,8,9\n");
     size_t dsize;
     char* datagram = vxframe::buildDatagram(packed.data(), static_cast<int>(packed.size()), dsize, err);
