@@ -204,12 +204,17 @@ BENCHMARK(BM_Compress)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_Uncompress)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_ExpatBare)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
-// The console report, keeping each benchmark's CPU time per iteration for the ratios.
+// The console report, keeping each benchmark's CPU time per iteration (the median when
+// the runs are repeated) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (single || run.aggregate_name == "median")
+                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     // Prints a / b; a target of 0 reports the ratio without one.
