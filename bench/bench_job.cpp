@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatioReporter.h"
 #include "job/VxCallback.h"
 #include "job/VxJob.h"
 #include "job/VxSubjob.h"
@@ -204,32 +205,6 @@ BENCHMARK(BM_Compress)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_Uncompress)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_ExpatBare)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
-// The console report, keeping each benchmark's CPU time per iteration (the median when
-// the runs are repeated) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (single || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Prints a / b; a target of 0 reports the ratio without one.
-    void ratio(const char* what, const char* a, const char* b, double target) const {
-        auto x = times.find(a), y = times.find(b);
-        if (x == times.end() || y == times.end() || y->second <= 0) return;
-        const double r = x->second / y->second;
-        if (target > 0)
-            std::printf("%-36s %7.3f  (target <= %.2f)%s\n", what, r, target, r <= target ? "" : "  MISSED");
-        else
-            std::printf("%-36s %7.3f\n", what, r);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,15 +213,15 @@ int main(int argc, char** argv) {
     const Data& d = data();
     std::printf("job: %zu binary bytes, %zu deflated, %zu XML bytes\n", d.packed.size(), d.deflated.size(),
                 d.xml.size());
-    RatioReporter reporter;
+    BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios of this run:\n");
-    reporter.ratio("binary unpack / uncompress", "BM_Unpack", "BM_Uncompress", 1.0);
-    reporter.ratio("XML unpack / bare expat parse", "BM_UnpackXML", "BM_ExpatBare", 3.0);
-    reporter.ratio("XML unpack / binary unpack", "BM_UnpackXML", "BM_Unpack", 0);
-    reporter.ratio("bare expat parse / binary unpack", "BM_ExpatBare", "BM_Unpack", 0);
-    reporter.ratio("binary pack / compress", "BM_Pack", "BM_Compress", 0);
-    reporter.ratio("XML pack / binary pack", "BM_PackXML", "BM_Pack", 0);
+    reporter.ratio("binary unpack / uncompress", "BM_Unpack/", "BM_Uncompress/", 1.0);
+    reporter.ratio("XML unpack / bare expat parse", "BM_UnpackXML/", "BM_ExpatBare/", 3.0);
+    reporter.ratio("XML unpack / binary unpack", "BM_UnpackXML/", "BM_Unpack/", 0);
+    reporter.ratio("bare expat parse / binary unpack", "BM_ExpatBare/", "BM_Unpack/", 0);
+    reporter.ratio("binary pack / compress", "BM_Pack/", "BM_Compress/", 0);
+    reporter.ratio("XML pack / binary pack", "BM_PackXML/", "BM_Pack/", 0);
     benchmark::Shutdown();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatioReporter.h"
 #include "core/VxBaseList.h"
 #include "core/VxFieldTable.h"
 #include "core/VxPack.h"
@@ -407,29 +408,6 @@ BENCHMARK_TEMPLATE(BM_Unpack, BenchJobTable)->Apply(twin);
 BENCHMARK(BM_Compress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Uncompress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The console report, keeping each benchmark's CPU time per iteration for the ratios (the
-// CPU time, not the wall time: a machine shared with other work stretches the latter).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (single || run.aggregate_name == "median")
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void ratio(const std::string& what, const std::string& a, const std::string& b, double target) const {
-        auto x = times.find(a), y = times.find(b);
-        if (x == times.end() || y == times.end() || y->second <= 0) return;
-        const double r = x->second / y->second;
-        std::printf("%-44s %6.3f  (target %s %.2f)%s\n", what.c_str(), r, "<=", target,
-                    r <= target ? "" : "  MISSED");
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -463,7 +441,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the hand-written and table-driven records write different bytes\n");
         return 1;
     }
-    RatioReporter reporter;
+    BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios of this run:\n");
     for (const char* n : {"10000", "100000"}) {
