@@ -6,7 +6,8 @@
 //
 // Targets: the binary unpack is no slower than inflating (uncompress) the same bytes; the
 // XML unpack takes at most 3x of the bare parse. The ratio of the XML unpack to the
-// binary one is reported beside them.
+// binary one is reported beside them. Memory is kept warm unless the program is started
+// with --default-malloc.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchRatioReporter.h"
+#include "BenchSupport.h"
 #include "job/VxCallback.h"
 #include "job/VxJob.h"
 #include "job/VxSubjob.h"
@@ -208,6 +209,8 @@ BENCHMARK(BM_ExpatBare)->Unit(benchmark::kMicrosecond)->MinTime(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args;
+    benchSetup(argc, argv, args);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const Data& d = data();
