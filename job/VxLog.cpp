@@ -52,6 +52,20 @@ VxString namedFile(const VxString& root, const char* dir, const VxString& name, 
     return path;
 }
 
+// Three numbers and a name with a separator between them: the form of a record's unique
+// name and of a work-map line.
+VxString joinedFields(int a, int b, int c, const VxString& name, char separator) {
+    VxString text;
+    text += a;
+    text += separator;
+    text += b;
+    text += separator;
+    text += c;
+    text += separator;
+    text += name;
+    return text;
+}
+
 }  // namespace
 
 VxLog::VxLog() : _jobid(-1), _id(0), _subid(-1), _workid(-1), _logtype(0), _pos(0), _cls(0), _fullsize(0) {}
@@ -102,17 +116,7 @@ int VxLog::loaddata(const VxString& path, const VxString& workname, int pos, int
     return _data.length();
 }
 
-VxString VxLog::uniquename() const {
-    VxString name;
-    name += _workid;
-    name += ":";
-    name += _jobid;
-    name += ":";
-    name += _subid;
-    name += ":";
-    name += _workname;
-    return name;
-}
+VxString VxLog::uniquename() const { return joinedFields(_workid, _jobid, _subid, _workname, ':'); }
 
 VxString VxLog::joblogdir(const VxString& root) { return joined(root, "job"); }
 
@@ -226,14 +230,7 @@ VxString VxLog::separate(int, int) {
 VxString VxLog::uniquefile() { return VxFile::uniquefile(); }
 
 void VxLog::writemap(const VxString& root, int id, int sub, int n, const VxString& workname) {
-    VxString line;
-    line += id;
-    line += "\t";
-    line += sub;
-    line += "\t";
-    line += n;
-    line += "\t";
-    line += workname;
+    VxString line = joinedFields(id, sub, n, workname, '\t');
     line += "\n";
     VxFile::append(joblogfile(root, id, sub, 15), line);
 }
