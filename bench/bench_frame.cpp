@@ -3,7 +3,6 @@
 // compress() and uncompress() of the same bytes into buffers made beforehand. Framing is
 // compression plus a nine-byte header and one buffer, so the frame functions should cost
 // no more than zlib itself; main prints the ratios of this one run.
-#include <malloc.h>
 
 #include <climits>
 #include <cstdio>
@@ -15,7 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include "RatioReporter.h"
+#include "BenchSupport.h"
 #include "core/VxAddress.h"
 #include "core/VxTime.h"
 #include "job/VxStatus.h"
@@ -152,17 +151,11 @@ BENCHMARK(BM_Uncompress)->Apply(sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, interleave);  // given first: the command line may override it
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    // Keep freed memory in the process, so each round's buffers are not faulted in anew.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    std::vector<char*> args;
+    benchSetup(argc, argv, args);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nMessage sizes: ");
     for (int kb : {1, 64, 16384})

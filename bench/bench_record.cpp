@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "RatioReporter.h"
+#include "BenchSupport.h"
 #include "core/VxBaseList.h"
 #include "core/VxFieldTable.h"
 #include "core/VxPack.h"
@@ -411,37 +411,15 @@ BENCHMARK(BM_Uncompress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool warm = true;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--default-malloc") == 0)
-            warm = false;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, interleave);  // given first: the command line may override it
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    if (warm) {
-        // Keep freed memory in the process: no mmap'ed chunks given back, no trimming.
-        mallopt(M_MMAP_MAX, 0);
-        mallopt(M_TRIM_THRESHOLD, INT_MAX);
-        // Free small chunks at once instead of parking them in fast bins: otherwise the
-        // first large allocation of a decode consolidates every chunk that clearing the
-        // previous round's records freed, and that deferred cost of freeing (cache misses
-        // over the whole old heap) is charged to the decode.
-        mallopt(M_MXFAST, 0);
-    }
+    std::vector<char*> args;
+    benchSetup(argc, argv, args);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!twinsAgree()) {
         std::fprintf(stderr, "the hand-written and table-driven records write different bytes\n");
         return 1;
     }
-    RatioReporter reporter;
+    BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios of this run:\n");
     for (const char* n : {"10000", "100000"}) {

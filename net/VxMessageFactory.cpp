@@ -22,13 +22,21 @@
 #include "farm/VxResourceList.h"
 #include "job/VxCallbackId.h"
 #include "job/VxCallbackList.h"
+#include "job/VxCommand.h"
 #include "job/VxEvent.h"
+#include "job/VxFilter.h"
+#include "job/VxJob.h"
 #include "job/VxJobId.h"
+#include "job/VxLog.h"
+#include "job/VxLogList.h"
 #include "job/VxPost.h"
+#include "job/VxReport.h"
 #include "job/VxReservationList.h"
 #include "job/VxStatusTally.h"
 #include "job/VxSubjob.h"
 #include "job/VxSubscription.h"
+#include "job/VxVariable.h"
+#include "job/VxVariableId.h"
 #include "job/VxWork.h"
 #include "job/VxWorkId.h"
 #include "job/VxWorkList.h"
@@ -54,7 +62,9 @@ struct Row {
 // a plain value (the dynamic values all say 200).
 const Row rows[] = {
     // job model
+    {vxtype::VxJob, create<VxJob>},
     {vxtype::VxSubjob, create<VxSubjob>},
+    {vxtype::VxJobList, create<VxJobList>},
     {vxtype::VxWork, create<VxWork>},
     {vxtype::VxWorkList, create<VxWorkList>},
     {vxtype::VxEvent, create<VxEvent>},
@@ -62,8 +72,14 @@ const Row rows[] = {
     {vxtype::VxJobIdList, create<VxJobIdList>},
     {vxtype::VxJobId, create<VxJobId>},
     {vxtype::VxStatusTally, create<VxStatusTally>},
+    {vxtype::VxLog, create<VxLog>},
+    {vxtype::VxLogList, create<VxLogList>},
+    {vxtype::VxReport, create<VxReport>},
     {vxtype::VxCallbackList, create<VxCallbackList>},
     {vxtype::VxWorkId, create<VxWorkId>},
+    {vxtype::VxVariable, create<VxVariable>},
+    {vxtype::VxVariableList, create<VxVariableList>},
+    {vxtype::VxVariableId, create<VxVariableId>},
     {vxtype::VxPost, create<VxPost>},
     {vxtype::VxPostList, create<VxPostList>},
     {vxtype::VxSubscription, create<VxSubscription>},
@@ -96,7 +112,9 @@ const Row rows[] = {
     {vxtype::VxRequestList, create<VxRequestList>},
     {vxtype::VxPropertyList, create<VxPropertyList>},
     {vxtype::VxPropertyHash, create<VxPropertyHash>},
-    // commands
+    // queries and commands
+    {vxtype::VxFilterList, create<VxFilterList>},
+    {vxtype::VxCommand, create<VxCommand>},
     {vxtype::VxWorkIdList, create<VxWorkIdList>},
     {vxtype::VxCallbackIdList, create<VxCallbackIdList>},
 };
