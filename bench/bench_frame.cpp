@@ -102,13 +102,7 @@ void BM_Frame(benchmark::State& state) {
 
 void BM_Compress(benchmark::State& state) {
     Data& d = data(static_cast<int>(state.range(0)));
-    std::vector<Bytef> out(compressBound(d.packed.size()));
-    for (auto _ : state) {
-        uLongf size = out.size();
-        int rc =
-            compress(out.data(), &size, reinterpret_cast<const Bytef*>(d.packed.data()), d.packed.size());
-        benchmark::DoNotOptimize(rc);
-    }
+    benchCompress(state, d.packed.data(), d.packed.size());
     setCounters(state, d);
 }
 
@@ -125,14 +119,8 @@ void BM_Unframe(benchmark::State& state) {
 
 void BM_Uncompress(benchmark::State& state) {
     Data& d = data(static_cast<int>(state.range(0)));
-    std::vector<Bytef> out(d.packed.size());
-    for (auto _ : state) {
-        uLongf size = out.size();
-        int rc = uncompress(out.data(), &size,
-                            reinterpret_cast<const Bytef*>(d.frame.data() + vxframe::HeaderBytes),
-                            d.frame.size() - vxframe::HeaderBytes);
-        benchmark::DoNotOptimize(rc);
-    }
+    benchUncompress(state, d.frame.data() + vxframe::HeaderBytes, d.frame.size() - vxframe::HeaderBytes,
+                    d.packed.size());
     setCounters(state, d);
 }
 
