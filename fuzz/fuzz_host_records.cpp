@@ -1,0 +1,74 @@
+// Host, access and password lists arrive in messages from the supervisor, in the binary
+// or the XML record form. The first byte chooses the list and the form; decoding the
+// rest must never fault, every record must copy into a fresh one that writes the same,
+// and what was decoded must pack to bytes that decode and pack the same again.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/VxPack.h"
+#include "farm/VxAccess.h"
+#include "farm/VxHost.h"
+#include "farm/VxPassword.h"
+#include "tests/support/FuzzSupport.h"
+
+namespace {
+
+constexpr int kLists = 3;
+
+std::unique_ptr<VxPack> make(int which) {
+    switch (which) {
+    case 0: return std::make_unique<VxHostList>();
+    case 1: return std::make_unique<VxAccessList>();
+    default: return std::make_unique<VxPasswordList>();
+    }
+}
+
+std::string packed(VxPack& r) {
+    r.pack();
+    return std::string(r.packContents(), static_cast<size_t>(r.packSize()));
+}
+
+// Each element copied into a fresh record writes what the element writes.
+template <class List, class Record>
+void checkCopies(VxPack& list) {
+    List& l = static_cast<List&>(list);
+    for (int i = 0; i < l.length(); ++i) {
+        Record* element = l.get(i);
+        Record fresh;
+        fresh.copy(*element);
+        fuzzCheck(packed(fresh) == packed(*element));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > (1u << 20)) return 0;
+    const int which = data[0] % kLists;
+    const bool xml = (data[0] / kLists) % 2 == 1;
+    std::vector<char> bytes(data + 1, data + size);  // exactly the input: overreads are caught
+    char* p = bytes.empty() ? nullptr : bytes.data();
+    const int n = static_cast<int>(bytes.size());
+
+    std::unique_ptr<VxPack> list = make(which);
+    if (xml) {
+        list->unpackXML(p, n);
+    } else {
+        list->unpack(p, n);
+    }
+    switch (which) {
+    case 0: checkCopies<VxHostList, VxHost>(*list); break;
+    case 1: checkCopies<VxAccessList, VxAccess>(*list); break;
+    default: checkCopies<VxPasswordList, VxPassword>(*list); break;
+    }
+
+    std::string first = packed(*list);
+    std::unique_ptr<VxPack> again = make(which);
+    fuzzCheck(again->unpack(&first[0], static_cast<int>(first.size())) == 0);
+    fuzzCheck(packed(*again) == first);
+    list->packXML();
+    return 0;
+}
