@@ -6,6 +6,9 @@
 #include "core/VxTypeCodes.h"
 #include "expr/VxExpression.h"
 #include "farm/VxPropertyHash.h"
+#include "farm/VxResourceHash.h"
+#include "job/VxJob.h"
+#include "job/VxReservationList.h"
 
 VxHost::VxHost() : _recontact(0), _requeue(0), _flags(0), _majorver(0), _minorver(0), _pointver(0) {}
 
@@ -45,6 +48,31 @@ const VxString& VxHost::properties(const VxString& text) {
 VxString VxHost::flagsstring() const { return vx_worker_flag_string(_flags); }
 
 void VxHost::flagsstring(const VxString& text) { _flags = vx_worker_flag_int(text); }
+
+// The rewritten text lists the resources in the hash's slot order; of a full name repeated
+// in the old text only the last survives.
+void VxHost::accept(VxJob& job) {
+    VxResourceHash hash;
+    hash.revert(_resources);
+    hash.accept(job.reservations());
+    _resources = hash.convert();
+}
+
+void VxHost::release(const VxJob& job, const VxSubjob& subjob) {
+    VxResourceHash hash;
+    hash.revert(_resources);
+    VxReservationList claims;
+    claims.revert(job.reservations());
+    const VxString processors("host.processors");
+    for (int i = 0; i < claims.length(); ++i) {
+        VxReservation* r = claims.get(i);
+        if (r == nullptr || !r->ishost()) continue;
+        const VxString full = r->resname();
+        if (r->greediness() != VxReservation::Plain && full == processors) r->count(subjob.slots());
+        if (VxResource* held = hash.get(full)) held->release(*r);
+    }
+    _resources = hash.convert();
+}
 
 void VxHost::_parseVersionString(const VxString& text, VxStringList& pieces) {
     VxStringList parts;

@@ -12,6 +12,7 @@
 #include "job/VxSubjobList.h"
 
 class VxFieldTable;
+class VxJob;
 class VxStringList;
 
 // One worker host as the supervisor reports it: name, cluster, state, resources and
@@ -79,6 +80,14 @@ public:
     // integer text or from names, combined.
     VxString flagsstring() const;
     void flagsstring(const VxString& text);
+
+    // Counts every reservation of the job against the resource of the same full name
+    // (those the host does not list are passed over) and rewrites the resource text.
+    void accept(VxJob& job);
+    // Gives back the job's host-bound reservations (host, scoped, scopedlicense) and
+    // rewrites the resource text; a greedy "host.processors" claim gives back the slots
+    // the instance really held.
+    void release(const VxJob& job, const VxSubjob& subjob);
 
     VxString version() const { return _version; }
     int majorver() const { return _majorver; }

@@ -1,7 +1,9 @@
-// Host, access and password lists arrive in messages from the supervisor, in the binary
-// or the XML record form. The first byte chooses the list and the form; decoding the
-// rest must never fault, every record must copy into a fresh one that writes the same,
-// and what was decoded must pack to bytes that decode and pack the same again.
+// Host, duty, access and password lists arrive in messages from the supervisor, in the
+// binary or the XML record form. The first byte chooses the list and the form; decoding
+// the rest must never fault, every host, access and password record must copy into a
+// fresh one that writes the same, and what was decoded must pack to bytes that decode
+// and pack the same again. Duties pack only as long again: their job holds a path map,
+// a hash whose entries may come back in another slot order.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,18 +12,21 @@
 
 #include "core/VxPack.h"
 #include "farm/VxAccess.h"
+#include "farm/VxDuty.h"
 #include "farm/VxHost.h"
 #include "farm/VxPassword.h"
 #include "tests/support/FuzzSupport.h"
 
 namespace {
 
-constexpr int kLists = 3;
+constexpr int kLists = 4;
+constexpr int kDuties = 1;
 
 std::unique_ptr<VxPack> make(int which) {
     switch (which) {
     case 0: return std::make_unique<VxHostList>();
-    case 1: return std::make_unique<VxAccessList>();
+    case kDuties: return std::make_unique<VxDutyList>();
+    case 2: return std::make_unique<VxAccessList>();
     default: return std::make_unique<VxPasswordList>();
     }
 }
@@ -61,14 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     switch (which) {
     case 0: checkCopies<VxHostList, VxHost>(*list); break;
-    case 1: checkCopies<VxAccessList, VxAccess>(*list); break;
+    case kDuties: break;
+    case 2: checkCopies<VxAccessList, VxAccess>(*list); break;
     default: checkCopies<VxPasswordList, VxPassword>(*list); break;
     }
 
     std::string first = packed(*list);
     std::unique_ptr<VxPack> again = make(which);
     fuzzCheck(again->unpack(&first[0], static_cast<int>(first.size())) == 0);
-    fuzzCheck(packed(*again) == first);
+    const std::string second = packed(*again);
+    fuzzCheck(which == kDuties ? second.size() == first.size() : second == first);
     list->packXML();
     return 0;
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "job/VxJob.h"
 
 #include "tests/support/CpuTime.h"
 #include "tests/support/FieldRows.h"
@@ -176,6 +179,77 @@ TEST(VxHostTest, CopyDerivesButDoesNotCopyTheVersion) {
     EXPECT_EQ(target.subjobs().length(), 1);
     target.clear();
     EXPECT_EQ(str(target.name()), "node7");
+}
+
+// The items of a comma list in sorted order: the accounting writes them in slot order.
+std::string sortedItems(const VxString& text) {
+    std::vector<std::string> items;
+    std::string all = str(text);
+    for (size_t at = 0;;) {
+        const size_t comma = all.find(',', at);
+        items.push_back(all.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    std::sort(items.begin(), items.end());
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i ? "," : "") + items[i];
+    return out;
+}
+
+// A job accepted on a host, then released for the instance that held the allocations.
+TEST(VxHostTest, AcceptThenRelease) {
+    const struct {
+        const char* resources;
+        const char* reservations;
+        const char* allocations;
+        const char* accepted;  // items sorted
+        const char* released;
+    } rows[] = {
+        {"host.processors=0/4", "host.processors=2", "host.processors=2", "host.processors=2/4",
+         "host.processors=0/4"},
+        // A greedy claim takes everything and gives back what the instance held.
+        {"host.processors=1/4", "host.processors=1+", "host.processors=3", "host.processors=4/4",
+         "host.processors=1/4"},
+        {"host.processors=0/8", "host.processors=2+8", "host.processors=6", "host.processors=8/8",
+         "host.processors=2/8"},
+        {"host.processors=0/8", "host.processors=all", "host.processors=8", "host.processors=8/8",
+         "host.processors=0/8"},
+        {"host.processors=4/4", "host.processors=1+", "", "host.processors=4/4", "host.processors=4/4"},
+        // A maximum without a sign is no greed: the count comes back.
+        {"host.processors=0/8", "host.processors=2?5", "host.processors=5", "host.processors=5/8",
+         "host.processors=3/8"},
+        // Only host-bound classes come back.
+        {"global.tokens=0/5,host.memory=0/1024", "global.tokens=1,host.memory=512", "",
+         "global.tokens=1/5,host.memory=512/1024", "global.tokens=1/5,host.memory=0/1024"},
+        {"scoped.disk=0/10,license.maya=0/3,scopedlicense.nuke=0/2",
+         "scoped.disk=4,license.maya=1,scopedlicense.nuke=2", "",
+         "license.maya=1/3,scoped.disk=4/10,scopedlicense.nuke=2/2",
+         "license.maya=1/3,scoped.disk=0/10,scopedlicense.nuke=0/2"},
+        // A claim the host cannot hold changes nothing, but the text is written anew: the
+        // last of a repeated name wins and an unknown class leaves an empty item, which
+        // the next pass reads as nothing.
+        {"host.processors=1/4, host.processors=0/8 ,bogus.x=1/2", "host.gpus=1", "", ",host.processors=0/8",
+         "host.processors=0/8"},
+        {"unlimited.seats,host.processors=0/4", "unlimited.seats,host.processors=1", "host.processors=1",
+         "host.processors=1/4,unlimited.seats", "host.processors=0/4,unlimited.seats"},
+        {"host.processors=0/4", "", "", "host.processors=0/4", "host.processors=0/4"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.resources) + " | " + row.reservations);
+        VxHost h;
+        h.resources(VxString(row.resources));
+        VxJob job;
+        job.reservations(VxString(row.reservations));
+        VxSubjob subjob;
+        subjob.allocations(VxString(row.allocations));
+        h.accept(job);
+        EXPECT_EQ(sortedItems(h.resources()), row.accepted);
+        h.release(job, subjob);
+        EXPECT_EQ(sortedItems(h.resources()), row.released);
+        EXPECT_EQ(str(job.reservations()), row.reservations);
+    }
 }
 
 TEST(VxHostTest, FlagsStringThroughTheWorkerFlagNames) {
