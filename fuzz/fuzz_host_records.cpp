@@ -15,6 +15,7 @@
 #include "farm/VxDuty.h"
 #include "farm/VxHost.h"
 #include "farm/VxPassword.h"
+#include "fuzz/FuzzRecords.h"
 #include "tests/support/FuzzSupport.h"
 
 namespace {
@@ -31,10 +32,7 @@ std::unique_ptr<VxPack> make(int which) {
     }
 }
 
-std::string packed(VxPack& r) {
-    r.pack();
-    return std::string(r.packContents(), static_cast<size_t>(r.packSize()));
-}
+std::string packed(VxPack& r) { return fuzzrecords::written(r, false); }
 
 // Each element copied into a fresh record writes what the element writes.
 template <class List, class Record>

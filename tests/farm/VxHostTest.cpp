@@ -102,6 +102,7 @@ TEST(VxHostTest, VersionFromProperties) {
         {"host.os=linux, host.vexo_version=7.2.9-beta-3", "7.2.9-beta-3 7 2 0 ''"},
         {"host.vexo_version=7", "7 7 0 0 ''"},
         {"host.vexo_version=-1", "-1 0 0 0 ''"},
+        {"host.vexo_version=", " 0 0 0 ''"},
         {"host.vexo_version=x.y", "x.y 0 0 0 ''"},
         {"host.vexo_version=6.1,host.vexo_version=8.3", "8.3 8 3 0 ''"},
         // Without the host key the version stays as it was.
@@ -116,10 +117,6 @@ TEST(VxHostTest, VersionFromProperties) {
         EXPECT_EQ(str(h.properties(VxString(row.properties))), row.properties);
         EXPECT_EQ(versionOf(h), row.version);
     }
-    VxHost h;
-    h.properties(VxString("host.vexo_version="));  // a key without a value
-    EXPECT_EQ(h.majorver(), 0);
-    EXPECT_EQ(h.minorver(), 0);
 }
 
 TEST(VxHostTest, DecodeDerivesTheVersionFromTheLastPropertyText) {
