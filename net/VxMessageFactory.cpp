@@ -15,6 +15,8 @@
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
 #include "expr/VxValue.h"
+#include "farm/VxAccess.h"
+#include "farm/VxHost.h"
 #include "farm/VxPropertyHash.h"
 #include "farm/VxPropertyList.h"
 #include "farm/VxRequest.h"
@@ -102,6 +104,8 @@ const Row rows[] = {
     {vxtype::VxIntro, create<VxIntro>},
     {vxtype::VxDomain, create<VxDomain>},
     // farm records
+    {vxtype::VxHost, create<VxHost>},
+    {vxtype::VxHostList, create<VxHostList>},
     {vxtype::VxHostname, create<VxHostname>},
     {vxtype::VxHostnameList, create<VxHostnameList>},
     {vxtype::VxHostStats, create<VxHostStats>},
@@ -112,6 +116,8 @@ const Row rows[] = {
     {vxtype::VxRequestList, create<VxRequestList>},
     {vxtype::VxPropertyList, create<VxPropertyList>},
     {vxtype::VxPropertyHash, create<VxPropertyHash>},
+    {vxtype::VxAccess, create<VxAccess>},
+    {vxtype::VxAccessList, create<VxAccessList>},
     // queries and commands
     {vxtype::VxFilterList, create<VxFilterList>},
     {vxtype::VxCommand, create<VxCommand>},
