@@ -1,6 +1,8 @@
 #ifndef VX_CORE_VXFILE_H
 #define VX_CORE_VXFILE_H
 
+#include <cstddef>
+
 #include "core/VxContainer.h"
 #include "core/VxList.h"
 #include "core/VxPack.h"
@@ -75,6 +77,13 @@ public:
     static VxString dirbase(const VxString& path);   // before the last "/"
     // "vexo<pid>u<n>.tmp" with a per-process counter n; not checked against the disk.
     static VxString uniquefile();
+    // A descriptor open for reading, or -1 when the path cannot be opened or what it
+    // names is no regular file. Opening never blocks on a FIFO or a device, and the
+    // judgement is made on the open descriptor, not on the path. Without follow, a
+    // symbolic link in the last component is refused (for files in world-writable trees).
+    static int openForReading(const VxString& path, bool follow = true);
+    // read(2) retried while interrupted: bytes read, 0 at the end, -1 on failure.
+    static long readSome(int fd, char* buffer, size_t n);
     static bool chown(const VxString& path, unsigned int uid, unsigned int gid);
     static bool chmod(const VxString& path, unsigned short mode);
     static int hidden(const VxString&) { return 0; }
