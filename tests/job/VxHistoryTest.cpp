@@ -299,13 +299,7 @@ TEST(VxHistoryTest, RecordForms) {
     list.pushOwned(new VxHistory());
     for (bool xml : {false, true}) {
         VxHistoryList back;
-        if (xml) {
-            list.packXML();
-            ASSERT_EQ(readXML(back, std::string(list.packContents(), static_cast<size_t>(list.packSize()))),
-                      0);
-        } else {
-            ASSERT_EQ(readPacked(back, packedBytes(list)), 0);
-        }
+        ASSERT_EQ(readBack(list, back, xml), 0);
         EXPECT_EQ(rows(back), rows(list)) << xml;
     }
     EXPECT_EQ(h.type(), 34);
