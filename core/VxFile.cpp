@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <climits>
+#include <vector>
 
 #include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
@@ -20,6 +21,13 @@ constexpr int kChunk = 64 * 1024;
 
 // The most bytes a string holds: its int32 size also counts the closing NUL.
 constexpr long long kLongestString = INT_MAX - 1;
+
+ssize_t readSome(int fd, char* buffer, size_t n) {
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, n);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
 
 bool writeAll(int fd, const char* p, long long n) {
     while (n > 0) {
@@ -59,11 +67,21 @@ int VxFile::openForReading(const VxString& path, bool follow) {
     return fd;
 }
 
-long VxFile::readSome(int fd, char* buffer, size_t n) {
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, n);
-        if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+bool VxFile::stream(const VxString& path, bool follow, const std::function<bool(const char*, size_t)>& feed) {
+    int fd = openForReading(path, follow);
+    if (fd < 0) return false;
+    struct stat st;
+    long long left = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    std::vector<char> buffer(kChunk);
+    while (left > 0) {
+        size_t want = left < kChunk ? static_cast<size_t>(left) : static_cast<size_t>(kChunk);
+        ssize_t got = readSome(fd, buffer.data(), want);
+        if (got <= 0) break;
+        left -= got;
+        if (!feed(buffer.data(), static_cast<size_t>(got))) break;
     }
+    ::close(fd);
+    return true;
 }
 
 int VxFile::type() { return vxtype::VxFile; }

@@ -2,6 +2,7 @@
 #define VX_CORE_VXFILE_H
 
 #include <cstddef>
+#include <functional>
 
 #include "core/VxContainer.h"
 #include "core/VxList.h"
@@ -73,17 +74,22 @@ public:
     static long long loadpos(const VxString& path, long long pos, VxString& out) {
         return loadpos(path, pos, -1, out);
     }
+    // A descriptor open for reading on path (O_RDONLY|O_NONBLOCK|O_CLOEXEC), or -1 when the
+    // path cannot be opened or what was opened is no regular file (judged by fstat on the
+    // descriptor, so a pipe or device put in place of a file in a shared tree is never
+    // read or waited on). The caller closes it.
+    // Without follow, a symbolic link in the last component is refused as well (for files
+    // in trees that everyone may write to).
+    static int openForReading(const VxString& path, bool follow = true);
+    // Hands the file's bytes to feed piece by piece, no further than the size the file
+    // had when opened (a file that keeps growing ends there), until feed returns false.
+    // False, with nothing fed, when openForReading(path, follow) fails.
+    static bool stream(const VxString& path, bool follow,
+                       const std::function<bool(const char*, size_t)>& feed);
     static VxString filename(const VxString& path);  // after the last "/"
     static VxString dirbase(const VxString& path);   // before the last "/"
     // "vexo<pid>u<n>.tmp" with a per-process counter n; not checked against the disk.
     static VxString uniquefile();
-    // A descriptor open for reading, or -1 when the path cannot be opened or what it
-    // names is no regular file. Opening never blocks on a FIFO or a device, and the
-    // judgement is made on the open descriptor, not on the path. Without follow, a
-    // symbolic link in the last component is refused (for files in world-writable trees).
-    static int openForReading(const VxString& path, bool follow = true);
-    // read(2) retried while interrupted: bytes read, 0 at the end, -1 on failure.
-    static long readSome(int fd, char* buffer, size_t n);
     static bool chown(const VxString& path, unsigned int uid, unsigned int gid);
     static bool chmod(const VxString& path, unsigned short mode);
     static int hidden(const VxString&) { return 0; }

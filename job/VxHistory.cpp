@@ -1,8 +1,5 @@
 #include "job/VxHistory.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstring>
 #include <string>
@@ -12,11 +9,13 @@
 #include "core/VxPath.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxHistoryTesting.h"
+#include "job/VxLog.h"
 
 namespace {
 
-// Bytes asked of the kernel per read.
-constexpr size_t kChunk = 64 * 1024;
+// Log classes of the job's and the host's history files.
+constexpr int kJobHistory = 8;
+constexpr int kHostHistory = 208;
 
 // The longest line kept: what a string can hold (its int32 size also counts the closing
 // NUL). Bytes of a longer line past this are dropped.
@@ -138,49 +137,12 @@ private:
 // everyone, so the path may name a FIFO, a device, a link to another user's file or a
 // file that keeps growing.
 void readFile(const VxString& path, const Filter& filter, VxHistoryList& list) {
-    int fd = VxFile::openForReading(path, false);
-    if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        ::close(fd);
-        return;
-    }
-    long long left = static_cast<long long>(st.st_size);
     LineReader reader(filter, list);
-    char buffer[kChunk];
-    while (left > 0) {
-        size_t want = left < static_cast<long long>(kChunk) ? static_cast<size_t>(left) : kChunk;
-        long got = VxFile::readSome(fd, buffer, want);
-        if (got <= 0) break;
-        reader.feed(buffer, static_cast<size_t>(got));
-        left -= got;
-    }
-    ::close(fd);
-    reader.flush();
-}
-
-// The job's history file: root/job/base/id/id.hst with base = id / 1000 * 1000.
-VxString jobHistoryFile(const VxString& root, int jobid) {
-    VxString path = root;
-    path += "/job/";
-    path += jobid / 1000 * 1000;
-    path += '/';
-    path += jobid;
-    path += '/';
-    path += jobid;
-    path += ".hst";
-    return path;
-}
-
-// The host's history file: root/host/host/host.hst.
-VxString hostHistoryFile(const VxString& root, const VxString& host) {
-    VxString path = root;
-    path += "/host/";
-    path += host;
-    path += '/';
-    path += host;
-    path += ".hst";
-    return path;
+    const bool opened = VxFile::stream(path, false, [&reader](const char* p, size_t n) {
+        reader.feed(p, n);
+        return true;
+    });
+    if (opened) reader.flush();
 }
 
 // The text with every line feed (and with tabs, every TAB) turned into a blank.
@@ -252,20 +214,20 @@ VxString VxHistory::data(int jobid, const VxString& workname, const VxString& te
 }
 
 void VxHistory::query(const VxString& root, int jobid, VxHistoryList& list) {
-    readFile(jobHistoryFile(root, jobid), Filter{Filter::Every, -1, nullptr}, list);
+    readFile(VxLog::joblogfile(root, jobid, kJobHistory), Filter{Filter::Every, -1, nullptr}, list);
 }
 
 void VxHistory::query(const VxString& root, int jobid, int subid, VxHistoryList& list) {
-    readFile(jobHistoryFile(root, jobid), Filter{Filter::Subjob, subid, nullptr}, list);
+    readFile(VxLog::joblogfile(root, jobid, kJobHistory), Filter{Filter::Subjob, subid, nullptr}, list);
 }
 
 void VxHistory::query(const VxString& root, int jobid, const VxString& workname, VxHistoryList& list) {
-    readFile(jobHistoryFile(root, jobid), Filter{Filter::Work, -1, &workname}, list);
+    readFile(VxLog::joblogfile(root, jobid, kJobHistory), Filter{Filter::Work, -1, &workname}, list);
 }
 
 void VxHistory::queryHost(const VxString& root, const VxString& host, VxHistoryList& list) {
     if (!VxPath::component(host)) return;
-    readFile(hostHistoryFile(root, host), Filter{Filter::Every, -1, nullptr}, list);
+    readFile(VxLog::hostlogfile(root, host, kHostHistory), Filter{Filter::Every, -1, nullptr}, list);
 }
 
 int VxHistory::type() { return vxtype::VxHistory; }
