@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/farm/BothForms.h"
 #include "tests/farm/ResultLists.h"
 #include "tests/support/FieldRows.h"
 #include "tests/support/FieldWalker.h"
@@ -55,13 +56,7 @@ TEST(VxAdminResultTest, RoundTripsInBothForms) {
     ASSERT_EQ(adminText(r), want);
     EXPECT_EQ(fieldTags(r), (std::vector<std::string>{"3:4:186", "1:4:18", "2:4:60", "4:4:175", "5:4:64",
                                                       "6:4:198", "5:4:55"}));
-    VxAdminResult binary;
-    ASSERT_EQ(readPacked(binary, packedBytes(r)), 0);
-    EXPECT_EQ(adminText(binary), want);
-    VxAdminResult xml;
-    r.packXML();
-    ASSERT_EQ(readXML(xml, std::string(r.packContents(), static_cast<size_t>(r.packSize()))), 0);
-    EXPECT_EQ(adminText(xml), want);
+    expectBothForms(r, want, adminText);
 }
 
 TEST(VxAdminResultTest, UserListFirstReads) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/farm/BothForms.h"
 #include "tests/farm/ResultLists.h"
 #include "tests/support/FieldRows.h"
 #include "tests/support/FieldWalker.h"
@@ -53,13 +54,7 @@ TEST(VxFaultTest, RoundTripsInBothForms) {
     EXPECT_EQ(xmlElementNames(f),
               (std::vector<std::string>{"error", "job_id_list", "work_id_list", "hostname_list"}));
 
-    VxFault binary;
-    ASSERT_EQ(readPacked(binary, packedBytes(f)), 0);
-    EXPECT_EQ(faultText(binary), want);
-    VxFault xml;
-    f.packXML();
-    ASSERT_EQ(readXML(xml, std::string(f.packContents(), static_cast<size_t>(f.packSize()))), 0);
-    EXPECT_EQ(faultText(xml), want);
+    expectBothForms(f, want, faultText);
 }
 
 // The two field-3 lists are told apart by their class code, so either order reads; a

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/farm/BothForms.h"
 #include "tests/farm/PythonRecordBytes.h"
 #include "tests/farm/ResultLists.h"
 #include "tests/support/FieldRows.h"
@@ -62,13 +63,7 @@ TEST(VxResultTest, RoundTripsInBothForms) {
     const std::string want = resultText(r);
     EXPECT_EQ(xmlElementNames(r), (std::vector<std::string>{"fault_list", "job_id_list", "work_id_list",
                                                             "error", "hostname_list", "callback_id_list"}));
-    VxResult binary;
-    ASSERT_EQ(readPacked(binary, packedBytes(r)), 0);
-    EXPECT_EQ(resultText(binary), want);
-    VxResult xml;
-    r.packXML();
-    ASSERT_EQ(readXML(xml, std::string(r.packContents(), static_cast<size_t>(r.packSize()))), 0);
-    EXPECT_EQ(resultText(xml), want);
+    expectBothForms(r, want, resultText);
 }
 
 // steal replaces list by list and hands over the very elements; the error is copied.
