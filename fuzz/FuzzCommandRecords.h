@@ -36,24 +36,33 @@ inline std::unique_ptr<VxPack> make(Kind kind) {
 }
 
 // The administration order has no copy of its own: its order part is copied and the
-// rest member by member.
-inline void copyAdminOrder(VxAdminOrder& to, const VxAdminOrder& from) {
+// rest moved member by member. The configurations move section by section (a copied
+// section would rebuild an option list that its bytes left empty).
+inline void moveAdminOrder(VxAdminOrder& to, VxAdminOrder& from) {
     to.VxOrder::copy(from);
     to.value(from.value());
     to.username(from.username());
     to.userdomain(from.userdomain());
-    to.userlist() = from.userlist();
+    to.userlist().steal(from.userlist());
     to.method(from.method());
     to.group(from.group());
-    to.config().copy(from.config());
+    VxBaseList<VxString> keys;
+    VxBaseList<VxConfig> sections;
+    from.config().keys(keys);
+    from.config().values(sections);
+    for (int i = 0; i < keys.length(); ++i)
+        if (!to.config().set(sections.get(i), *keys.get(i))) delete sections.get(i);
+    keys.release();
+    sections.release();
+    from.config().release();
     to.password(from.password());
-    to.workers(from.workers());
+    to.workers().steal(from.workers());
 }
 
 // A fresh record holding what r holds, made the way callers make one: copies for the
-// requests (a bump by the command's copy, its own two members set after), results by
-// steal (an administration result's users moved by themselves), a fault list fault by
-// fault.
+// requests (a bump by the command's copy, its own two members set after; an
+// administration order moved), results by steal (an administration result's users moved by themselves), a
+// fault list fault by fault.
 inline std::unique_ptr<VxPack> duplicate(Kind kind, VxPack& r) {
     std::unique_ptr<VxPack> out = make(kind);
     switch (kind) {
@@ -69,7 +78,7 @@ inline std::unique_ptr<VxPack> duplicate(Kind kind, VxPack& r) {
     case Modify: static_cast<VxModifyCommand&>(*out).copy(static_cast<VxModifyCommand&>(r)); break;
     case Operation: static_cast<VxOperation&>(*out).copy(static_cast<VxOperation&>(r)); break;
     case Order: static_cast<VxOrder&>(*out).copy(static_cast<VxOrder&>(r)); break;
-    case AdminOrder: copyAdminOrder(static_cast<VxAdminOrder&>(*out), static_cast<VxAdminOrder&>(r)); break;
+    case AdminOrder: moveAdminOrder(static_cast<VxAdminOrder&>(*out), static_cast<VxAdminOrder&>(r)); break;
     case Result: static_cast<VxResult&>(*out).steal(static_cast<VxResult&>(r)); break;
     case AdminResult: {
         VxAdminResult& from = static_cast<VxAdminResult&>(r);
