@@ -2,10 +2,12 @@
 #define VX_TESTS_FARM_COMMANDTEXT_H
 
 #include <string>
+#include <vector>
 
 #include "job/VxCommand.h"
 #include "tests/farm/ResultLists.h"
 #include "tests/farm/SelectionText.h"
+#include "tests/support/FieldRows.h"
 
 // A command's selection and scalars as one comparable text.
 inline std::string commandText(const VxCommand& c) {
@@ -25,6 +27,17 @@ inline void fillCommand(VxCommand& c) {
     c.limit(3);
     c.background(0);
     c.action(216);
+}
+
+// The field table of a command, the first rows of every record derived from it.
+inline std::vector<FieldRow> commandRows() {
+    return {
+        {1, "filter_list", VxPack::FieldPack, 21},       {2, "job_id_list", VxPack::FieldPack, 18},
+        {3, "work_id_list", VxPack::FieldPack, 60},      {4, "group_list", VxPack::FieldPack, 55},
+        {5, "restrictions", VxPack::FieldFlag, 0},       {6, "limit", VxPack::FieldInt, 0},
+        {7, "background", VxPack::FieldFlag, 0},         {8, "action", VxPack::FieldInt, 0},
+        {9, "callback_id_list", VxPack::FieldPack, 198},
+    };
 }
 
 #endif

@@ -19,17 +19,9 @@ std::string bumpText(const VxBumpCommand& b) {
     return commandText(b) + " | " + std::to_string(b.diff()) + " " + std::to_string(b.direction());
 }
 
-const std::vector<FieldRow> kCommandRows = {
-    {1, "filter_list", VxPack::FieldPack, 21},       {2, "job_id_list", VxPack::FieldPack, 18},
-    {3, "work_id_list", VxPack::FieldPack, 60},      {4, "group_list", VxPack::FieldPack, 55},
-    {5, "restrictions", VxPack::FieldFlag, 0},       {6, "limit", VxPack::FieldInt, 0},
-    {7, "background", VxPack::FieldFlag, 0},         {8, "action", VxPack::FieldInt, 0},
-    {9, "callback_id_list", VxPack::FieldPack, 198},
-};
-
 TEST(VxBumpCommandTest, FieldTable) {
     VxBumpCommand b;
-    std::vector<FieldRow> rows = kCommandRows;
+    std::vector<FieldRow> rows = commandRows();
     rows.push_back({10, "diff", VxPack::FieldInt, 0});
     rows.push_back({11, "direction", VxPack::FieldInt, 0});
     EXPECT_EQ(fieldRows(b), rows);

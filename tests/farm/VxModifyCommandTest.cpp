@@ -38,9 +38,10 @@ void fillModify(VxModifyCommand& m) {
 
 TEST(VxModifyCommandTest, FieldTable) {
     VxModifyCommand m;
-    EXPECT_EQ(fieldRows(m).size(), 11u);
-    EXPECT_EQ(fieldRows(m).back(), (FieldRow{11, "fields", VxPack::FieldPack, 23}));
-    EXPECT_EQ(fieldRows(m)[9], (FieldRow{10, "job", VxPack::FieldPack, 1}));
+    std::vector<FieldRow> rows = commandRows();
+    rows.push_back({10, "job", VxPack::FieldPack, 1});
+    rows.push_back({11, "fields", VxPack::FieldPack, 23});
+    EXPECT_EQ(fieldRows(m), rows);
     EXPECT_EQ(fieldTableFaults(m), "");
     std::vector<std::string> tags = fieldTags(m);
     ASSERT_EQ(tags.size(), 11u);
@@ -74,6 +75,26 @@ TEST(VxModifyCommandTest, CopySharesNoJobOrField) {
     source.reset();
     EXPECT_EQ(modifyText(target), want);
     EXPECT_EQ(modifyText(assigned), want);
+}
+
+// The job nests through its children, as deep as the bytes say: the decoder stops at its
+// nesting bound and reads on after the job.
+TEST(VxModifyCommandTest, DeepJobStopsAtNestingBound) {
+    RecordBytes job;
+    for (int depth = 0; depth < 1000; ++depth)
+        job = RecordBytes().nested(10, 5, RecordBytes().integer(1, 1).nested(10, 1, job));
+    const RecordBytes body =
+        RecordBytes()
+            .nested(10, 1, job)
+            .nested(11, 23, RecordBytes().integer(1, 1).nested(10, 22, RecordBytes().text(1, "priority")));
+    VxModifyCommand m;
+    ASSERT_EQ(readPacked(m, body.packed()), VxPack::Unpacked);
+    EXPECT_EQ(fieldsText(m.fields()), "priority");
+    int depth = 0;
+    for (VxJob* j = const_cast<VxJob*>(&m.job()); j->children().length() > 0; j = j->children().get(0))
+        ++depth;
+    EXPECT_GT(depth, 100);
+    EXPECT_LT(depth, 1000);
 }
 
 }  // namespace
