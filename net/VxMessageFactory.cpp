@@ -16,17 +16,27 @@
 #include "core/VxTypeCodes.h"
 #include "expr/VxValue.h"
 #include "farm/VxAccess.h"
+#include "farm/VxAdminOrder.h"
+#include "farm/VxAdminResult.h"
+#include "farm/VxBumpCommand.h"
+#include "farm/VxDuty.h"
 #include "farm/VxHost.h"
+#include "farm/VxModifyCommand.h"
+#include "farm/VxOperation.h"
+#include "farm/VxOrder.h"
 #include "farm/VxPropertyHash.h"
 #include "farm/VxPropertyList.h"
+#include "farm/VxQuery.h"
 #include "farm/VxRequest.h"
 #include "farm/VxResourceHash.h"
 #include "farm/VxResourceList.h"
+#include "farm/VxResult.h"
 #include "job/VxCallbackId.h"
 #include "job/VxCallbackList.h"
 #include "job/VxCommand.h"
 #include "job/VxEvent.h"
 #include "job/VxFilter.h"
+#include "job/VxHistory.h"
 #include "job/VxJob.h"
 #include "job/VxJobId.h"
 #include "job/VxLog.h"
@@ -74,6 +84,8 @@ const Row rows[] = {
     {vxtype::VxJobIdList, create<VxJobIdList>},
     {vxtype::VxJobId, create<VxJobId>},
     {vxtype::VxStatusTally, create<VxStatusTally>},
+    {vxtype::VxHistory, create<VxHistory>},
+    {vxtype::VxHistoryList, create<VxHistoryList>},
     {vxtype::VxLog, create<VxLog>},
     {vxtype::VxLogList, create<VxLogList>},
     {vxtype::VxReport, create<VxReport>},
@@ -120,7 +132,16 @@ const Row rows[] = {
     {vxtype::VxAccessList, create<VxAccessList>},
     // queries and commands
     {vxtype::VxFilterList, create<VxFilterList>},
+    {vxtype::VxQuery, create<VxQuery>},
     {vxtype::VxCommand, create<VxCommand>},
+    {vxtype::VxModifyCommand, create<VxModifyCommand>},
+    {vxtype::VxBumpCommand, create<VxBumpCommand>},
+    {vxtype::VxOperation, create<VxOperation>},
+    {vxtype::VxResult, create<VxResult>},
+    {vxtype::VxDutyList, create<VxDutyList>},
+    {vxtype::VxOrder, create<VxOrder>},
+    {vxtype::VxAdminOrder, create<VxAdminOrder>},
+    {vxtype::VxAdminResult, create<VxAdminResult>},
     {vxtype::VxWorkIdList, create<VxWorkIdList>},
     {vxtype::VxCallbackIdList, create<VxCallbackIdList>},
 };

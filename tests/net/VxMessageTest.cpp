@@ -301,8 +301,7 @@ const std::set<int> allClasses = {
     200, 9,  12, 63, 64,  181, 11,  28,  67,  93,  94,  91,  92,  21,  24,  38,  39,  169, 189, 190,
     30,  48, 60, 69, 132, 198, 188, 95,  96,  54,  201, 202, 203, 204, 171, 172, 173, 62};
 // Of those, the records not built yet; each moves into the factory's table when it lands.
-const std::set<int> notYetBuilt = {25, 26,  34,  35, 45,  24,  38,  39,  169, 189, 190, 48,
-                                   69, 132, 188, 54, 201, 202, 203, 204, 171, 172, 173};
+const std::set<int> notYetBuilt = {25, 26, 38, 39, 54, 201, 202, 203, 204, 171, 172, 173};
 
 TEST(VxMessage, TheFactoryMakesExactlyItsClasses) {
     ASSERT_EQ(allClasses.size(), 78u);
