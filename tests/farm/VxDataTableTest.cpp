@@ -12,6 +12,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/SyncFixtures.h"
 
 namespace {
 
@@ -40,17 +41,6 @@ std::string cell(const VxDataTable& t, const char* row, const char* col) {
 
 void set(VxDataTable& t, const char* row, const char* col, const char* value) {
     t.data(VxString(row), VxString(col), VxString(value));
-}
-
-// The queue summary shape: two hosts by two states, with a title.
-VxDataTable summary() {
-    VxDataTable t;
-    t.title(VxString("Queue"));
-    set(t, "alpha", "running", "3");
-    set(t, "alpha", "pending", "12");
-    set(t, "beta", "running", "1");
-    set(t, "beta", "pending", "0");
-    return t;
 }
 
 void expectSummary(const VxDataTable& t, const char* title) {
@@ -151,7 +141,7 @@ TEST(VxDataTableTest, AddStoresClampedSums) {
 }
 
 TEST(VxDataTableTest, LabelsAppendCopies) {
-    VxDataTable t = summary();
+    VxDataTable t = syncTable();
     VxStringList list;
     list.push(new VxString("kept"));
     t.collabels(list);
@@ -169,7 +159,7 @@ TEST(VxDataTableTest, LabelsAppendCopies) {
 }
 
 TEST(VxDataTableTest, RecordForms) {
-    VxDataTable t = summary();
+    VxDataTable t = syncTable();
 
     VxDataTable fromBytes;
     ASSERT_EQ(readPacked(fromBytes, packedBytes(t)), 0);
@@ -193,7 +183,7 @@ TEST(VxDataTableTest, RecordForms) {
 }
 
 TEST(VxDataTableTest, MissingTitleStaysEmpty) {
-    VxDataTable t = summary();
+    VxDataTable t = syncTable();
     // The title is the last field: cut it off the bytes.
     std::string bytes = packedBytes(t);
     const std::string title = RecordBytes().text(7, "Queue").b;
@@ -214,7 +204,7 @@ TEST(VxDataTableTest, MissingTitleStaysEmpty) {
 }
 
 TEST(VxDataTableTest, CopiesShareNothing) {
-    VxDataTable source = summary();
+    VxDataTable source = syncTable();
     VxDataTable target;
     set(target, "old", "col", "gone");
     target.title(VxString("Old"));

@@ -10,6 +10,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/SyncFixtures.h"
 
 namespace {
 
@@ -90,12 +91,7 @@ TEST(VxDbFieldTest, Copies) {
 
 TEST(VxDbFieldTest, Rows) {
     VxDbRows rows;
-    for (int r = 0; r < 2; ++r) {
-        VxDbRow* row = new VxDbRow();
-        row->push(new VxDbField(VxString("id"), 3, VxString(r + 1)));
-        row->push(new VxDbField(VxString("user"), 253, VxString(r ? "bo" : "ana")));
-        rows.push(row);
-    }
+    fillSyncRows(rows);
     EXPECT_EQ(rows.type(), 203);
     EXPECT_EQ(str(rows.typeXML()), "db_rows");
     EXPECT_EQ(rows.get(0)->type(), 202);

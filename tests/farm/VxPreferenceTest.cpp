@@ -9,20 +9,9 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/SyncFixtures.h"
 
 namespace {
-
-VxPreference filled(unsigned char mandate) {
-    VxPreference p;
-    p.type(VxString("render_priority"));
-    p.entity_path(VxString("/show/seq/shot"));
-    p.entity_value(VxString("shot_010"));
-    p.tier(VxString("department"));
-    p.preset(VxString("lighting <hi> & 'lo'"));
-    p.user(VxString("ana"));
-    p.mandate(mandate);
-    return p;
-}
 
 void expectTexts(const VxPreference& p) {
     EXPECT_EQ(str(p.type()), "render_priority");
@@ -57,7 +46,7 @@ TEST(VxPreferenceTest, FieldTable) {
 // The kind's getter and the type code share a name: which one a call reaches depends
 // only on whether the object is const.
 TEST(VxPreferenceTest, TypeOverloads) {
-    VxPreference p = filled(0);
+    VxPreference p = syncPreference(0);
     const VxPreference& view = p;
     VxPack& record = p;
     EXPECT_EQ(p.type(), 204);
@@ -81,7 +70,7 @@ TEST(VxPreferenceTest, RecordForms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mandate) + (c.xml ? " xml" : " binary"));
-        VxPreference p = filled(c.mandate);
+        VxPreference p = syncPreference(c.mandate);
         VxPreference back;
         ASSERT_EQ(c.xml ? readXML(back, xmlText(p)) : readPacked(back, packedBytes(p)), 0);
         expectTexts(back);
@@ -90,7 +79,7 @@ TEST(VxPreferenceTest, RecordForms) {
 }
 
 TEST(VxPreferenceTest, Copies) {
-    VxPreference source = filled(1);
+    VxPreference source = syncPreference(1);
     VxPreference built(source);
     expectTexts(built);
     EXPECT_EQ(built.mandate(), 1);

@@ -6,26 +6,12 @@
 #include <vector>
 
 #include "tests/support/FieldRows.h"
-#include "tests/support/FieldWalker.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/SyncFixtures.h"
 
 namespace {
-
-VxSupe filled() {
-    VxSupe s;
-    s.name(VxString("supe1"));
-    s.address(VxAddress(VxString("10.1.2.3")));
-    s.state(VxState(VxState::Active));
-    s.flags(6);
-    s.id(2);
-    s.lastsync(VxTime(123456));
-    s.total(40);
-    s.domain(VxString("north"));
-    s.region(VxString("eu"));
-    return s;
-}
 
 void expectFilled(const VxSupe& s) {
     EXPECT_EQ(str(s.name()), "supe1");
@@ -62,7 +48,7 @@ TEST(VxSupeTest, DefaultsInBothForms) {
     for (bool xml : {false, true}) {
         SCOPED_TRACE(xml ? "xml" : "binary");
         // Read over a filled record, so that every default is shown to travel.
-        VxSupe back = filled();
+        VxSupe back = syncSupe();
         ASSERT_EQ(xml ? readXML(back, xmlText(blank)) : readPacked(back, packedBytes(blank)), 0);
         EXPECT_EQ(back.id(), -1);
         EXPECT_EQ(back.flags(), 0);
@@ -74,7 +60,7 @@ TEST(VxSupeTest, DefaultsInBothForms) {
 }
 
 TEST(VxSupeTest, FilledInBothForms) {
-    VxSupe s = filled();
+    VxSupe s = syncSupe();
     VxSupeList list;
     list.push(new VxSupe(s));
     list.push(new VxSupe());
@@ -92,7 +78,7 @@ TEST(VxSupeTest, FilledInBothForms) {
 }
 
 TEST(VxSupeTest, ClearKeepsAndCopiesTakeAll) {
-    VxSupe s = filled();
+    VxSupe s = syncSupe();
     s.clear();
     expectFilled(s);
 
