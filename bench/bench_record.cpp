@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/VxBaseList.h"
 #include "core/VxFieldTable.h"
 #include "core/VxPack.h"
@@ -407,63 +408,18 @@ BENCHMARK_TEMPLATE(BM_Unpack, BenchJobTable)->Apply(twin);
 BENCHMARK(BM_Compress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Uncompress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The console report, keeping each benchmark's CPU time per iteration for the ratios (the
-// CPU time, not the wall time: a machine shared with other work stretches the latter).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (single || run.aggregate_name == "median")
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void ratio(const std::string& what, const std::string& a, const std::string& b, double target) const {
-        auto x = times.find(a), y = times.find(b);
-        if (x == times.end() || y == times.end() || y->second <= 0) return;
-        const double r = x->second / y->second;
-        std::printf("%-44s %6.3f  (target %s %.2f)%s\n", what.c_str(), r, "<=", target,
-                    r <= target ? "" : "  MISSED");
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool warm = true;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--default-malloc") == 0)
-            warm = false;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, interleave);  // given first: the command line may override it
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    if (warm) {
-        // Keep freed memory in the process: no mmap'ed chunks given back, no trimming.
-        mallopt(M_MMAP_MAX, 0);
-        mallopt(M_TRIM_THRESHOLD, INT_MAX);
-        // Free small chunks at once instead of parking them in fast bins: otherwise the
-        // first large allocation of a decode consolidates every chunk that clearing the
-        // previous round's records freed, and that deferred cost of freeing (cache misses
-        // over the whole old heap) is charged to the decode.
-        mallopt(M_MXFAST, 0);
-    }
+    std::vector<char*> args;
+    benchSetup(argc, argv, args);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!twinsAgree()) {
         std::fprintf(stderr, "the hand-written and table-driven records write different bytes\n");
         return 1;
     }
-    RatioReporter reporter;
+    BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios of this run:\n");
     for (const char* n : {"10000", "100000"}) {

@@ -94,16 +94,16 @@ VxString octalText(int v) {
     return VxString(buffer);
 }
 
-// One "drive|spec" line: the drive up to the first "|" (the whole line without one), the
-// specification after it up to the next "|".
-void splitMountLine(const char* p, int n, VxString& drive, VxString& spec) {
+// One "drive|source" line: the drive up to the first "|" (the whole line without one), the
+// source after it up to the next "|".
+void splitMountLine(const char* p, int n, VxString& drive, VxString& source) {
     const int bar = next(p, 0, n, '|');
     drive.copy(p, bar);
     if (bar == n) {
-        spec.clear();
+        source.clear();
         return;
     }
-    spec.copy(p + bar + 1, next(p, bar + 1, n, '|') - bar - 1);
+    source.copy(p + bar + 1, next(p, bar + 1, n, '|') - bar - 1);
 }
 
 // Whether "name=value" reads back as this one variable.
@@ -207,20 +207,20 @@ void VxEnv::clear() {
 
 // ---- mounts
 
-void VxEnv::mount(const VxString& drive, const VxString& spec) {
-    VxString* copy = new VxString(spec);
+void VxEnv::mount(const VxString& drive, const VxString& source) {
+    VxString* copy = new VxString(source);
     if (!_mounts.set(copy, drive)) delete copy;
 }
 
 VxString VxEnv::mount(const VxString& drive) const {
-    const VxString* spec = _mounts.get(drive);
-    return spec != nullptr ? VxString(*spec) : VxString();
+    const VxString* source = _mounts.get(drive);
+    return source != nullptr ? VxString(*source) : VxString();
 }
 
 bool VxEnv::mount(const VxString& drive, VxString& user, VxString& password, VxString& share) const {
-    const VxString* spec = _mounts.get(drive);
-    if (spec == nullptr) return false;
-    _mountsplit(*spec, user, password, share);
+    const VxString* source = _mounts.get(drive);
+    if (source == nullptr) return false;
+    _mountsplit(*source, user, password, share);
     return true;
 }
 
@@ -234,21 +234,21 @@ void VxEnv::mountmap(const VxString& text) { mountmap(text.value(), text.length(
 void VxEnv::mountmap(const char* bytes, int length) {
     if (bytes == nullptr) return;
     VxString drive;
-    VxString spec;
+    VxString source;
     for (int pos = 0; pos < length;) {
         const int end = next(bytes, pos, length, '\n');
-        splitMountLine(bytes + pos, end - pos, drive, spec);
-        mount(drive, spec);
+        splitMountLine(bytes + pos, end - pos, drive, source);
+        mount(drive, source);
         pos = end + 1;
     }
 }
 
-void VxEnv::_mountsplit(const VxString& spec, VxString& user, VxString& password, VxString& share) {
-    const char* p = spec.value();
-    const int n = spec.length();
+void VxEnv::_mountsplit(const VxString& source, VxString& user, VxString& password, VxString& share) {
+    const char* p = source.value();
+    const int n = source.length();
     const int at = next(p, 0, n, '@');
     if (at == n) {
-        share = spec;
+        share = source;
         return;
     }
     const int colon = next(p, 0, at, ':');
@@ -347,9 +347,9 @@ VxString VxEnv::convert() const {
     } else {
         out += _cwd;
     }
-    _mounts.forEach([&out](const VxString* drive, const VxString* spec) {
+    _mounts.forEach([&out](const VxString* drive, const VxString* source) {
         const VxString empty;
-        const VxString& s = spec != nullptr ? *spec : empty;
+        const VxString& s = source != nullptr ? *source : empty;
         if (holds(*drive, '|') || holds(*drive, '\n') || holds(s, '|') || holds(s, '\n')) {
             warnLeftOut("drive", *drive);
             return;
@@ -390,7 +390,7 @@ void VxEnv::revert(const char* bytes, int length) {
     VxString name;
     VxString value;
     VxString drive;
-    VxString spec;
+    VxString source;
     for (int pos = 0; pos < length;) {
         // The name runs to the next "=", over line feeds; an empty one ends the text.
         const int nameEnd = next(bytes, pos, length, '=');
@@ -406,8 +406,8 @@ void VxEnv::revert(const char* bytes, int length) {
             _cwd = value;
             haveCwd = true;
         } else if (name == driveName) {
-            splitMountLine(value.value(), value.length(), drive, spec);
-            mount(drive, spec);
+            splitMountLine(value.value(), value.length(), drive, source);
+            mount(drive, source);
         } else {
             if (startsWith(value.value(), value.length(), kFunctionHead, kFunctionHeadLength)) {
                 // An exported shell function runs on to the first line feed followed by

@@ -11,13 +11,13 @@ class VxFieldTable;
 // The environment a job runs in: its variables (names and values in two parallel lists,
 // in capture order; a name may stand twice, lookups take the first), the file-creation
 // mask, the working directory and the network drives to mount (drive name to mount
-// specification: user:password@share, user@share or a bare share).
+// source: user:password@share, user@share or a bare share).
 //
 // Text form, read by revert() and written by convert(), one line per item joined by line
 // feeds, no line feed at the end:
 //   umask=<mask in octal>
 //   cwd=<working directory>
-//   drivemap=<drive>|<specification>     one per drive
+//   drivemap=<drive>|<source>            one per drive
 //   <name>=<value>                       one per variable
 // A value starting "() {" (an exported shell function) runs on over line feeds up to the
 // first line feed followed by "}". convert() leaves out what would read back as something
@@ -57,24 +57,24 @@ public:
     void set_cwd(const VxString& dir) { _cwd = dir; }
 
     // Drive mounts.
-    void mount(const VxString& drive, const VxString& spec);
-    // The drive's specification; empty when it has none.
+    void mount(const VxString& drive, const VxString& source);
+    // The drive's source; empty when it has none.
     VxString mount(const VxString& drive) const;
-    // The drive's specification split by _mountsplit(); false when the drive has none.
+    // The drive's source split by _mountsplit(); false when the drive has none.
     bool mount(const VxString& drive, VxString& user, VxString& password, VxString& share) const;
     // Appends copies of the drive names, in the hash's order.
     void mounts(VxStringList& list) const;
     int mountcount() const { return _mounts.length(); }
     void mountclear() { _mounts.clear(); }
-    // Adds a mount per line "drive|spec" (a line without "|" is a drive with an empty
-    // specification; the specification ends at a further "|"). An empty line maps the
+    // Adds a mount per line "drive|source" (a line without "|" is a drive with an empty
+    // source; the source ends at a further "|"). An empty line maps the
     // empty drive name; the line feed that ends the text starts no further line.
     void mountmap(const VxString& text);
     void mountmap(const char* bytes, int length);
     // user:password@share, user@share or share. Without "@" the share is replaced by the
-    // whole specification and user and password stay; otherwise the three parts are
+    // whole source and user and password stay; otherwise the three parts are
     // appended to the strings given (a password holding "@" is cut there).
-    static void _mountsplit(const VxString& spec, VxString& user, VxString& password, VxString& share);
+    static void _mountsplit(const VxString& source, VxString& user, VxString& password, VxString& share);
 
     // Capture.
     // Replaces the variables by the running process's environment and takes its mask
@@ -91,7 +91,7 @@ public:
     // would read back as something else: an empty name, a name holding "=" or a line
     // feed, the name "drivemap", a value holding a line feed or starting "() {" (unless
     // it is a whole shell function: it starts "() {" and its first line feed followed by
-    // "}" is its end), a drive or specification holding "|" or a line feed. A working
+    // "}" is its end), a drive or source holding "|" or a line feed. A working
     // directory holding a line feed is written empty. Such a line would come back as
     // other variables, or end the reading and lose every later one.
     VxString convert() const;

@@ -35,8 +35,9 @@ bool variableLine(const std::string& name, const std::string& value) {
     return value.find('\n') == std::string::npos;
 }
 
-bool mountLine(const std::string& drive, const std::string& spec) {
-    return drive.find_first_of("|\n") == std::string::npos && spec.find_first_of("|\n") == std::string::npos;
+bool mountLine(const std::string& drive, const std::string& source) {
+    return drive.find_first_of("|\n") == std::string::npos &&
+           source.find_first_of("|\n") == std::string::npos;
 }
 
 Pairs variables(VxEnv& e) {

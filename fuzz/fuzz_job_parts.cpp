@@ -4,13 +4,10 @@
 // back to the same bytes again.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "core/VxPack.h"
+#include "fuzz/FuzzRecordInput.h"
 #include "job/VxJobId.h"
 #include "job/VxReservationHash.h"
 #include "job/VxReservationList.h"
@@ -20,10 +17,6 @@
 #include "job/VxWorkList.h"
 
 namespace {
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
 
 constexpr int kRecords = 7;
 
@@ -39,38 +32,21 @@ std::unique_ptr<VxPack> make(int which) {
     }
 }
 
-std::string packed(VxPack& r) {
-    r.pack();
-    return std::string(r.packContents(), static_cast<size_t>(r.packSize()));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
-    const int which = data[0] % kRecords;
-    const bool xml = (data[0] / kRecords) % 2 == 1;
-    std::vector<char> bytes(data + 1, data + size);  // exactly the input: overreads are caught
-    char* p = bytes.empty() ? nullptr : bytes.data();
-    const int n = static_cast<int>(bytes.size());
-
-    std::unique_ptr<VxPack> r = make(which);
-    if (xml) {
-        r->unpackXML(p, n);
-        r->packXML();
-    } else {
-        r->unpack(p, n);
-    }
-
-    std::string first = packed(*r);
-    std::unique_ptr<VxPack> again = make(which);
-    check(again->unpack(&first[0], static_cast<int>(first.size())) == 0);
-    const std::string second = packed(*again);
+    FuzzRecordInput input(data, size, kRecords);
+    std::unique_ptr<VxPack> r = make(input.which);
+    input.decode(*r);
+    std::unique_ptr<VxPack> again = make(input.which);
+    std::string first, second;
+    fuzzRepack(*r, *again, first, second);
     // A hash keyed by texts that differ only after a NUL byte may keep either of them,
     // depending on the order of insertion; every other record reads back byte for byte.
-    if (which == 4)
-        check(second.size() <= first.size());
+    if (input.which == 4)
+        fuzzCheck(second.size() <= first.size());
     else
-        check(second == first);
+        fuzzCheck(second == first);
     return 0;
 }

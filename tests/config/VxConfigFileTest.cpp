@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -10,6 +9,7 @@
 
 #include "config/VxConfigFileTesting.h"
 #include "core/VxStringList.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -324,11 +324,10 @@ TEST(VxConfigFileTest, DoublingFileStopsAtTheGlobalBudget) {
     for (int i = 1; i <= 40; ++i)
         text += "[s" + std::to_string(i) + "]\nx = $s" + std::to_string(i - 1) + ".x$s" +
                 std::to_string(i - 1) + ".x\n";
-    const auto start = std::chrono::steady_clock::now();
+    // Unbounded, the parse would never end; within the budget it takes a few processor
+    // seconds (more under the sanitizers).
     VxConfigFile f;
-    f.parse(vx(text));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 10.0);
+    EXPECT_LT(cpuSecondsOf([&] { f.parse(vx(text)); }), 60.0);
     const VxString& top = f.config("s40")->option("x");
     EXPECT_GT(top.length(), 0);
     EXPECT_LE(top.length(), 64 << 20);

@@ -331,9 +331,9 @@ TEST(VxEnvVariables, FirstNameWinsCopyAndModify) {
 
 // ---- mounts
 
-TEST(VxEnvMounts, SplitSpecifications) {
+TEST(VxEnvMounts, SplitSources) {
     struct Case {
-        const char* spec;
+        const char* source;
         const char* user;
         const char* password;
         const char* share;
@@ -349,9 +349,9 @@ TEST(VxEnvMounts, SplitSpecifications) {
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.source);
         VxEnv e;
-        e.mount(VxString("X"), VxString(c.spec));
+        e.mount(VxString("X"), VxString(c.source));
         VxString user, password, share;
         ASSERT_TRUE(e.mount(VxString("X"), user, password, share));
         EXPECT_EQ(str(user), c.user);
@@ -538,18 +538,18 @@ TEST(VxEnvText, ConvertLeavesOutMountsAndWorkingDirectoriesThatWouldNotReadBack)
     struct Case {
         const char* why;
         std::string drive;
-        std::string spec;
+        std::string source;
     } cases[] = {
         {"drive holding |", "X|Y", "s"},
         {"drive holding a line feed", "X\nA", "s"},
-        {"specification holding |", "X", "a|b"},
-        {"specification forging a variable", "X", "s\nLD_PRELOAD=/tmp/e.so"},
+        {"source holding |", "X", "a|b"},
+        {"source forging a variable", "X", "s\nLD_PRELOAD=/tmp/e.so"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         VxEnv e;
         e.mount(VxString("K"), VxString("kept"));
-        e.mount(vx(c.drive), vx(c.spec));
+        e.mount(vx(c.drive), vx(c.source));
         e.set(VxString("A"), VxString("1"));
         LogCapture log;
         VxEnv back;

@@ -1,0 +1,77 @@
+#ifndef VX_BENCH_BENCHSUPPORT_H
+#define VX_BENCH_BENCHSUPPORT_H
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+// What the record benchmarks share: their command line and allocator settings, and the
+// report of the ratios of one run.
+
+// Takes the program's own option out of the command line (argv then points into args)
+// and sets the allocator up. Runs are interleaved at random unless the command line says
+// otherwise. Memory is kept warm (freed memory stays in the process) unless the program
+// is started with --default-malloc, which leaves the allocator as it comes.
+inline void benchSetup(int& argc, char**& argv, std::vector<char*>& args) {
+    bool warm = true;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--default-malloc") == 0)
+            warm = false;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.assign(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);  // given first: the command line may override it
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+    if (warm) {
+        // Keep freed memory in the process: no mmap'ed chunks given back, no trimming.
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        // Free small chunks at once instead of parking them in fast bins: otherwise the
+        // first large allocation of a decode consolidates every chunk that clearing the
+        // previous round's records freed, and that deferred cost of freeing (cache misses
+        // over the whole old heap) is charged to the decode.
+        mallopt(M_MXFAST, 0);
+    }
+}
+
+// The console report, keeping each benchmark's CPU time per iteration for the ratios of
+// one run (the CPU time, not the wall time: a machine shared with other work stretches
+// the latter; the median when the runs are repeated). A benchmark is named by its
+// function name, "/" and its arguments: "BM_Pack<Job>/10000", "BM_Unpack/".
+class BenchRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (single || run.aggregate_name == "median")
+                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Prints the ratio of a's time to b's, against the target when there is one (> 0).
+    void ratio(const std::string& what, const std::string& a, const std::string& b, double target) const {
+        auto x = times.find(a), y = times.find(b);
+        if (x == times.end() || y == times.end() || y->second <= 0) return;
+        const double r = x->second / y->second;
+        if (target > 0)
+            std::printf("%-44s %6.3f  (target %s %.2f)%s\n", what.c_str(), r, "<=", target,
+                        r <= target ? "" : "  MISSED");
+        else
+            std::printf("%-44s %6.3f\n", what.c_str(), r);
+    }
+    std::map<std::string, double> times;
+};
+
+#endif
