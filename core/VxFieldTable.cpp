@@ -3,25 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
-VxFieldTable::VxFieldTable(std::initializer_list<VxField> fields) {
+VxFieldTable::VxFieldTable(std::initializer_list<VxFieldEntry> fields) {
     _append(fields);
     _index();
 }
 
-VxFieldTable::VxFieldTable(std::initializer_list<VxField> fields,
+VxFieldTable::VxFieldTable(std::initializer_list<VxFieldEntry> fields,
                            std::initializer_list<const char*> xmlOrder) {
     _append(fields);
     _orderXML(xmlOrder);
     _index();
 }
 
-VxFieldTable::VxFieldTable(const VxFieldTable& base, std::initializer_list<VxField> fields)
+VxFieldTable::VxFieldTable(const VxFieldTable& base, std::initializer_list<VxFieldEntry> fields)
     : _fields(base._fields), _keys(base._keys), _xml(base._xml), _valid(base._valid) {
     _append(fields);
     _index();
 }
 
-VxFieldTable::VxFieldTable(const VxFieldTable& base, std::initializer_list<VxField> fields,
+VxFieldTable::VxFieldTable(const VxFieldTable& base, std::initializer_list<VxFieldEntry> fields,
                            std::initializer_list<const char*> xmlOrder)
     : _fields(base._fields), _keys(base._keys) {
     _append(fields);
@@ -30,8 +30,8 @@ VxFieldTable::VxFieldTable(const VxFieldTable& base, std::initializer_list<VxFie
 }
 
 // Appends entries in table order; XML entries follow in the same order.
-void VxFieldTable::_append(std::initializer_list<VxField> fields) {
-    for (const VxField& f : fields) {
+void VxFieldTable::_append(std::initializer_list<VxFieldEntry> fields) {
+    for (const VxFieldEntry& f : fields) {
         if (f.xmlName != nullptr) _xml.push_back(static_cast<int>(_fields.size()));
         _fields.push_back(f);
         _keys.emplace_back(f.xmlName != nullptr ? f.xmlName : "");
@@ -75,7 +75,7 @@ void VxFieldTable::_index() {
     int low = 0;
     int high = -1;
     bool any = false;
-    for (const VxField& f : _fields) {
+    for (const VxFieldEntry& f : _fields) {
         if (!f.binary) continue;
         if (!any || f.id < low) low = f.id;
         if (!any || f.id > high) high = f.id;
@@ -96,7 +96,7 @@ void VxFieldTable::_index() {
     // Entries are linked in table order, so each chain starts at the first entry of its id.
     std::vector<int> last(static_cast<size_t>(n), -1);  // per chain head: its last entry
     for (int i = 0; i < n; ++i) {
-        const VxField& f = _fields[static_cast<size_t>(i)];
+        const VxFieldEntry& f = _fields[static_cast<size_t>(i)];
         if (!f.binary) continue;
         int* head;
         if (!_hashed) {
@@ -117,7 +117,7 @@ void VxFieldTable::_index() {
     }
 }
 
-int VxFieldTable::classCode(const VxField& f, VxPack& record) {
+int VxFieldTable::classCode(const VxFieldEntry& f, VxPack& record) {
     return f.kind == VxPack::FieldPack ? static_cast<VxPack*>(f.member(record))->type() : 0;
 }
 
@@ -128,7 +128,7 @@ void VxFieldTable::_locate(VxPack& r) const {
     for (size_t i = 0; i < _fields.size(); ++i)
         _offset[i] = static_cast<char*>(_fields[i].member(r)) - _base(r);
     for (size_t i = _fields.size(); i-- > 0;) {
-        const VxField& f = _fields[i];
+        const VxFieldEntry& f = _fields[i];
         if (!f.binary) continue;
         _ops.push_back(Op{_offset[i], _fixed, f.id, f.kind});
         _fixed += VxPack::FixedSize[f.kind];
@@ -136,7 +136,7 @@ void VxFieldTable::_locate(VxPack& r) const {
     std::reverse(_ops.begin(), _ops.end());
     _targets.assign(_fields.size(), Target{&_readNothing, 0, 0, false, 0});
     for (size_t i = 0; i < _fields.size(); ++i) {
-        const VxField& f = _fields[i];
+        const VxFieldEntry& f = _fields[i];
         if (!f.binary) continue;
         const int first = _first(f.id);
         _targets[i] = Target{_reader(f.kind), static_cast<int32_t>(_offset[i]), f.kind,
@@ -254,7 +254,7 @@ void VxFieldTable::_decodeRare(VxPack& r) const {
 void VxFieldTable::encodeXML(VxPack& r) const {
     const ptrdiff_t* offset = _offsets(r);
     for (int i : _xml) {
-        const VxField& f = _fields[static_cast<size_t>(i)];
+        const VxFieldEntry& f = _fields[static_cast<size_t>(i)];
         void* m = _base(r) + offset[i];
         switch (f.kind) {
         case VxPack::FieldInt: r.storeXML(f.xmlName, *static_cast<int*>(m)); break;
@@ -271,7 +271,7 @@ void VxFieldTable::encodeXML(VxPack& r) const {
 void VxFieldTable::decodeXML(VxPack& r) const {
     const ptrdiff_t* offset = _offsets(r);
     for (int i : _xml) {
-        const VxField& f = _fields[static_cast<size_t>(i)];
+        const VxFieldEntry& f = _fields[static_cast<size_t>(i)];
         const VxString& name = _keys[static_cast<size_t>(i)];
         void* m = _base(r) + offset[i];
         switch (f.kind) {

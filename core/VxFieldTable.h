@@ -52,7 +52,7 @@
 //
 // A record with an irregular field overrides one of the four functions, calls VxPack's
 // version and adds its own code with store/restore/storeXML/restoreXML.
-struct VxField {
+struct VxFieldEntry {
     short id;             // binary field number (unused when !binary)
     bool binary;          // written and read in the binary form
     signed char kind;     // value type (VxPack::ValueType)
@@ -64,26 +64,28 @@ struct VxField {
 class VxFieldTable {
 public:
     VxFieldTable() = default;
-    VxFieldTable(std::initializer_list<VxField> fields);
-    VxFieldTable(std::initializer_list<VxField> fields, std::initializer_list<const char*> xmlOrder);
-    VxFieldTable(const VxFieldTable& base, std::initializer_list<VxField> fields);
-    VxFieldTable(const VxFieldTable& base, std::initializer_list<VxField> fields,
+    VxFieldTable(std::initializer_list<VxFieldEntry> fields);
+    VxFieldTable(std::initializer_list<VxFieldEntry> fields, std::initializer_list<const char*> xmlOrder);
+    VxFieldTable(const VxFieldTable& base, std::initializer_list<VxFieldEntry> fields);
+    VxFieldTable(const VxFieldTable& base, std::initializer_list<VxFieldEntry> fields,
                  std::initializer_list<const char*> xmlOrder);
     VxFieldTable(const VxFieldTable&) = delete;
     VxFieldTable& operator=(const VxFieldTable&) = delete;
 
     // Entries in table (binary) order, XML-only ones included.
     int size() const { return static_cast<int>(_fields.size()); }
-    const VxField& operator[](int i) const { return _fields[static_cast<size_t>(i)]; }
+    const VxFieldEntry& operator[](int i) const { return _fields[static_cast<size_t>(i)]; }
     // Entries of the XML form in XML order.
     int xmlSize() const { return static_cast<int>(_xml.size()); }
-    const VxField& xml(int i) const { return _fields[static_cast<size_t>(_xml[static_cast<size_t>(i)])]; }
+    const VxFieldEntry& xml(int i) const {
+        return _fields[static_cast<size_t>(_xml[static_cast<size_t>(i)])];
+    }
     // False when an XML order named an element no entry has, or left an entry out (such
     // entries then follow in table order, so nothing is lost).
     bool valid() const { return _valid; }
 
     // The class code of a nested-record entry's member in record, 0 for other entries.
-    static int classCode(const VxField& f, VxPack& record);
+    static int classCode(const VxFieldEntry& f, VxPack& record);
 
     // The engine, run by VxPack's default codec functions.
     void encode(VxPack& record) const;
@@ -92,7 +94,7 @@ public:
     void decodeXML(VxPack& record) const;
 
 private:
-    void _append(std::initializer_list<VxField> fields);
+    void _append(std::initializer_list<VxFieldEntry> fields);
     void _orderXML(std::initializer_list<const char*> names);
     void _index();
     // Index of the first binary entry with id, -1 when none.
@@ -148,7 +150,7 @@ private:
         int entry;  // -1: empty
     };
 
-    std::vector<VxField> _fields;
+    std::vector<VxFieldEntry> _fields;
     std::vector<VxString> _keys;  // XML element names as hash keys, one per entry
     std::vector<int> _xml;        // entry indexes in XML order
     std::vector<int> _next;       // next binary entry with the same id, -1 at the end
@@ -221,23 +223,23 @@ void* member(VxPack& record) {
 }
 
 template <auto Member>
-constexpr VxField field(short id, bool binary, const char* xmlName) {
+constexpr VxFieldEntry field(short id, bool binary, const char* xmlName) {
     using M = MemberOf<decltype(Member)>;
     static_assert(std::is_base_of_v<VxPack, typename M::Class>, "a field is a member of a record");
-    return VxField{id, binary, kindOf<typename M::Type>(), xmlName, &member<Member>};
+    return VxFieldEntry{id, binary, kindOf<typename M::Type>(), xmlName, &member<Member>};
 }
 
 }  // namespace vxfield_detail
 
 // A member in both forms (xmlName null: binary form only).
 template <auto Member>
-constexpr VxField vxfield(short id, const char* xmlName) {
+constexpr VxFieldEntry vxfield(short id, const char* xmlName) {
     return vxfield_detail::field<Member>(id, true, xmlName);
 }
 
 // A member in the XML form only.
 template <auto Member>
-constexpr VxField vxfieldxml(const char* xmlName) {
+constexpr VxFieldEntry vxfieldxml(const char* xmlName) {
     return vxfield_detail::field<Member>(0, false, xmlName);
 }
 

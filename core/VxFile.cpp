@@ -21,19 +21,6 @@ constexpr int kChunk = 64 * 1024;
 // The most bytes a string holds: its int32 size also counts the closing NUL.
 constexpr long long kLongestString = INT_MAX - 1;
 
-int openForReading(const VxString& path) {
-    int fd = ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    // Judged on the open descriptor, so a path swapped for a pipe or a device after an
-    // earlier test is not read.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 ssize_t readSome(int fd, char* buffer, size_t n) {
     for (;;) {
         ssize_t got = ::read(fd, buffer, n);
@@ -65,6 +52,19 @@ int writeFile(const VxString& path, int flags, const VxString& text) {
 }
 
 }  // namespace
+
+int VxFile::openForReading(const VxString& path) {
+    int fd = ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    // Judged on the open descriptor, so a path swapped for a pipe or a device after an
+    // earlier test is not read.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 int VxFile::type() { return vxtype::VxFile; }
 

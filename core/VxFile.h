@@ -71,6 +71,11 @@ public:
     static long long loadpos(const VxString& path, long long pos, VxString& out) {
         return loadpos(path, pos, -1, out);
     }
+    // A descriptor open for reading on path (O_RDONLY|O_NONBLOCK|O_CLOEXEC), or -1 when the
+    // path cannot be opened or what was opened is no regular file (judged by fstat on the
+    // descriptor, so a pipe or device put in place of a file in a shared tree is never
+    // read or waited on). The caller closes it.
+    static int openForReading(const VxString& path);
     static VxString filename(const VxString& path);  // after the last "/"
     static VxString dirbase(const VxString& path);   // before the last "/"
     // "vexo<pid>u<n>.tmp" with a per-process counter n; not checked against the disk.

@@ -102,6 +102,12 @@ inline constexpr long long ConfigReferences = 1000000;
 inline constexpr long long ConfigExpandBytes = 64LL << 20;
 inline constexpr int ConfigReferenceDepth = 64;
 
+// Longest line of an instance log that the section reader holds whole to test it for a
+// work item's marker. Logs may be gigabytes with lines of any length, and a line must be
+// whole to be matched; marker lines are a few hundred bytes, so a longer line is taken
+// as an ordinary line (still part of the open section) and never held.
+inline constexpr long long LogMarkerLineBytes = 1LL << 20;
+
 }  // namespace vxlimit
 
 #endif

@@ -337,21 +337,22 @@ void VxTime::_parse(const VxString& text, bool utc) {
     _value = static_cast<int>(v);
 }
 
-VxString VxTime::counter() const {
-    int n = _value;
+VxString VxTime::counter() const { return vx_time_counter(_value); }
+
+VxString vx_time_counter(int64_t n) {
     VxString out;
     if (n <= 119) {
-        out += n;
+        out += static_cast<long long>(n);
         out += " s";
     } else if (n < 7200) {
-        out += n / 60;
+        out += static_cast<long long>(n / 60);
         out += ".";
-        out += (n % 60) / 6;
+        out += static_cast<long long>((n % 60) / 6);
         out += " m";
     } else {
-        out += n / 3600;
+        out += static_cast<long long>(n / 3600);
         out += ".";
-        out += (n % 3600) / 360;
+        out += static_cast<long long>((n % 3600) / 360);
         out += " h";
     }
     return out;

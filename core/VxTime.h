@@ -81,6 +81,11 @@ private:
 VxDebug& operator<<(VxDebug& log, const VxTime& time);
 std::ostream& operator<<(std::ostream& out, const VxTime& time);
 
+// A duration of seconds in the short form of VxTime::counter(): up to 119 the seconds
+// and " s", below 7200 the minutes with tenths and " m", else the hours with tenths and
+// " h". Reckoned in 64 bits, so the difference of two 32-bit times prints whole.
+VxString vx_time_counter(int64_t seconds);
+
 // Appends the tokens of a time text: runs of bytes split at blanks, tabs, CR and LF,
 // with each comma and colon a token of its own.
 void vx_time_tokenize(const VxString& text, VxStringList& tokens);

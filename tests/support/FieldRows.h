@@ -42,7 +42,7 @@ inline std::vector<FieldRow> fieldRows(VxPack& record) {
     const VxFieldTable& t = VxPackTestPeer::fieldTable(record);
     std::vector<FieldRow> rows;
     for (int i = 0; i < t.size(); ++i) {
-        const VxField& f = t[i];
+        const VxFieldEntry& f = t[i];
         rows.push_back({f.binary ? f.id : FieldRow::XmlOnly, f.xmlName ? f.xmlName : "", f.kind,
                         VxFieldTable::classCode(f, record)});
     }

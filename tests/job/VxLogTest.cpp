@@ -1,0 +1,502 @@
+#include "job/VxLog.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/VxFile.h"
+#include "core/VxTimeTesting.h"
+#include "job/VxCommand.h"
+#include "job/VxLogScan.h"
+#include "job/VxLogSections.h"
+#include "tests/support/EnvGuard.h"
+#include "tests/support/FieldWalker.h"
+#include "tests/support/RecordBytes.h"
+#include "tests/support/RecordRoundTrip.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+VxString vs(const std::string& s) { return VxString(s.data(), static_cast<int>(s.size())); }
+
+TEST(VxLogTest, DefaultsAndRecordForms) {
+    VxLog log;
+    EXPECT_EQ(log.jobid(), -1);
+    EXPECT_EQ(log.subid(), -1);
+    EXPECT_EQ(log.workid(), -1);
+    EXPECT_EQ(log.id(), 0);
+    EXPECT_EQ(log.logtype(), 0);
+    EXPECT_EQ(log.pos(), 0);
+    EXPECT_EQ(log.cls(), 0);
+    EXPECT_EQ(log.fullsize(), 0);
+
+    log.jobid(12);
+    log.subid(3);
+    log.data(VxString("text"));
+    log.host(VxString("node"));
+    log.cls(1);
+    log.workid(9);
+    log.workname(VxString("f1"));
+    log.pos(-5);
+    log.id(77);
+    log.logtype(88);
+    EXPECT_EQ(packedBytes(log), RecordBytes()
+                                    .integer(1, 12)
+                                    .integer(2, 3)
+                                    .text(3, "text")
+                                    .text(5, "node")
+                                    .integer(4, 1)
+                                    .integer(6, 9)
+                                    .text(7, "f1")
+                                    .integer(8, -5)
+                                    .tag(9, 7)
+                                    .i64(0)
+                                    .packed());
+    EXPECT_EQ(xmlElementNames(log), (std::vector<std::string>{"job_id", "sub_id", "data", "host", "cls",
+                                                              "work_id", "work_name", "pos", "fullsize"}));
+
+    // id and logtype are the holder's own: never copied.
+    VxLog target;
+    target.id(1);
+    target.logtype(2);
+    target = log;
+    EXPECT_EQ(target.id(), 1);
+    EXPECT_EQ(target.logtype(), 2);
+    EXPECT_EQ(packedBytes(target), packedBytes(log));
+    EXPECT_EQ(VxLog(log).id(), 0);
+    EXPECT_EQ(str(log.uniquename()), "9:12:3:f1");
+}
+
+TEST(VxLogTest, PathBuilders) {
+    const VxString root("/var/spool/vexo");
+    struct Row {
+        int id;
+        int sub;
+        int cls;
+        const char* file;
+    };
+    const Row rows[] = {
+        {999, 0, 1, "/var/spool/vexo/job/0/999/999_0.out"},
+        {1000, 1, 2, "/var/spool/vexo/job/1000/1000/1000_1.err"},
+        {12345, 2, 1, "/var/spool/vexo/job/12000/12345/12345_2.out"},
+        {12345, 2, 3, "/var/spool/vexo/job/12000/12345/12345_2.sts"},
+        {-1500, 0, 1, "/var/spool/vexo/job/-1000/-1500/-1500_0.out"},
+        {12345, 2, 8, "/var/spool/vexo/job/12000/12345/12345.hst"},
+        {12345, 2, 15, "/var/spool/vexo/job/12000/12345/12345.map"},
+        {12345, 0, 9, "/var/spool/vexo/job/12000/12345/12345.vja"},
+        {12345, 0, 10, "/var/spool/vexo/job/12000/12345/12345.acc"},
+        {12345, 0, 11, "/var/spool/vexo/job/12000/12345/12345.cb"},
+        {12345, 0, 13, "/var/spool/vexo/job/12000/12345/12345.xja"},
+        {12345, 0, 14, "/var/spool/vexo/job/12000/12345/12345.mail"},
+        {12345, 2, 5, "/var/spool/vexo/job/12000/12345/12345_2."},  // no extension
+        {12345, 2, 12, "/var/spool/vexo/job/12000/12345/12345."},   // bit 3, no extension
+        {12345, 2, 24, "/var/spool/vexo/job/12000/12345/12345."},   // bit 3 alone decides
+        {12345, 2, 0, "/var/spool/vexo/job/12000/12345/12345_2."},
+        {12345, 2, -1, "/var/spool/vexo/job/12000/12345/12345."},     // -1 has bit 3 set
+        {12345, 2, 208, "/var/spool/vexo/job/12000/12345/12345_2."},  // the host tree's class, bit 3 clear
+        {12345, 2, 108, "/var/spool/vexo/job/12000/12345/12345."},    // the user tree's class, bit 3 set
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        EXPECT_EQ(str(VxLog::joblogfile(root, r.id, r.sub, r.cls)), r.file);
+    }
+    EXPECT_EQ(str(VxLog::joblogfile(root, 12345, 1)), "/var/spool/vexo/job/12000/12345/12345_0.out");
+    EXPECT_EQ(str(VxLog::joblogfile(root, 12345, 8)), "/var/spool/vexo/job/12000/12345/12345.hst");
+    EXPECT_EQ(str(VxLog::joblogfile(root, 12345, 4, VxString("txt"))),
+              "/var/spool/vexo/job/12000/12345/12345_4.txt");
+
+    struct Text {
+        VxString got;
+        const char* want;
+    };
+    const Text texts[] = {
+        {VxLog::joblogdir(root), "/var/spool/vexo/job"},
+        {VxLog::joblogbasedir(root, 12345), "/var/spool/vexo/job/12000"},
+        {VxLog::joblogdir(root, 999), "/var/spool/vexo/job/0/999"},
+        {VxLog::pgrplogdir(root), "/var/spool/vexo/pgrp"},
+        {VxLog::pgrplogbasedir(root, -1500), "/var/spool/vexo/pgrp/-1000"},
+        {VxLog::pgrplogdir(root, 1000), "/var/spool/vexo/pgrp/1000/1000"},
+        {VxLog::hostlogdir(root), "/var/spool/vexo/host"},
+        {VxLog::hostlogdir(root, VxString("n1")), "/var/spool/vexo/host/n1"},
+        {VxLog::userlogdir(root), "/var/spool/vexo/user"},
+        {VxLog::userlogdir(root, VxString("ann")), "/var/spool/vexo/user/ann"},
+        {VxLog::hostlogfile(root, VxString("n1"), 208), "/var/spool/vexo/host/n1/n1.hst"},
+        {VxLog::hostlogfile(root, VxString("n1"), 108), "/var/spool/vexo/host/n1/n1."},
+        {VxLog::userlogfile(root, VxString("ann"), 108), "/var/spool/vexo/user/ann/ann.hst"},
+        {VxLog::userlogfile(root, VxString("ann"), 208), "/var/spool/vexo/user/ann/ann."},
+        {VxLog::joblogdir(VxString("/r/")), "/r//job"},  // the root is used as given
+    };
+    for (const Text& t : texts)
+        EXPECT_EQ(str(t.got), t.want);
+}
+
+TEST(VxLogTest, BuildersMakeEveryLevelOpenToAll) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const VxString root(dir.path().c_str());
+    ASSERT_EQ(::mkdir((dir / "job").c_str(), 0700), 0);  // an existing level is opened up too
+    VxLog::jobbuilddir(root, 12345);
+    VxLog::pgrpbuilddir(root, 7);
+    VxLog::hostbuilddir(root, VxString("node1"));
+    VxLog::userbuilddir(root, VxString("ann"));
+    for (const char* level : {"job", "job/12000", "job/12000/12345", "pgrp", "pgrp/0", "pgrp/0/7", "host",
+                              "host/node1", "user", "user/ann"}) {
+        SCOPED_TRACE(level);
+        struct stat st;
+        ASSERT_EQ(::stat((dir / level).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0777u);
+    }
+    EXPECT_TRUE(VxLog::islocal(root, 12345));
+    EXPECT_FALSE(VxLog::islocal(root, 12346));
+}
+
+TEST(VxLogTest, UnsafeHostAndUserNamesCreateNothing) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_EQ(::mkdir((dir / "root").c_str(), 0700), 0);
+    const VxString root((dir / "root").c_str());
+    const std::string names[] = {"", ".", "..", "../escape", "a/b", "/abs", std::string("n\0x", 3)};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        VxLog::hostbuilddir(root, vs(name));
+        VxLog::userbuilddir(root, vs(name));
+    }
+    // Nothing was made in the root or beside it, and the root's mode is untouched.
+    for (const char* made : {"root/host", "root/user", "escape", "root/a", "abs"}) {
+        struct stat st;
+        EXPECT_NE(::lstat((dir / made).c_str(), &st), 0) << made;
+    }
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "root").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST(VxLogTest, IsLocalForACommand) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const VxString root(dir.path().c_str());
+    VxLog::jobbuilddir(root, 42);
+    VxCommand c;
+    EXPECT_FALSE(VxLog::islocal(root, c));
+    c.workids().push(new VxWorkId(42, VxString("f1")));
+    EXPECT_FALSE(VxLog::islocal(root, c));  // work ids are not consulted
+    c.jobids().push(nullptr);
+    c.jobids().push(new VxJobId(41));
+    EXPECT_FALSE(VxLog::islocal(root, c));
+    c.jobids().push(new VxJobId(42, 3));
+    EXPECT_TRUE(VxLog::islocal(root, c));
+}
+
+TEST(VxLogTest, WorkMapReading) {
+    struct Row {
+        const char* name;
+        std::string map;
+        const char* work;
+        int sub;
+    };
+    const Row rows[] = {
+        {"plain", "5\t2\t0\tf1\n5\t3\t0\tf2\n", "f2", 3},
+        {"first line wins", "5\t2\t0\tf1\n5\t7\t0\tf1\n", "f1", 2},
+        {"crlf", "5\t2\t0\tf1\r\n5\t4\t0\tf2\r\n", "f2", 4},
+        {"cr anywhere", "5\t1\r2\t0\tf\r1\n", "f1", 12},
+        {"no final line feed", "5\t6\t0\tf1", "f1", 6},
+        {"short lines skipped", "f1\n5\tf1\n5\t1\tf1\n5\t8\t0\tf1\n", "f1", 8},
+        {"empty last field is no field", "5\t1\t0\t\n", "", -1},
+        {"empty fourth field before a fifth", "5\t1\t0\t\tx\n", "", 1},
+        {"more fields", "5\t9\t0\tf1\textra\n", "f1", 9},
+        {"case matters", "5\t1\t0\tF1\n", "f1", -1},
+        {"missing", "5\t1\t0\tf1\n", "f3", -1},
+        {"empty map", "", "f1", -1},
+        {"second field not a number", "5\tx\t0\tf1\n", "f1", 0},
+        {"huge second field clamps", "5\t99999999999\t0\tf1\n", "f1", 2147483647},
+        {"blank lines", "\n\n5\t3\t0\tf1\n", "f1", 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(_vx_log_readmap(r.map.data(), r.map.size(), VxString(r.work)), r.sub);
+        VxLogMapIndex index;
+        index[r.work];
+        index["other"];
+        _vx_log_mapindex(r.map.data(), r.map.size(), index);
+        EXPECT_EQ(index[r.work].subid, r.sub);
+        EXPECT_EQ(index[r.work].found, r.sub != -1);
+    }
+
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const VxString root(dir.path().c_str());
+    EXPECT_EQ(VxLog::readmap(root, 77, VxString("f1")), -1);  // no map file
+    VxLog::writemap(root, 77, 1, 5, VxString("f1"));          // no directory: nothing written
+    VxLog::jobbuilddir(root, 77);
+    VxLog::writemap(root, 77, 1, 5, VxString("f1"));
+    VxLog::writemap(root, 77, 2, 6, VxString("f2"));
+    VxLog::writemap(root, 77, 3, 7, VxString("f1"));
+    EXPECT_EQ(TempDir::read(dir / "job/0/77/77.map"), "77\t1\t5\tf1\n77\t2\t6\tf2\n77\t3\t7\tf1\n");
+    EXPECT_EQ(VxLog::readmap(root, 77, VxString("f1")), 1);
+    EXPECT_EQ(VxLog::readmap(root, 77, VxString("f2")), 2);
+    EXPECT_EQ(VxLog::readmap(root, 77, VxString("f9")), -1);
+}
+
+// An instance log with sections of three work items.
+const char kLog[] =
+    "preamble\n"
+    "got work: 7:frame_1 - started\n"
+    "one a\n"
+    "one b\n"
+    "got work: 8:frame_2 - started\n"
+    "two a\n"
+    "got work:9:frame_1 - started again\n"
+    "one c\n"
+    "got work: 10:frame_1 - started - ok\n"
+    "greedy\n"
+    "got work:   11:frame_3 -x\n"
+    "three a\r\n"
+    "no marker: got work: x:frame_1 - y\n"
+    "three b";
+
+std::string sections(const std::string& log, const char* name, int count) {
+    VxString out("kept:");
+    VxLogSections s;
+    s.want(VxString(name), count, out);
+    s.feed(log.data(), log.size());
+    s.finish();
+    return str(out);
+}
+
+struct SectionRow {
+    const char* name;
+    int count;
+    const char* want;
+};
+const SectionRow kSectionRows[] = {
+    {"frame_1", -1,
+     "kept:got work: 7:frame_1 - started\none a\none b\ngot work:9:frame_1 - started again\none c\n"},
+    {"frame_1", 0,
+     "kept:got work: 7:frame_1 - started\none a\none b\ngot work:9:frame_1 - started again\none c\n"},
+    {"frame_1", 2, "kept:got work: 7:frame_1 - started\none a\n"},
+    {"frame_1", 4, "kept:got work: 7:frame_1 - started\none a\none b\ngot work:9:frame_1 - started again\n"},
+    {"frame_2", -1, "kept:got work: 8:frame_2 - started\ntwo a\n"},
+    {"frame_1 - started", -1, "kept:got work: 10:frame_1 - started - ok\ngreedy\n"},
+    {"frame_3", -1, "kept:got work:   11:frame_3 -x\nthree a\r\nno marker: got work: x:frame_1 - y\nthree b"},
+    {"frame_4", -1, "kept:"},
+    {"", -1, "kept:"},
+    {"preamble", -1, "kept:"},
+};
+
+TEST(VxLogSectionsTest, Sections) {
+    const std::string log(kLog);
+    for (const SectionRow& r : kSectionRows) {
+        SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.count));
+        EXPECT_EQ(sections(log, r.name, r.count), r.want);
+        // Fed a byte at a time, the scan finds the same.
+        VxString out("kept:");
+        VxLogSections s;
+        s.want(VxString(r.name), r.count, out);
+        for (char c : log)
+            s.feed(&c, 1);
+        s.finish();
+        EXPECT_EQ(str(out), r.want);
+    }
+}
+
+TEST(VxLogSectionsTest, SeveralItemsInOnePass) {
+    VxString one, two, oneAgain, capped;
+    VxLogSections s;
+    s.want(VxString("frame_1"), -1, one);
+    s.want(VxString("frame_2"), -1, two);
+    s.want(VxString("frame_1"), -1, oneAgain);
+    s.want(VxString("frame_1"), 3, capped);
+    s.feed(kLog, sizeof kLog - 1);
+    s.finish();
+    EXPECT_EQ(str(one), sections(kLog, "frame_1", -1).substr(5));
+    EXPECT_EQ(str(two), sections(kLog, "frame_2", -1).substr(5));
+    EXPECT_EQ(str(oneAgain), str(one));
+    EXPECT_EQ(str(capped), sections(kLog, "frame_1", 3).substr(5));
+}
+
+TEST(VxLogSectionsTest, OverlongLinesStayInTheOpenSection) {
+    const std::string longLine(3 << 20, 'x');
+    const std::string log = "got work: 1:a - s\n" + longLine + "got work: 2:b - s\n" + "\nafter\n" +
+                            "got work: 3:b - s\n" + "tail";
+    EXPECT_EQ(sections(log, "a", -1), "kept:got work: 1:a - s\n" + longLine + "got work: 2:b - s\n\nafter\n");
+    EXPECT_EQ(sections(log, "b", -1), "kept:got work: 3:b - s\ntail");
+    EXPECT_EQ(sections(log, "a", 2), "kept:got work: 1:a - s\n" + longLine + "got work: 2:b - s\n");
+}
+
+// The same extraction written with Python's re module in bytes mode, line by line over
+// the file, as the reference.
+TEST(VxLogSectionsTest, AgreesWithPythonRe) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string log(kLog);
+    const char extra[] =
+        "\ngot work: 12:\xff\xfe - bytes\nbin\0ary\ngot work: 13:tab\tname - s\nx\n"
+        "got work: 14:frame_1 -\ngot work: 15:frame_1 \t-\nend\n";
+    log.append(extra, sizeof extra - 1);
+    const std::string path = dir.write("log.out", log);
+    // Arguments: the log, then pairs of a hex-coded name and a count; writes ref<i>.txt.
+    const std::string script =
+        dir.write("ref.py",
+                  "import re, sys\n"
+                  "data = open(sys.argv[1], 'rb').read()\n"
+                  "rx = re.compile(rb'got work:\\s*\\d+:(.+)\\s+-')\n"
+                  "parts = data.split(b'\\n')\n"
+                  "lines = [p + b'\\n' for p in parts[:-1]] + ([parts[-1]] if parts[-1] else [])\n"
+                  "args = sys.argv[2:]\n"
+                  "for i in range(0, len(args), 2):\n"
+                  "    name, count = bytes.fromhex(args[i]), int(args[i + 1])\n"
+                  "    out, inside, taken = b'', False, 0\n"
+                  "    for line in lines:\n"
+                  "        m = rx.search(line)\n"
+                  "        if m: inside = m.group(1) == name\n"
+                  "        if inside:\n"
+                  "            out += line; taken += 1\n"
+                  "            if count > 0 and taken >= count: break\n"
+                  "    open('%s/ref%d.txt' % (sys.argv[1].rsplit('/', 1)[0], i // 2), 'wb').write(out)\n");
+    struct Case {
+        std::string name;
+        int count;
+    };
+    std::vector<Case> cases;
+    for (const char* name :
+         {"frame_1", "frame_2", "frame_3", "frame_1 - started", "\xff\xfe", "tab\tname", "x"})
+        for (int count : {-1, 1, 3})
+            cases.push_back({name, count});
+    std::string command = "python3 '" + script + "' '" + path + "'";
+    for (const Case& c : cases) {
+        command += " '";
+        for (unsigned char b : c.name) {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%02x", b);
+            command += hex;
+        }
+        command += "' " + std::to_string(c.count);
+    }
+    if (std::system((command + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "python3 is not available";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name + " " + std::to_string(cases[i].count));
+        const std::string want = TempDir::read(dir / ("ref" + std::to_string(i) + ".txt"));
+        VxLog got;
+        EXPECT_EQ(got.loaddata(vs(path), vs(cases[i].name), 5, cases[i].count),
+                  static_cast<int>(want.size()));
+        EXPECT_EQ(str(got.data()), want);
+        EXPECT_EQ(got.pos(), 5);
+        EXPECT_EQ(got.fullsize(), static_cast<long long>(log.size()));
+    }
+}
+
+TEST(VxLogTest, ConstructorsReadTheTree) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const VxString root(dir.path().c_str());
+    VxLog::jobbuilddir(root, 12345);
+    dir.write("job/12000/12345/12345_0.out", "zero out");
+    dir.write("job/12000/12345/12345_2.out", std::string(kLog));
+    VxLog::writemap(root, 12345, 2, 0, VxString("frame_2"));
+
+    const VxLog whole(root, 12345, -1, 1, 0, -1);
+    EXPECT_EQ(whole.subid(), 0);
+    EXPECT_EQ(whole.jobid(), 12345);
+    EXPECT_EQ(whole.cls(), 1);
+    EXPECT_EQ(str(whole.data()), "zero out");
+    EXPECT_EQ(whole.fullsize(), 8);
+
+    const VxLog tail(root, 12345, 0, 1, -3, -1);
+    EXPECT_EQ(str(tail.data()), "out");
+    EXPECT_EQ(tail.pos(), -3);
+    const VxLog range(root, 12345, 0, 1, 1, 3);
+    EXPECT_EQ(str(range.data()), "ero");
+
+    const VxLog section(root, 12345, VxString("frame_2"), 1, 4, -1);
+    EXPECT_EQ(section.subid(), 2);
+    EXPECT_EQ(str(section.workname()), "frame_2");
+    EXPECT_EQ(str(section.data()), "got work: 8:frame_2 - started\ntwo a\n");
+    EXPECT_EQ(section.pos(), 4);
+    EXPECT_EQ(section.fullsize(), static_cast<long long>(sizeof kLog - 1));
+
+    const VxLog unmapped(root, 12345, VxString("frame_1"), 1, 0, -1);
+    EXPECT_EQ(unmapped.subid(), -1);
+    EXPECT_EQ(str(unmapped.data()), "");
+    EXPECT_EQ(unmapped.fullsize(), 0);
+
+    const VxLog missing(vs(dir / "nothing"));
+    EXPECT_EQ(str(missing.data()), "");
+    EXPECT_EQ(missing.fullsize(), 0);
+    const VxLog file(vs(dir / "job/12000/12345/12345_0.out"));
+    EXPECT_EQ(str(file.data()), "zero out");
+
+    // Loads append to what data holds.
+    VxLog appended;
+    appended.data(VxString("head:"));
+    appended.loaddata(vs(dir / "job/12000/12345/12345_0.out"), 0, 4);
+    EXPECT_EQ(str(appended.data()), "head:zero");
+}
+
+TEST(VxLogTest, APipeInTheTreeReadsAsMissing) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string fifo = dir / "12_0.out";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    // A reader that opened or waited on the pipe would hang here: no writer ever comes.
+    VxLog bytes;
+    EXPECT_EQ(bytes.loaddata(vs(fifo), 0, -1), -1);
+    VxLog section;
+    EXPECT_EQ(section.loaddata(vs(fifo), VxString("f1"), 0, -1), 0);
+    EXPECT_EQ(str(section.data()), "");
+}
+
+TEST(VxLogTest, SeparateBannerUsesTheClock) {
+    EnvGuard env;
+    env.set("TZ", "UTC");
+    tzset();
+    const int64_t now = 1700000000;  // Nov 14, 2023 22:13:20 UTC
+    _vx_time_fix_now(&now);
+    const std::string banner = str(VxLog::separate(1, 2));
+    _vx_time_fix_now(nullptr);
+    EXPECT_EQ(banner,
+              "\n=================  vexo! - retry/requeue on Nov 14, 2023 22:13:20  ===================\n\n");
+    env.unset("TZ");
+    tzset();
+}
+
+TEST(VxLogTest, UniqueFileSharesTheFileCounter) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // In a child, so the test process's own counter is left alone.
+        close(fds[0]);
+        VxFile::_file_unique = 0;
+        std::string names = str(VxLog::uniquefile());
+        names += " " + str(VxFile::uniquefile());
+        names += " " + str(VxLog::uniquefile());
+        ssize_t put = write(fds[1], names.data(), names.size());
+        _exit(put == static_cast<ssize_t>(names.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string got;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        got.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string pid = std::to_string(child);
+    EXPECT_EQ(got, "vexo" + pid + "u0.tmp vexo" + pid + "u1.tmp vexo" + pid + "u2.tmp");
+}
+
+}  // namespace
