@@ -11,10 +11,11 @@
 #include "farm/VxOption.h"
 #include "farm/VxPreference.h"
 #include "farm/VxSupe.h"
+#include "farm/VxSync.h"
 
 namespace fuzzsync {
 
-enum Kind { SupeList, DataTableList, DbRows, OptionList, Preference, KindCount };
+enum Kind { SupeList, DataTableList, DbRows, OptionList, Preference, Sync, KindCount };
 
 // A selector byte: modulo KindCount the kind, the next step the XML form.
 inline Kind kindOf(unsigned char selector) { return static_cast<Kind>(selector % KindCount); }
@@ -24,7 +25,8 @@ inline unsigned char selector(Kind kind, bool xml) {
 }
 
 inline const char* name(Kind kind) {
-    static const char* const names[KindCount] = {"supes", "tables", "dbrows", "options", "preference"};
+    static const char* const names[KindCount] = {"supes",   "tables",     "dbrows",
+                                                 "options", "preference", "sync"};
     return names[kind];
 }
 
@@ -34,12 +36,13 @@ inline std::unique_ptr<VxPack> make(Kind kind) {
     case DataTableList: return std::make_unique<VxDataTableList>();
     case DbRows: return std::make_unique<VxDbRows>();
     case OptionList: return std::make_unique<VxOptionList>();
-    default: return std::make_unique<VxPreference>();
+    case Preference: return std::make_unique<VxPreference>();
+    default: return std::make_unique<VxSync>();
     }
 }
 
 // Records holding hashes write their entries in slot order, which a decode may change.
-inline bool hashed(Kind kind) { return kind == DataTableList; }
+inline bool hashed(Kind kind) { return kind == DataTableList || kind == Sync; }
 
 }  // namespace fuzzsync
 

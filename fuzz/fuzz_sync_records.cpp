@@ -1,9 +1,11 @@
 // Decodes arbitrary bytes as one of the records a supervisor answers with (supervisor
-// lists, data tables, database rows, options, preferences), in the binary or the XML
-// form. What was read is packed, read back and packed again; records without hashes
-// must give the same bytes each time, records with hashes as many. Tables are also
-// copied into fresh ones, which must pack exactly as their source (a copy keeps the
-// hashes' layout), and their labels and cells are read as a caller would.
+// lists, data tables, database rows, options, preferences, synchronisation bundles), in
+// the binary or the XML form. What was read is packed, read back and packed again;
+// records without hashes must give the same bytes each time, records with hashes as
+// many. Tables and bundles are also copied into fresh ones: a table copy packs exactly
+// as its source (a copy keeps the hashes' layout), a bundle copy to as many bytes (a
+// job copy leaves some of a job's aggregates as they were). Tables' labels and cells
+// are read as a caller would.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,8 @@ std::unique_ptr<VxPack> copied(fuzzsync::Kind kind, VxPack& r) {
     std::unique_ptr<VxPack> c = fuzzsync::make(kind);
     if (kind == fuzzsync::DataTableList) {
         static_cast<VxDataTableList&>(*c).copy(static_cast<VxDataTableList&>(r));
+    } else if (kind == fuzzsync::Sync) {
+        static_cast<VxSync&>(*c).copy(static_cast<VxSync&>(r));
     }
     return c;
 }
@@ -60,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind == DataTableList) {
         check(packed(*copied(kind, *r)) == first);
         useTables(static_cast<VxDataTableList&>(*r));
+    } else if (kind == Sync) {
+        check(packed(*copied(kind, *r)).size() == first.size());
     }
 
     std::unique_ptr<VxPack> again = make(kind);

@@ -338,7 +338,9 @@ void syncSeeds() {
     for (int i = 0; i < 3; ++i)
         options.push(new VxOption(i, VxString("option")));
     VxPreference preference = syncPreference(1);
-    VxPack* records[KindCount] = {&supes, &tables, &rows, &options, &preference};
+    VxSync sync;
+    fillSync(sync);
+    VxPack* records[KindCount] = {&supes, &tables, &rows, &options, &preference, &sync};
     for (int k = 0; k < KindCount; ++k) {
         for (bool xml : {false, true}) {
             const Kind kind = static_cast<Kind>(k);
