@@ -3,9 +3,8 @@
 // the binary or the XML form. What was read is packed, read back and packed again;
 // records without hashes must give the same bytes each time, records with hashes as
 // many. Tables and bundles are also copied into fresh ones: a table copy packs exactly
-// as its source (a copy keeps the hashes' layout), a bundle copy to as many bytes (a
-// job copy leaves some of a job's aggregates as they were). Tables' labels and cells
-// are read as a caller would.
+// as its source (a copy keeps the hashes' layout), a bundle copy to as many bytes. Tables'
+// labels and cells are read as a caller would.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,6 +48,13 @@ void useTables(VxDataTableList& tables) {
     }
 }
 
+// Packed bytes read into a fresh record, which must take them, and packed again.
+std::string repacked(fuzzsync::Kind kind, std::string bytes) {
+    std::unique_ptr<VxPack> r = fuzzsync::make(kind);
+    check(fuzzrecords::read(*r, bytes, false) == 0);
+    return packed(*r);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,17 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(packed(*copied(kind, *r)) == first);
         useTables(static_cast<VxDataTableList&>(*r));
     } else if (kind == Sync) {
-        check(packed(*copied(kind, *r)).size() == first.size());
+        // A configuration section read without its key order takes its keys' order when
+        // copied; once that is settled, a copy writes as many bytes as its source.
+        VxConfigList& configs = static_cast<VxSync&>(*r).hostconfigs();
+        for (int i = 0; i < configs.length(); ++i) {
+            VxConfig settled;
+            settled.copy(*configs.get(i));
+            configs.get(i)->copy(settled);
+        }
+        check(packed(*copied(kind, *r)).size() == packed(*r).size());
     }
 
-    std::unique_ptr<VxPack> again = make(kind);
-    std::string in = first;
-    check(again->unpack(&in[0], static_cast<int>(in.size())) == 0);
-    const std::string second = packed(*again);
-    std::unique_ptr<VxPack> third = make(kind);
-    in = second;
-    check(third->unpack(&in[0], static_cast<int>(in.size())) == 0);
-    const std::string last = packed(*third);
+    const std::string second = repacked(kind, first);
+    const std::string last = repacked(kind, second);
 
     if (hashed(kind)) {
         check(second.size() == first.size() && last.size() == first.size());
