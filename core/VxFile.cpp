@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <climits>
+#include <vector>
 
 #include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
@@ -53,8 +54,8 @@ int writeFile(const VxString& path, int flags, const VxString& text) {
 
 }  // namespace
 
-int VxFile::openForReading(const VxString& path) {
-    int fd = ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int VxFile::openForReading(const VxString& path, bool follow) {
+    int fd = ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) return -1;
     // Judged on the open descriptor, so a path swapped for a pipe or a device after an
     // earlier test is not read.
@@ -64,6 +65,23 @@ int VxFile::openForReading(const VxString& path) {
         return -1;
     }
     return fd;
+}
+
+bool VxFile::stream(const VxString& path, bool follow, const std::function<bool(const char*, size_t)>& feed) {
+    int fd = openForReading(path, follow);
+    if (fd < 0) return false;
+    struct stat st;
+    long long left = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    std::vector<char> buffer(kChunk);
+    while (left > 0) {
+        size_t want = left < kChunk ? static_cast<size_t>(left) : static_cast<size_t>(kChunk);
+        ssize_t got = readSome(fd, buffer.data(), want);
+        if (got <= 0) break;
+        left -= got;
+        if (!feed(buffer.data(), static_cast<size_t>(got))) break;
+    }
+    ::close(fd);
+    return true;
 }
 
 int VxFile::type() { return vxtype::VxFile; }

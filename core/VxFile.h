@@ -1,6 +1,9 @@
 #ifndef VX_CORE_VXFILE_H
 #define VX_CORE_VXFILE_H
 
+#include <cstddef>
+#include <functional>
+
 #include "core/VxContainer.h"
 #include "core/VxList.h"
 #include "core/VxPack.h"
@@ -75,7 +78,14 @@ public:
     // path cannot be opened or what was opened is no regular file (judged by fstat on the
     // descriptor, so a pipe or device put in place of a file in a shared tree is never
     // read or waited on). The caller closes it.
-    static int openForReading(const VxString& path);
+    // Without follow, a symbolic link in the last component is refused as well (for files
+    // in trees that everyone may write to).
+    static int openForReading(const VxString& path, bool follow = true);
+    // Hands the file's bytes to feed piece by piece, no further than the size the file
+    // had when opened (a file that keeps growing ends there), until feed returns false.
+    // False, with nothing fed, when openForReading(path, follow) fails.
+    static bool stream(const VxString& path, bool follow,
+                       const std::function<bool(const char*, size_t)>& feed);
     static VxString filename(const VxString& path);  // after the last "/"
     static VxString dirbase(const VxString& path);   // before the last "/"
     // "vexo<pid>u<n>.tmp" with a per-process counter n; not checked against the disk.

@@ -1,9 +1,5 @@
 #include "job/VxLogSections.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -124,21 +120,12 @@ void VxLogSections::finish() {
 }
 
 bool VxLogSections::read(const VxString& path) {
-    const int fd = VxFile::openForReading(path);
-    if (fd < 0) return false;
-    struct stat st;
-    long long left = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
-    static constexpr size_t kChunk = 64 * 1024;
-    std::vector<char> buffer(kChunk);
-    while (left > 0 && !complete()) {
-        const size_t want = left < static_cast<long long>(kChunk) ? static_cast<size_t>(left) : kChunk;
-        const ssize_t got = ::read(fd, buffer.data(), want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        feed(buffer.data(), static_cast<size_t>(got));
-        left -= got;
-    }
-    ::close(fd);
+    const bool opened = VxFile::stream(path, true, [this](const char* p, size_t n) {
+        if (complete()) return false;
+        feed(p, n);
+        return !complete();
+    });
+    if (!opened) return false;
     finish();
     return true;
 }

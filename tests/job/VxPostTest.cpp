@@ -83,13 +83,7 @@ TEST(VxPostTest, RecordForms) {
     list.pushOwned(new VxPost(p));
     for (bool xml : {false, true}) {
         VxPostList back;
-        if (xml) {
-            list.packXML();
-            ASSERT_EQ(readXML(back, std::string(list.packContents(), static_cast<size_t>(list.packSize()))),
-                      0);
-        } else {
-            ASSERT_EQ(readPacked(back, packedBytes(list)), 0);
-        }
+        ASSERT_EQ(readBack(list, back, xml), 0);
         ASSERT_EQ(back.length(), 1);
         EXPECT_EQ(str(back.get(0)->callback().code()), "10.1.2.3:5000");
         EXPECT_EQ(back.get(0)->id(), 8);

@@ -26,4 +26,12 @@ inline int readXML(VxPack& r, const std::string& xml) {
     return r.unpackXML(&doc[0], static_cast<int>(doc.size()));
 }
 
+// Writes from in one form (XML when xml is set) and decodes that into into; returns the
+// decoder's result.
+inline int readBack(VxPack& from, VxPack& into, bool xml) {
+    if (!xml) return readPacked(into, packedBytes(from));
+    from.packXML();
+    return readXML(into, std::string(from.packContents(), static_cast<size_t>(from.packSize())));
+}
+
 #endif

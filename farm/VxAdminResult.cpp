@@ -1,0 +1,16 @@
+#include "farm/VxAdminResult.h"
+
+#include "core/VxFieldTable.h"
+#include "core/VxTypeCodes.h"
+
+VxAdminResult::~VxAdminResult() = default;
+
+int VxAdminResult::type() { return vxtype::VxAdminResult; }
+
+VxString VxAdminResult::typeXML() { return VxString(vxxml::VxAdminResult); }
+
+const VxFieldTable& VxAdminResult::fieldTable() const {
+    static const VxFieldTable table(VxResult::fieldTable(),
+                                    {vxfield<&VxAdminResult::_userlist>(5, "user_list")});
+    return table;
+}
