@@ -24,7 +24,9 @@
 #include "core/VxStringList.h"
 #include "core/VxTime.h"
 #include "fuzz/FuzzRecords.h"
+#include "fuzz/FuzzSyncRecords.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/SyncFixtures.h"
 #include "tests/support/TestContainers.h"
 #include "tests/support/TestRecord.h"
 
@@ -321,6 +323,42 @@ void textSeeds() {
          std::string(1, 0) + "(a+)+$" + std::string(1, '\0') + std::string(40, 'a') + "!");
 }
 
+// The supervisor's answer records, each in both forms, and a few table operations.
+void syncSeeds() {
+    using namespace fuzzsync;
+    VxSupeList supes;
+    supes.push(new VxSupe(syncSupe()));
+    supes.push(new VxSupe());
+    VxDataTableList tables;
+    tables.push(new VxDataTable(syncTable()));
+    tables.push(new VxDataTable());
+    VxDbRows rows;
+    fillSyncRows(rows);
+    VxOptionList options;
+    for (int i = 0; i < 3; ++i)
+        options.push(new VxOption(i, VxString("option")));
+    VxPreference preference = syncPreference(1);
+    VxSync sync;
+    fillSync(sync);
+    VxPack* records[KindCount] = {&supes, &tables, &rows, &options, &preference, &sync};
+    for (int k = 0; k < KindCount; ++k) {
+        for (bool xml : {false, true}) {
+            const Kind kind = static_cast<Kind>(k);
+            seed("fuzz_sync_records", std::string(name(kind)) + (xml ? "-xml" : "-binary"),
+                 std::string(1, static_cast<char>(selector(kind, xml))) +
+                     fuzzrecords::written(*records[k], xml));
+        }
+    }
+    // Writes of "7" and "x" to two cells, then additions of 5, INT_MAX and -1 to them.
+    seed("fuzz_data_table_ops", "writes-and-adds",
+         std::string("\x12\x01"
+                     "7"
+                     "\x34\x01"
+                     "x",
+                     6) +
+             "\x13" + be32(5) + "\x35" + be32(0x7fffffff) + "\x13" + be32(0xffffffff));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -335,5 +373,6 @@ int main(int argc, char** argv) {
     frameSeeds();
     packageSeeds();
     textSeeds();
+    syncSeeds();
     return 0;
 }
