@@ -19,11 +19,15 @@
 #include "farm/VxAdminOrder.h"
 #include "farm/VxAdminResult.h"
 #include "farm/VxBumpCommand.h"
+#include "farm/VxDataTable.h"
+#include "farm/VxDbField.h"
 #include "farm/VxDuty.h"
 #include "farm/VxHost.h"
 #include "farm/VxModifyCommand.h"
 #include "farm/VxOperation.h"
+#include "farm/VxOption.h"
 #include "farm/VxOrder.h"
+#include "farm/VxPreference.h"
 #include "farm/VxPropertyHash.h"
 #include "farm/VxPropertyList.h"
 #include "farm/VxQuery.h"
@@ -31,6 +35,9 @@
 #include "farm/VxResourceHash.h"
 #include "farm/VxResourceList.h"
 #include "farm/VxResult.h"
+#include "farm/VxSupe.h"
+#include "farm/VxSync.h"
+#include "job/VxAssignment.h"
 #include "job/VxCallbackId.h"
 #include "job/VxCallbackList.h"
 #include "job/VxCommand.h"
@@ -144,6 +151,18 @@ const Row rows[] = {
     {vxtype::VxAdminResult, create<VxAdminResult>},
     {vxtype::VxWorkIdList, create<VxWorkIdList>},
     {vxtype::VxCallbackIdList, create<VxCallbackIdList>},
+    {vxtype::VxAssignment, create<VxAssignment>},
+    {vxtype::VxAssignmentList, create<VxAssignmentList>},
+    {vxtype::VxDataTable, create<VxDataTable>},
+    {vxtype::VxDataTableList, create<VxDataTableList>},
+    {vxtype::VxOptionList, create<VxOptionList>},
+    {vxtype::VxDbField, create<VxDbField>},
+    {vxtype::VxDbRow, create<VxDbRow>},
+    {vxtype::VxDbRows, create<VxDbRows>},
+    {vxtype::VxPreference, create<VxPreference>},
+    {vxtype::VxSync, create<VxSync>},
+    {vxtype::VxSupe, create<VxSupe>},
+    {vxtype::VxSupeList, create<VxSupeList>},
 };
 
 const Row* find(int classnumber) {

@@ -300,23 +300,20 @@ const std::set<int> allClasses = {
     50,  51, 52, 55, 56,  59,  105, 119, 120, 121, 130, 133, 134, 152, 153, 155, 170, 175, 176, 197,
     200, 9,  12, 63, 64,  181, 11,  28,  67,  93,  94,  91,  92,  21,  24,  38,  39,  169, 189, 190,
     30,  48, 60, 69, 132, 198, 188, 95,  96,  54,  201, 202, 203, 204, 171, 172, 173, 62};
-// Of those, the records not built yet; each moves into the factory's table when it lands.
-const std::set<int> notYetBuilt = {25, 26, 38, 39, 54, 201, 202, 203, 204, 171, 172, 173};
 
 TEST(VxMessage, TheFactoryMakesExactlyItsClasses) {
     ASSERT_EQ(allClasses.size(), 78u);
     std::vector<int> numbers = vxfactory::numbers();
     std::set<int> table(numbers.begin(), numbers.end());
     EXPECT_EQ(table.size(), numbers.size());  // no number twice
-    for (int n : notYetBuilt)
-        EXPECT_EQ(allClasses.count(n), 1u) << n;
+    EXPECT_EQ(table, allClasses);
     std::vector<int> probe = {INT_MIN, -1, 0,  2,   3,   6,   7,   8,      13,     20,
                               22,      65, 71, 113, 177, 199, 205, 200000, INT_MAX};
     for (int n = 0; n <= 210; ++n)
         probe.push_back(n);
     LogCapture log;
     for (int n : probe) {
-        const bool expected = allClasses.count(n) == 1 && notYetBuilt.count(n) == 0;
+        const bool expected = allClasses.count(n) == 1;
         EXPECT_EQ(vxfactory::registered(n), expected) << n;
         VxPack* record = VxMessage::mapobj(n);
         EXPECT_EQ(record != nullptr, expected) << n;
