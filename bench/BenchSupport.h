@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstdio>
@@ -73,5 +74,27 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// zlib's one-call compress() of the n bytes at p once per iteration, into a buffer made
+// beforehand: the cost that record and frame work is weighed against.
+inline void benchCompress(benchmark::State& state, const void* p, size_t n) {
+    std::vector<Bytef> out(compressBound(n));
+    for (auto _ : state) {
+        uLongf size = out.size();
+        int rc = compress(out.data(), &size, static_cast<const Bytef*>(p), n);
+        benchmark::DoNotOptimize(rc);
+    }
+}
+
+// zlib's uncompress() of the zn compressed bytes at z, restoring n bytes, once per
+// iteration into a buffer made beforehand.
+inline void benchUncompress(benchmark::State& state, const void* z, size_t zn, size_t n) {
+    std::vector<Bytef> out(n);
+    for (auto _ : state) {
+        uLongf size = out.size();
+        int rc = uncompress(out.data(), &size, static_cast<const Bytef*>(z), zn);
+        benchmark::DoNotOptimize(rc);
+    }
+}
 
 #endif

@@ -370,24 +370,13 @@ void BM_Unpack(benchmark::State& state) {
 // zlib on the table-driven record's bytes (the hand-written record's are the same).
 void BM_Compress(benchmark::State& state) {
     Data<BenchJobTable>& d = data<BenchJobTable>(static_cast<int>(state.range(0)));
-    std::vector<Bytef> out(compressBound(d.packed.size()));
-    for (auto _ : state) {
-        uLongf size = out.size();
-        int rc =
-            compress(out.data(), &size, reinterpret_cast<const Bytef*>(d.packed.data()), d.packed.size());
-        benchmark::DoNotOptimize(rc);
-    }
+    benchCompress(state, d.packed.data(), d.packed.size());
     setCounters(state, d);
 }
 
 void BM_Uncompress(benchmark::State& state) {
     Data<BenchJobTable>& d = data<BenchJobTable>(static_cast<int>(state.range(0)));
-    std::vector<Bytef> out(d.packed.size());
-    for (auto _ : state) {
-        uLongf size = out.size();
-        int rc = uncompress(out.data(), &size, d.deflated.data(), d.deflated.size());
-        benchmark::DoNotOptimize(rc);
-    }
+    benchUncompress(state, d.deflated.data(), d.deflated.size(), d.packed.size());
     setCounters(state, d);
 }
 

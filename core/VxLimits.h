@@ -102,6 +102,16 @@ inline constexpr long long ConfigReferences = 1000000;
 inline constexpr long long ConfigExpandBytes = 64LL << 20;
 inline constexpr int ConfigReferenceDepth = 64;
 
+// Most bytes one raw TCP read gathers. A raw read takes whatever the peer sends until it
+// pauses, so a peer that never pauses would otherwise grow the buffer without end; real
+// raw exchanges are small texts.
+inline constexpr long long RawReadBytes = 1LL << 30;
+
+// Longest one TCP frame send or receive, or one raw send, may take in all, in seconds
+// (at least the connection's own time-out). Each step waits a bounded time, but a peer
+// that moves a byte per step would otherwise keep one frame going for ever.
+inline constexpr int FrameSeconds = 600;
+
 // Longest line of an instance log that the section reader holds whole to test it for a
 // work item's marker. Logs may be gigabytes with lines of any length, and a line must be
 // whole to be matched; marker lines are a few hundred bytes, so a longer line is taken

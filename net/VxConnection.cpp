@@ -1,0 +1,689 @@
+#include "net/VxConnection.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "core/VxDebug.h"
+#include "core/VxLimits.h"
+#include "core/VxTypeCodes.h"
+#include "net/VxConnectionTesting.h"
+#include "net/VxFrame.h"
+
+int VxConnection::_udpid = 17;
+int VxConnection::_tcpid = 6;
+unsigned VxConnection::_assignid = 1;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+VxAddress g_broadcast(static_cast<int>(vxframe::BroadcastAddress));
+long long g_frameMs = -1;
+long long g_rawCap = -1;
+
+long long frameMs() { return g_frameMs >= 0 ? g_frameMs : vxlimit::FrameSeconds * 1000LL; }
+long long rawCap() { return g_rawCap >= 0 ? g_rawCap : vxlimit::RawReadBytes; }
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Waits as checkpoint does: 0 ready, 1 time ran out, -1 the wait failed (err holds
+// errno). Interrupted waits resume with the time left; poll has no limit on descriptor
+// numbers, unlike a select set.
+int waitFor(int sock, int ms, int mode, int& err) {
+    err = 0;
+    if (ms < 0) return 1;
+    pollfd p;
+    p.fd = sock;
+    p.events = mode == 1 ? POLLIN : POLLOUT;
+    p.revents = 0;
+    const long long end = nowMs() + ms;
+    for (;;) {
+        long long left = end - nowMs();
+        if (left < 0) left = 0;
+        int rc = poll(&p, 1, static_cast<int>(left));
+        if (rc > 0) {
+            if (p.revents & POLLNVAL) {
+                err = EBADF;
+                errno = EBADF;
+                return -1;
+            }
+            return 0;  // readable, writable, or an error or hang-up the next call reports
+        }
+        if (rc == 0) return 1;
+        if (errno != EINTR) {
+            err = errno;
+            return -1;
+        }
+        if (nowMs() >= end) return 1;
+    }
+}
+
+// A frame step: waits at most step milliseconds, never past the frame's deadline.
+// True when the socket is ready.
+bool stepReady(int sock, int step, long long deadline, int mode) {
+    long long left = deadline - nowMs();
+    if (left <= 0) return false;
+    return checkpoint(sock, static_cast<int>(left < step ? left : step), mode) == 0;
+}
+
+// One send or recv, resumed after a signal. Writes never raise SIGPIPE, whatever the
+// host program did with the signal; both leave the socket in blocking mode.
+ssize_t writeSome(int sock, const char* p, size_t n) {
+    for (;;) {
+        ssize_t rc = ::send(sock, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (rc >= 0 || errno != EINTR) return rc;
+    }
+}
+
+ssize_t readSome(int sock, char* p, size_t n) {
+    for (;;) {
+        ssize_t rc = ::recv(sock, p, n, MSG_DONTWAIT);
+        if (rc >= 0 || errno != EINTR) return rc;
+    }
+}
+
+bool wouldBlock(ssize_t rc) { return rc < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
+
+// Moves the filled bytes of buf into a new buffer of size bytes. Without memory for it,
+// buf is released and the result is false.
+bool regrow(char*& buf, size_t filled, size_t size) {
+    char* grown = new (std::nothrow) char[size];
+    if (grown != nullptr) std::memcpy(grown, buf, filled);
+    delete[] buf;
+    buf = grown;
+    return grown != nullptr;
+}
+
+sockaddr_in socketAddress(const VxAddress& a, int port) {
+    sockaddr_in sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(static_cast<uint32_t>(a.value()));
+    return sa;
+}
+
+}  // namespace
+
+void _vx_connection_broadcast(const VxAddress* address) {
+    g_broadcast = address != nullptr ? *address : VxAddress(static_cast<int>(vxframe::BroadcastAddress));
+}
+
+void _vx_connection_frame_ms(long long ms) { g_frameMs = ms; }
+
+void _vx_connection_raw_cap(long long bytes) { g_rawCap = bytes; }
+
+int checkpoint(int sock, int ms, int mode) {
+    int err;
+    int rc = waitFor(sock, ms, mode, err);
+    if (rc < 0) {
+        errno = err;
+        std::perror("select() in checkpoint()");
+    }
+    return rc == 0 ? 0 : 1;
+}
+
+void finished() {}
+
+// ---- construction ----
+
+void VxConnection::init() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        protoent* udp = getprotobyname("udp");
+        _udpid = udp != nullptr ? udp->p_proto : 17;
+        protoent* tcp = getprotobyname("tcp");
+        _tcpid = tcp != nullptr ? tcp->p_proto : 6;
+        std::signal(SIGPIPE, SIG_IGN);
+    });
+}
+
+VxAddress VxConnection::primaryaddress() { return VxAddress(); }
+
+VxConnection::VxConnection()
+    : _id(0),
+      _active(false),
+      _kind(vxtype::VxConnectionTcp),
+      _port(0),
+      _timeout(30000),
+      _version(0),
+      _sock(-1),
+      _owns(false),
+      _handled(0) {
+    init();
+    _id = static_cast<int>(_assignid++);  // wraps as unsigned
+}
+
+VxConnection::VxConnection(int sock, int kind, int timeout) : VxConnection() {
+    _sock = sock;
+    _kind = kind;
+    _timeout = timeout;
+    _active = true;
+    _owns = kind != vxtype::VxConnectionUdp;
+}
+
+VxConnection::VxConnection(const VxString& host, int port, int kind, int timeout) : VxConnection() {
+    _host = host;
+    _port = port;
+    _kind = kind;
+    _timeout = timeout;
+    if (kind == vxtype::VxConnectionTcp || kind == vxtype::VxConnectionRawTcp ||
+        kind == vxtype::VxConnectionSslTcp || kind == vxtype::VxConnectionSslRawTcp)
+        _connect();
+}
+
+VxConnection::~VxConnection() { _disconnect(); }
+
+void VxConnection::_disconnect() { release(); }
+
+int VxConnection::release() {
+    if (_active && _owns) _closeSocket();
+    _active = false;
+    return 1;
+}
+
+void VxConnection::_closeSocket() {
+    if (_sock >= 0) ::close(_sock);
+    _sock = -1;
+    _active = false;
+}
+
+VxString VxConnection::stringtype() const {
+    const char* name = vxtype::connectionKindName(_kind);
+    return VxString(name != nullptr ? name : "unknown");
+}
+
+void VxConnection::host(const VxString& text) {
+    _host = text;
+    _address.wipe();
+}
+
+void VxConnection::_fail(int number) { _error.value(number); }
+
+void VxConnection::_failText(int number, const char* name, const VxString& text) {
+    _error.value(number);
+    _error.set(VxString(name), text);
+}
+
+void VxConnection::_count(long long n) {
+    long long sum = static_cast<long long>(_handled) + n;
+    _handled = sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
+}
+
+int VxConnection::_connect() {
+    _active = false;
+    _owns = true;
+    if (_host.length() == 0) {
+        _fail(vxframe::NoHost);
+        return 0;
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, _tcpid);
+    if (fd < 0) {
+        _fail(vxframe::TcpSocketFailed);
+        return 0;
+    }
+    _sock = fd;
+    VxAddress peer;
+    if (!vxframe::resolve(_host, peer)) {
+        _fail(vxframe::NoHost);
+        _closeSocket();
+        return 0;
+    }
+    _address = peer;
+    timeval tv;
+    tv.tv_sec = _timeout / 1000;
+    tv.tv_usec = (_timeout % 1000) * 1000;
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
+        _fail(vxframe::SendTimeoutOption);
+        _closeSocket();
+        return 0;
+    }
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+        _fail(vxframe::ReceiveTimeoutOption);
+        _closeSocket();
+        return 0;
+    }
+    sockaddr_in sa = socketAddress(peer, _port);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    int connectErrno = rc == 0 ? 0 : errno;
+    fcntl(fd, F_SETFL, 0);
+    int waitRc = 1, waitErrno = 0, soError = 0;
+    if (vxframe::connectStarted(rc, connectErrno)) {
+        waitRc = waitFor(fd, _timeout, 0, waitErrno);
+        if (waitRc < 0) {
+            errno = waitErrno;
+            std::perror("select() in checkpoint()");
+        }
+        if (waitRc == 0) {
+            socklen_t len = sizeof soError;
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
+        }
+    }
+    vxframe::ConnectOutcome outcome = vxframe::connectOutcome(rc, connectErrno, waitRc, waitErrno, soError);
+    if (outcome.error == vxframe::None) {
+        _active = true;
+        return 1;
+    }
+    _fail(outcome.error);
+    VxDebug* log = vx_debug_obj();
+    log->lock();
+    log->mark() << "connect() host[" << _host << "] port[" << _port << "] " << outcome.reason << "\n";
+    log->unlock();
+    _closeSocket();
+    return 0;
+}
+
+// ---- dispatch ----
+
+int VxConnection::send(char* data, int length) {
+    switch (_kind) {
+    case vxtype::VxConnectionTcp: return sendTcp(data, length);
+    case vxtype::VxConnectionUdp: return sendUdp(data, length);
+    case vxtype::VxConnectionRawTcp: return sendRawTcp(data, length);
+    case vxtype::VxConnectionSslTcp: return sendOpenSSLTcp(data, length);
+    case vxtype::VxConnectionSslRawTcp: return sendOpenSSLRawTcp(data, length);
+    default: return 0;
+    }
+}
+
+char* VxConnection::receive(int& length) {
+    switch (_kind) {
+    case vxtype::VxConnectionTcp: return receiveTcp(length);
+    case vxtype::VxConnectionUdp: return receiveUdp(length);
+    case vxtype::VxConnectionRawTcp: return receiveRawTcp(length);
+    case vxtype::VxConnectionSslTcp: return receiveOpenSSLTcp(length);
+    case vxtype::VxConnectionSslRawTcp: return receiveOpenSSLRawTcp(length);
+    default: return nullptr;
+    }
+}
+
+// ---- TCP frames ----
+
+int VxConnection::sendTcp(char* data, int length) {
+    if (!_active) {
+        _fail(vxframe::NotActive);
+        return -1;
+    }
+    int size, err;
+    char* frame = vxframe::buildFrame(data, length, size, err);
+    if (frame == nullptr) {
+        _fail(err);
+        return -1;
+    }
+    const int step = vxframe::stepWait(_timeout);
+    const long long deadline = nowMs() + vxframe::frameDeadline(_timeout, frameMs());
+    // The header goes in three writes: version byte, compressed length, length.
+    static const struct {
+        int offset, size, error;
+    } header[] = {{0, 1, vxframe::VersionNotWritten},
+                  {1, 4, vxframe::CompressedLengthNotWritten},
+                  {5, 4, vxframe::LengthNotWritten}};
+    for (const auto& h : header) {
+        if (!stepReady(_sock, step, deadline, 0)) {
+            delete[] frame;
+            _fail(vxframe::SendTimeout);
+            return -1;
+        }
+        if (writeSome(_sock, frame + h.offset, static_cast<size_t>(h.size)) < h.size) {
+            delete[] frame;
+            _fail(h.error);
+            return -1;
+        }
+    }
+    const int z = size - vxframe::HeaderBytes;
+    int done = 0;
+    bool timedOut = false;
+    while (done < z) {
+        if (!stepReady(_sock, step, deadline, 0)) {
+            timedOut = true;
+            break;
+        }
+        ssize_t n = writeSome(_sock, frame + vxframe::HeaderBytes + done, static_cast<size_t>(z - done));
+        if (wouldBlock(n)) continue;
+        if (n < 0) break;
+        done += static_cast<int>(n);
+    }
+    finished();
+    delete[] frame;
+    if (timedOut) {
+        _fail(vxframe::SendTimeout);
+        return -1;
+    }
+    // A body cut short is a failed send: the peer cannot read the frame.
+    if (done < z) {
+        _fail(vxframe::BodyShort);
+        return -1;
+    }
+    _count(z);
+    return z;
+}
+
+char* VxConnection::receiveTcp(int& length) {
+    if (!_active) {
+        _fail(vxframe::NotActive);
+        return nullptr;
+    }
+    const int step = vxframe::stepWait(_timeout);
+    const long long deadline = nowMs() + vxframe::frameDeadline(_timeout, frameMs());
+    // One read of up to n header bytes after a wait: what the read returned, or timedOut
+    // (with the error set) when the wait ran out.
+    auto readField = [&](char* p, size_t n, bool& timedOut) -> ssize_t {
+        timedOut = false;
+        for (;;) {
+            if (!stepReady(_sock, step, deadline, 1)) {
+                _fail(vxframe::ReceiveTimeout);
+                timedOut = true;
+                return -1;
+            }
+            errno = 0;
+            ssize_t rc = readSome(_sock, p, n);
+            if (!wouldBlock(rc)) return rc;
+        }
+    };
+    unsigned char version;
+    bool timedOut;
+    ssize_t rc = readField(reinterpret_cast<char*>(&version), 1, timedOut);
+    if (timedOut) return nullptr;
+    if (rc == 0) {
+        _fail(vxframe::BlankMessage);
+        return nullptr;
+    }
+    if (rc < 0) {
+        _failText(vxframe::ReceiveFailed, "ERROR", vxframe::errorText(errno));
+        return nullptr;
+    }
+    if (vxframe::checkVersion(version) != vxframe::None) {
+        _failText(vxframe::BadVersion, "VERSION",
+                  VxString(static_cast<int>(static_cast<signed char>(version))));
+        return nullptr;
+    }
+    int lengths[2];
+    for (int i = 0; i < 2; ++i) {
+        char field[4];
+        rc = readField(field, 4, timedOut);
+        if (timedOut) return nullptr;
+        if (rc != 4) {
+            _failText(vxframe::LengthNotRead, "ERROR", vxframe::errorText(rc < 0 ? errno : 0));
+            return nullptr;
+        }
+        lengths[i] = _rc_int32(field);
+        if (lengths[i] <= 0) {
+            _fail(vxframe::NoData);
+            return nullptr;
+        }
+    }
+    const int z = lengths[0], l = lengths[1];
+    int err = vxframe::checkLengths(z, l);
+    if (err != vxframe::None) {
+        _fail(err);
+        return nullptr;
+    }
+    // The body buffer grows with the bytes that come, never past z.
+    size_t capacity = vxframe::bodyCapacity(0, static_cast<size_t>(z));
+    char* body = new (std::nothrow) char[capacity];
+    if (body == nullptr) {
+        _fail(vxframe::NoMemory);
+        return nullptr;
+    }
+    size_t filled = 0;
+    bool stalled = false;
+    while (filled < static_cast<size_t>(z)) {
+        if (!stepReady(_sock, step, deadline, 1)) {
+            stalled = true;
+            break;
+        }
+        if (filled == capacity) {
+            capacity = vxframe::bodyCapacity(capacity, static_cast<size_t>(z));
+            if (!regrow(body, filled, capacity)) {
+                _fail(vxframe::NoMemory);
+                return nullptr;
+            }
+        }
+        ssize_t n = readSome(_sock, body + filled, capacity - filled);
+        if (wouldBlock(n)) continue;
+        if (n <= 0) break;
+        filled += static_cast<size_t>(n);
+    }
+    finished();
+    if (stalled) {
+        delete[] body;
+        _fail(vxframe::ReceiveTimeout);
+        return nullptr;
+    }
+    if (filled < static_cast<size_t>(z)) {
+        delete[] body;
+        _fail(vxframe::BodyShort);
+        return nullptr;
+    }
+    char* out = vxframe::restoreBody(body, z, l, err);
+    delete[] body;
+    if (out == nullptr) {
+        _fail(err);
+        return nullptr;
+    }
+    length = l;
+    _count(l);
+    return out;
+}
+
+// ---- raw TCP ----
+
+int VxConnection::sendRawTcp(char* data, int length) {
+    if (!_active) {
+        _fail(vxframe::NotActive);
+        return -1;
+    }
+    const int step = vxframe::rawSendWait(_timeout);
+    const long long deadline = nowMs() + vxframe::frameDeadline(_timeout, frameMs());
+    int done = 0;
+    while (done < length) {
+        if (!stepReady(_sock, step, deadline, 0)) {
+            _fail(vxframe::RawSendTimeout);
+            return -1;
+        }
+        ssize_t n = writeSome(_sock, data + done, static_cast<size_t>(length - done));
+        if (wouldBlock(n)) continue;
+        if (n < 0) break;
+        done += static_cast<int>(n);
+    }
+    finished();
+    _count(done);
+    return done;
+}
+
+char* VxConnection::receiveRawTcp(int& length) {
+    if (!_active) {
+        _fail(vxframe::NotActive);
+        return nullptr;
+    }
+    size_t capacity = vxframe::RawChunkBytes;
+    char* buf = new (std::nothrow) char[capacity];
+    if (buf == nullptr) {
+        _fail(vxframe::NoMemory);
+        return nullptr;
+    }
+    const size_t cap = static_cast<size_t>(rawCap());
+    size_t filled = 0;
+    int wait = _timeout;  // the first wait; later ones only look
+    for (;;) {
+        int err;
+        int w = waitFor(_sock, wait, 1, err);
+        if (w < 0) {
+            errno = err;
+            std::perror("VxConnection::receiveRawTcp(): select()");
+        }
+        if (w != 0) break;
+        wait = 0;
+        if (filled >= cap) {
+            // Full: more bytes waiting means a read without end.
+            char c;
+            ssize_t more = ::recv(_sock, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (more > 0) {
+                delete[] buf;
+                _fail(vxframe::NoMemory);
+                return nullptr;
+            }
+            break;
+        }
+        size_t want = cap - filled < static_cast<size_t>(vxframe::RawChunkBytes) ? cap - filled
+                                                                                 : vxframe::RawChunkBytes;
+        if (capacity - filled < want) {
+            capacity = 2 * capacity < cap ? 2 * capacity : cap;
+            if (!regrow(buf, filled, capacity)) {
+                _fail(vxframe::NoMemory);
+                return nullptr;
+            }
+        }
+        ssize_t n = readSome(_sock, buf + filled, want);
+        if (wouldBlock(n)) continue;
+        if (n <= 0) break;
+        filled += static_cast<size_t>(n);
+    }
+    finished();
+    length = static_cast<int>(filled);
+    _count(static_cast<long long>(filled));
+    return buf;
+}
+
+// ---- UDP ----
+
+bool VxConnection::_udpSocket() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, _udpid);
+    if (fd < 0) {
+        _fail(vxframe::UdpSocketFailed);
+        return false;
+    }
+    _sock = fd;
+    _active = true;
+    _owns = true;
+    return true;
+}
+
+int VxConnection::sendUdp(char* data, int length) {
+    size_t size;
+    int err;
+    char* datagram = vxframe::buildDatagram(data, length, size, err);
+    if (datagram == nullptr) {
+        if (err == vxframe::UdpSendFailed) {
+            _failText(err, "ERROR", vxframe::errorText(EMSGSIZE));
+        } else {
+            _fail(err);
+        }
+        return 0;
+    }
+    if (_sock < 0) {
+        if (!_udpSocket()) {
+            delete[] datagram;
+            return 0;
+        }
+        if (_host.length() == 0) {
+            int on = 1;
+            setsockopt(_sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        }
+        sockaddr_in any = socketAddress(VxAddress(0), 0);
+        if (::bind(_sock, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0)
+            _failText(vxframe::UdpBindFailed, "ERROR", vxframe::errorText(errno));
+    }
+    VxAddress dest;
+    err = vxframe::udpDestination(_host, _address, vxframe::resolve, g_broadcast, dest);
+    if (err != vxframe::None) {
+        delete[] datagram;
+        _fail(err);
+        if (_owns) _closeSocket();
+        return 0;
+    }
+    _address = dest;
+    sockaddr_in to = socketAddress(dest, _port);
+    ssize_t sent;
+    do {
+        sent = ::sendto(_sock, datagram, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    } while (sent < 0 && errno == EINTR);
+    delete[] datagram;
+    if (sent < 0) {
+        _failText(vxframe::UdpSendFailed, "ERROR", vxframe::errorText(errno));
+        return 0;
+    }
+    _count(length);
+    return length;
+}
+
+char* VxConnection::receiveUdp(int& length) {
+    char* buf = new (std::nothrow) char[vxframe::DatagramBufferBytes];
+    if (buf == nullptr) {
+        _fail(vxframe::UdpNoMemory);
+        return nullptr;
+    }
+    if (_sock < 0 && !_udpSocket()) {
+        delete[] buf;
+        return nullptr;
+    }
+    if (checkpoint(_sock, _timeout, 1) != 0) {
+        delete[] buf;
+        _fail(vxframe::UdpTimeout);
+        return nullptr;
+    }
+    sockaddr_in from;
+    socklen_t fromLen;
+    ssize_t n;
+    do {
+        fromLen = sizeof from;
+        std::memset(&from, 0, sizeof from);
+        n = ::recvfrom(_sock, buf, vxframe::DatagramBufferBytes, 0, reinterpret_cast<sockaddr*>(&from),
+                       &fromLen);
+    } while (n < 0 && errno == EINTR);
+    if (_owns) finished();
+    if (n < 0) {
+        delete[] buf;
+        _fail(vxframe::UdpReceiveFailed);
+        return nullptr;
+    }
+    int err, version;
+    char* out = vxframe::readDatagram(buf, static_cast<size_t>(n), length, err, version);
+    delete[] buf;
+    if (out == nullptr) {
+        if (err == vxframe::UdpBadVersion) {
+            _failText(err, "VERSION", VxString(version));
+        } else {
+            _fail(err);
+        }
+        return nullptr;
+    }
+    // A reply sent through this connection goes back to the sender.
+    _address = VxAddress(static_cast<int>(ntohl(from.sin_addr.s_addr)));
+    _port = ntohs(from.sin_port);
+    _count(length);
+    return out;
+}
+
+// ---- kinds without a transfer of their own ----
+
+int VxConnection::sendOpenSSLTcp(char*, int) { return 0; }
+
+int VxConnection::sendOpenSSLRawTcp(char*, int) { return 0; }
+
+char* VxConnection::receiveOpenSSLTcp(int&) {
+    if (!_active) _fail(vxframe::NotActive);
+    return nullptr;
+}
+
+char* VxConnection::receiveOpenSSLRawTcp(int&) {
+    if (!_active) _fail(vxframe::NotActive);
+    return nullptr;
+}

@@ -1,0 +1,512 @@
+#include "net/VxConnection.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/VxPack.h"
+#include "net/VxConnectionTesting.h"
+#include "net/VxFrame.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/LargestArray.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Loopback.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string received(VxConnection& c, int& length) {
+    char* p = c.receive(length);
+    std::string out = p != nullptr ? std::string(p, static_cast<size_t>(length)) : std::string("<none>");
+    delete[] p;
+    return out;
+}
+
+// Restores the frame deadline and raw cap after a test that lowers them.
+struct SeamGuard {
+    ~SeamGuard() {
+        _vx_connection_frame_ms(-1);
+        _vx_connection_raw_cap(-1);
+        _vx_connection_broadcast(nullptr);
+    }
+};
+
+TEST(VxConnection, FramesTravelBothWaysOverAStream) {
+    SocketPair pair;
+    VxConnection a(pair.takeA(), 1, 2000);
+    VxConnection b(pair.b, 4, 2000);  // the raw end reads the frame's bytes as they are
+    std::string message = std::string(5000, 'm') + randomBytes(3000, 1);
+    int z = a.send(&message[0], static_cast<int>(message.size()));
+    std::string frame = frameOf(message);
+    EXPECT_EQ(z, static_cast<int>(frame.size()) - 9);
+    EXPECT_EQ(a.handled(), z);
+    int length;
+    EXPECT_EQ(received(b, length), frame);
+
+    ASSERT_TRUE(writeAll(pair.b, frame));
+    EXPECT_EQ(received(a, length), message);
+    EXPECT_EQ(length, static_cast<int>(message.size()));
+    EXPECT_EQ(a.handled(), z + length);
+}
+
+TEST(VxConnection, BadFramesFromAPeer) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int error;
+        const char* text;
+    } rows[] = {
+        {"ClosedAtOnce", "", 16, "blank message"},
+        {"TextProtocol", "GET / HTTP/1.0\r\n\r\n", 18, "tcp comm version doesn't match - version: 71"},
+        {"HighVersionByte", "\x80", 18, "tcp comm version doesn't match - version: -128"},
+        {"LengthCut", std::string("\2\0\0", 3), 19, "couldn't read tcp comm length: Success"},
+        {"EmptyMessage", frameOf(""), 20, "no data in comm"},
+        {"ConsistentHugeHeaderShortBody", frameHeader(1 << 24, 1 << 30) + std::string(10, 'z'), 41,
+         "general error"},
+        {"LengthOverLimit", frameHeader(1 << 20, (1 << 30) + 1), 14,
+         "unable to allocate memory for network connection"},
+        {"GarbageBody", frameHeader(40, 100) + randomBytes(40, 2), 21, "unable to uncompress data"},
+    };
+    for (const Row& r : rows) {
+        SocketPair pair;
+        VxConnection c(pair.takeA(), 1, 2000);
+        ASSERT_TRUE(writeAll(pair.b, r.bytes)) << r.name;
+        shutdown(pair.b, SHUT_WR);
+        g_largestArray = 0;
+        const auto start = Clock::now();
+        int length = 5;
+        char* out = c.receive(length);
+        EXPECT_EQ(out, nullptr) << r.name;
+        delete[] out;
+        EXPECT_EQ(c.error()->integervalue(), r.error) << r.name;
+        EXPECT_EQ(c.error()->value(), VxString(r.text)) << r.name;
+        EXPECT_LE(g_largestArray.load(), 64u * 1024) << r.name;
+        EXPECT_LT(secondsSince(start), 0.5) << r.name;  // a closed peer is not waited for
+    }
+}
+
+TEST(VxConnection, StalledPeersTimeOutPerStep) {
+    struct Row {
+        int timeout;
+        double seconds;
+    } rows[] = {{2000, 1.0}, {10000, 2.0}};
+    for (const Row& r : rows) {
+        SocketPair pair;
+        VxConnection c(pair.takeA(), 1, r.timeout);
+        const auto start = Clock::now();
+        int length;
+        EXPECT_EQ(c.receive(length), nullptr);
+        const double took = secondsSince(start);
+        EXPECT_EQ(c.error()->integervalue(), 15);
+        EXPECT_GE(took, r.seconds - 0.05);
+        EXPECT_LT(took, r.seconds + 0.5);
+    }
+}
+
+TEST(VxConnection, SendsToAPeerThatNeverReadsTimeOut) {
+    struct Row {
+        int kind;
+        int result;
+        int error;
+    } rows[] = {{1, -1, 5}, {4, -1, 9}};
+    std::string message = randomBytes(1 << 20, 7);  // more than the socket buffers hold
+    for (const Row& r : rows) {
+        SocketPair pair;
+        VxConnection c(pair.takeA(), r.kind, 2000);
+        const auto start = Clock::now();
+        EXPECT_EQ(c.send(&message[0], static_cast<int>(message.size())), r.result) << r.kind;
+        EXPECT_EQ(c.error()->integervalue(), r.error) << r.kind;
+        EXPECT_LT(secondsSince(start), 3.0) << r.kind;
+    }
+}
+
+TEST(VxConnection, ATrickleEndsAtTheFrameDeadline) {
+    SeamGuard guard;
+    _vx_connection_frame_ms(600);
+    SocketPair pair;
+    VxConnection c(pair.takeA(), 1, 200);  // each step may wait 1000 ms; the frame 600 ms
+    int peer = pair.b;
+    std::atomic<bool> stop{false};
+    std::thread trickle([peer, &stop] {
+        writeAll(peer, frameHeader(100000, 200000));
+        for (int i = 0; i < 100 && !stop; ++i) {
+            if (!writeAll(peer, "x")) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const auto start = Clock::now();
+    int length;
+    EXPECT_EQ(c.receive(length), nullptr);
+    EXPECT_EQ(c.error()->integervalue(), 15);
+    const double took = secondsSince(start);
+    EXPECT_GE(took, 0.55);
+    EXPECT_LT(took, 1.0);
+    stop = true;
+    trickle.join();
+}
+
+TEST(VxConnection, APeerClosingMidBodyFailsTheSend) {
+    SocketPair pair;
+    VxConnection c(pair.takeA(), 1, 30000);
+    int peer = pair.b;
+    pair.b = -1;
+    std::thread reader([peer] {
+        char buf[4096];
+        size_t total = 0;
+        while (total < 100000) {  // the header and part of the body, then gone
+            ssize_t n = ::recv(peer, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            total += static_cast<size_t>(n);
+        }
+        close(peer);
+    });
+    // Whatever the host program does with SIGPIPE, a write to a closed peer only fails.
+    void (*old)(int) = std::signal(SIGPIPE, SIG_DFL);
+    std::string message = randomBytes(4 << 20, 3);
+    EXPECT_EQ(c.send(&message[0], static_cast<int>(message.size())), -1);
+    std::signal(SIGPIPE, old);
+    reader.join();
+    EXPECT_EQ(c.error()->integervalue(), 41);
+    EXPECT_EQ(c.handled(), 0);
+}
+
+TEST(VxConnection, SignalsDoNotCutWaitsShort) {
+    struct sigaction sa, old;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = [](int) {};
+    sigaction(SIGALRM, &sa, &old);  // no SA_RESTART: the wait sees EINTR
+    itimerval tick{{0, 50000}, {0, 50000}};
+    setitimer(ITIMER_REAL, &tick, nullptr);
+
+    SocketPair pair;
+    const auto start = Clock::now();
+    EXPECT_EQ(checkpoint(pair.a, 300, 1), 1);
+    EXPECT_GE(secondsSince(start), 0.29);
+
+    VxConnection c(pair.takeA(), 1, 2000);
+    int peer = pair.b;
+    std::string message = randomBytes(100000, 4);
+    std::thread late([peer, &message] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writeAll(peer, frameOf(message));
+    });
+    int length;
+    EXPECT_EQ(received(c, length), message);
+    late.join();
+
+    itimerval off{{0, 0}, {0, 0}};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &old, nullptr);
+}
+
+TEST(VxConnection, CheckpointWithANegativeTimeFailsAtOnce) {
+    SocketPair pair;
+    const auto start = Clock::now();
+    EXPECT_EQ(checkpoint(pair.a, -1, 1), 1);
+    EXPECT_EQ(checkpoint(pair.a, -1, 0), 1);
+    EXPECT_LT(secondsSince(start), 0.1);
+    EXPECT_EQ(checkpoint(pair.a, 100, 0), 0);
+}
+
+TEST(VxConnection, RawReads) {
+    SeamGuard guard;
+    std::string bytes = randomBytes(1000, 5);
+    {
+        SocketPair pair;
+        VxConnection c(pair.takeA(), 4, 1000);
+        ASSERT_TRUE(writeAll(pair.b, bytes));
+        shutdown(pair.b, SHUT_WR);
+        int length;
+        EXPECT_EQ(received(c, length), bytes);
+        EXPECT_EQ(c.handled(), 1000);
+    }
+    {
+        SocketPair pair;
+        VxConnection c(pair.takeA(), 4, 200);
+        const auto start = Clock::now();
+        int length = -1;
+        EXPECT_EQ(received(c, length), "");
+        EXPECT_EQ(length, 0);
+        EXPECT_EQ(c.error()->integervalue(), -1);
+        EXPECT_GE(secondsSince(start), 0.19);
+    }
+    _vx_connection_raw_cap(1000);
+    {
+        SocketPair pair;
+        VxConnection c(pair.takeA(), 4, 1000);
+        ASSERT_TRUE(writeAll(pair.b, bytes));
+        shutdown(pair.b, SHUT_WR);
+        int length;
+        EXPECT_EQ(received(c, length), bytes);  // exactly the cap
+    }
+    {
+        SocketPair pair;
+        VxConnection c(pair.takeA(), 4, 1000);
+        ASSERT_TRUE(writeAll(pair.b, bytes + "more"));
+        int length;
+        EXPECT_EQ(c.receive(length), nullptr);
+        EXPECT_EQ(c.error()->integervalue(), 14);
+    }
+}
+
+TEST(VxConnection, InactiveAndTransferlessKinds) {
+    VxConnection idle;
+    char byte = 'x';
+    int length;
+    EXPECT_EQ(idle.send(&byte, 1), -1);
+    EXPECT_EQ(idle.error()->integervalue(), 3);
+    EXPECT_EQ(idle.receive(length), nullptr);
+    EXPECT_EQ(idle.stringtype(), VxString("tcp"));
+
+    struct Row {
+        int kind;
+        const char* name;
+    } rows[] = {{2, "udp"},         {4, "raw_tcp"}, {5, "ssl_tcp"},
+                {7, "ssl_raw_tcp"}, {3, "unknown"}, {0, "unknown"}};
+    for (const Row& r : rows) {
+        SocketPair pair;
+        VxConnection c(pair.takeA(), r.kind, 100);
+        EXPECT_EQ(c.stringtype(), VxString(r.name));
+        EXPECT_EQ(c.type(), r.kind);
+        if (r.kind == 5 || r.kind == 7 || r.kind == 3 || r.kind == 0) {
+            EXPECT_EQ(c.send(&byte, 1), 0) << r.kind;
+            EXPECT_EQ(c.receive(length), nullptr) << r.kind;
+        }
+    }
+    VxConnection later;
+    EXPECT_GT(later.id(), idle.id());
+    EXPECT_EQ(later.version(), 0);
+}
+
+TEST(VxConnection, ReleaseLeavesAServersUdpSocketOpen) {
+    int port = 0;
+    int fd = boundSocket(SOCK_DGRAM, port);
+    ASSERT_GE(fd, 0);
+    {
+        VxConnection c(fd, 2, 100);
+        EXPECT_EQ(c.release(), 1);
+        EXPECT_FALSE(c.active());
+    }
+    EXPECT_NE(fcntl(fd, F_GETFD), -1);
+    close(fd);
+
+    SocketPair pair;
+    int own = pair.takeA();
+    { VxConnection c(own, 1, 100); }
+    EXPECT_EQ(fcntl(own, F_GETFD), -1);
+}
+
+// ---- connecting over loopback ----
+
+TEST(VxConnection, ConnectsWithTheTimeoutOnTheSocket) {
+    int port = 0;
+    int listener = boundSocket(SOCK_STREAM, port);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    VxConnection c(VxString("127.0.0.1"), port, 1, 1500);
+    ASSERT_TRUE(c.active());
+    EXPECT_EQ(c.address().stringvalue(), VxString("127.0.0.1"));
+    timeval snd, rcv;
+    socklen_t len = sizeof snd;
+    getsockopt(c.sock(), SOL_SOCKET, SO_SNDTIMEO, &snd, &len);
+    len = sizeof rcv;
+    getsockopt(c.sock(), SOL_SOCKET, SO_RCVTIMEO, &rcv, &len);
+    EXPECT_EQ(snd.tv_sec * 1000 + snd.tv_usec / 1000, 1500);
+    EXPECT_EQ(rcv.tv_sec * 1000 + rcv.tv_usec / 1000, 1500);
+    EXPECT_NE(fcntl(c.sock(), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(fcntl(c.sock(), F_GETFL) & O_NONBLOCK, 0);
+
+    int accepted = accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    VxConnection server(accepted, 1, 1500);
+    std::string message = "request bytes";
+    ASSERT_GT(c.send(&message[0], static_cast<int>(message.size())), 0);
+    int length;
+    EXPECT_EQ(received(server, length), message);
+    close(listener);
+}
+
+TEST(VxConnection, ConnectFailures) {
+    int port = 0;
+    int closedPort = boundSocket(SOCK_STREAM, port);  // bound, not listening: refused
+    ASSERT_GE(closedPort, 0);
+    {
+        LogCapture log;
+        VxConnection c(VxString("127.0.0.1"), port, 1, 1000);
+        EXPECT_FALSE(c.active());
+        EXPECT_EQ(c.error()->integervalue(), 35);
+        EXPECT_EQ(c.sock(), -1);
+        std::string want = "connect() host[127.0.0.1] port[" + std::to_string(port) + "] timed out\n";
+        std::string text = log.text();
+        ASSERT_GE(text.size(), want.size());
+        EXPECT_EQ(text.substr(text.size() - want.size()), want);
+    }
+    close(closedPort);
+
+    struct Row {
+        const char* host;
+        int error;
+    } rows[] = {{"", 32}, {"no..such", 32}};
+    for (const Row& r : rows) {
+        VxConnection c(VxString(r.host), 1, 1, 1000);
+        EXPECT_FALSE(c.active()) << r.host;
+        EXPECT_EQ(c.error()->integervalue(), r.error) << r.host;
+    }
+}
+
+TEST(VxConnection, AFullAcceptQueueTimesOut) {
+    int port = 0;
+    int listener = boundSocket(SOCK_STREAM, port);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    // Fill the queue: connects that complete are queued, the first that does not is waiting.
+    std::vector<int> pending;
+    for (int i = 0; i < 8; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in sa = loopbackAddress(port);
+        connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        pending.push_back(fd);
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 200) == 0) break;
+    }
+    LogCapture log;
+    const auto start = Clock::now();
+    VxConnection c(VxString("127.0.0.1"), port, 1, 400);
+    const double took = secondsSince(start);
+    EXPECT_FALSE(c.active());
+    EXPECT_EQ(c.error()->integervalue(), 35);
+    EXPECT_GE(took, 0.39);
+    EXPECT_LT(took, 1.5);
+    for (int fd : pending)
+        close(fd);
+    close(listener);
+}
+
+// ---- UDP ----
+
+TEST(VxConnection, UdpRoundTripRecordsTheSender) {
+    int port = 0;
+    int server = boundSocket(SOCK_DGRAM, port);
+    ASSERT_GE(server, 0);
+    VxConnection receiver(server, 2, 1000);
+    VxConnection sender(VxString("127.0.0.1"), port, 2, 1000);
+    EXPECT_FALSE(sender.active());
+    std::string message = "ping";
+    EXPECT_EQ(sender.send(&message[0], 4), 4);
+    EXPECT_TRUE(sender.active());
+    int length;
+    EXPECT_EQ(received(receiver, length), message);
+    EXPECT_EQ(receiver.address().stringvalue(), VxString("127.0.0.1"));
+    EXPECT_EQ(receiver.port(), localPort(sender.sock()));
+
+    std::string reply = "pong!";
+    EXPECT_EQ(receiver.send(&reply[0], 5), 5);
+    EXPECT_EQ(received(sender, length), reply);
+    EXPECT_EQ(sender.handled(), 9);
+    receiver.release();
+    close(server);
+}
+
+TEST(VxConnection, UdpSendsWithoutAHostBroadcast) {
+    SeamGuard guard;
+    VxAddress loopback(VxString("127.0.0.1"));
+    _vx_connection_broadcast(&loopback);
+    int port = 0;
+    int server = boundSocket(SOCK_DGRAM, port);
+    ASSERT_GE(server, 0);
+    VxConnection receiver(server, 2, 1000);
+    VxConnection sender(VxString(""), port, 2, 1000);
+    std::string message = "anyone?";
+    EXPECT_EQ(sender.send(&message[0], 7), 7);
+    int on = 0;
+    socklen_t len = sizeof on;
+    getsockopt(sender.sock(), SOL_SOCKET, SO_BROADCAST, &on, &len);
+    EXPECT_NE(on, 0);
+    EXPECT_EQ(sender.address().stringvalue(), VxString("127.0.0.1"));
+    int length;
+    EXPECT_EQ(received(receiver, length), message);
+    sender.host(VxString("no..such"));
+    EXPECT_TRUE(sender.address().blank());
+    EXPECT_EQ(sender.send(&message[0], 7), 0);
+    EXPECT_EQ(sender.error()->integervalue(), 12);
+    EXPECT_FALSE(sender.active());
+    EXPECT_EQ(sender.sock(), -1);
+    close(server);
+}
+
+TEST(VxConnection, UdpFailures) {
+    VxConnection big(VxString("127.0.0.1"), 9, 2, 100);
+    std::string message(65503, 'a');
+    g_largestArray = 0;
+    EXPECT_EQ(big.send(&message[0], static_cast<int>(message.size())), 0);
+    EXPECT_EQ(big.error()->integervalue(), 13);
+    EXPECT_EQ(big.error()->value(), VxString("udp send fail: Message too long"));
+    EXPECT_LT(g_largestArray.load(), 65000u);
+
+    int port = 0;
+    int server = boundSocket(SOCK_DGRAM, port);
+    ASSERT_GE(server, 0);
+    VxConnection receiver(server, 2, 200);
+    int length;
+    EXPECT_EQ(receiver.receive(length), nullptr);
+    EXPECT_EQ(receiver.error()->integervalue(), 28);
+    int client = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to = loopbackAddress(port);
+    std::string bad = std::string("\3\0\0\0\1x", 6);
+    sendto(client, bad.data(), bad.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    EXPECT_EQ(receiver.receive(length), nullptr);
+    EXPECT_EQ(receiver.error()->value(), VxString("udp comm version doesn't match - version: 3"));
+    close(client);
+    close(server);
+}
+
+TEST(VxConnection, DescriptorsAbove1024) {
+    rlimit lim;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
+    const rlimit old = lim;
+    if (lim.rlim_cur < 1200) {
+        if (lim.rlim_max < 1200) GTEST_SKIP() << "descriptor limit too low";
+        lim.rlim_cur = 1200;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lim), 0);
+    }
+    std::vector<int> filler;
+    while (filler.size() < 1100) {
+        int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) break;
+        filler.push_back(fd);
+    }
+    {
+        SocketPair pair;
+        ASSERT_GE(pair.a, 1024);
+        VxConnection a(pair.takeA(), 1, 2000);
+        std::string message = randomBytes(70000, 6);
+        std::thread peer([&pair, &message] { writeAll(pair.b, frameOf(message)); });
+        int length;
+        EXPECT_EQ(received(a, length), message);
+        peer.join();
+        EXPECT_EQ(checkpoint(a.sock(), 50, 1), 1);
+    }
+    for (int fd : filler)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
+}
+
+}  // namespace
