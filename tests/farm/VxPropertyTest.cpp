@@ -15,6 +15,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/TextRoundTrip.h"
 
 namespace {
 
@@ -172,20 +173,10 @@ TEST(VxPropertyTest, RecordForms) {
     EXPECT_EQ(p.type(), 90);
     EXPECT_EQ(str(p.typeXML()), "property");
 
-    VxPropertyList list;
-    list.revert(VxString("host.a=1,global.b='x y'"));
-    std::string bytes = packedBytes(list);
-    VxPropertyList back;
-    ASSERT_EQ(readPacked(back, bytes), 0);
-    EXPECT_EQ(str(back.convert()), "host.a=1,global.b='x y'");
-    VxPropertyHash hash;
-    hash.revert(VxString("host.a=1"));
-    std::string xml = xmlText(hash);
-    VxPropertyHash hashBack;
-    ASSERT_EQ(readXML(hashBack, xml), 0);
-    EXPECT_EQ(str(hashBack.convert()), "host.a=1");
-    EXPECT_EQ(list.type(), 91);
-    EXPECT_EQ(hash.type(), 92);
+    EXPECT_EQ(textThrough<VxPropertyList>("host.a=1,global.b='x y'", false), "host.a=1,global.b='x y'");
+    EXPECT_EQ(textThrough<VxPropertyHash>("host.a=1", true), "host.a=1");
+    EXPECT_EQ(VxPropertyList().type(), 91);
+    EXPECT_EQ(VxPropertyHash().type(), 92);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/TextRoundTrip.h"
 
 namespace {
 
@@ -303,20 +304,10 @@ TEST(VxResourceTest, RecordForms) {
     EXPECT_EQ(r.type(), 10);
     EXPECT_EQ(str(r.typeXML()), "resource");
 
-    VxResourceList list;
-    list.revert(VxString("host.a=1/2,global.b=3/4"));
-    std::string bytes = packedBytes(list);
-    VxResourceList back;
-    ASSERT_EQ(readPacked(back, bytes), 0);
-    EXPECT_EQ(str(back.convert()), "host.a=1/2,global.b=3/4");
-    VxResourceHash hash;
-    hash.revert(VxString("host.a=1/2"));
-    std::string xml = xmlText(hash);
-    VxResourceHash hashBack;
-    ASSERT_EQ(readXML(hashBack, xml), 0);
-    EXPECT_EQ(str(hashBack.convert()), "host.a=1/2");
-    EXPECT_EQ(list.type(), 11);
-    EXPECT_EQ(hash.type(), 67);
+    EXPECT_EQ(textThrough<VxResourceList>("host.a=1/2,global.b=3/4", false), "host.a=1/2,global.b=3/4");
+    EXPECT_EQ(textThrough<VxResourceHash>("host.a=1/2", true), "host.a=1/2");
+    EXPECT_EQ(VxResourceList().type(), 11);
+    EXPECT_EQ(VxResourceHash().type(), 67);
 }
 
 TEST(VxResourceTest, RequestWritesTheReservationFirst) {

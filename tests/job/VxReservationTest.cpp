@@ -11,6 +11,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/TextRoundTrip.h"
 
 namespace {
 
@@ -229,19 +230,9 @@ TEST(VxReservationTest, RecordFormsKeepTheMaximum) {
     ASSERT_EQ(readXML(fromXml, xml), 0);
     EXPECT_EQ(str(fromXml.fullname()), "host.processors=2+8");
 
-    VxReservationList list;
-    list.revert(VxString("host.processors=2?5,global.tokens=3"));
-    std::string listBytes = packedBytes(list);
-    VxReservationList listBack;
-    ASSERT_EQ(readPacked(listBack, listBytes), 0);
-    EXPECT_EQ(str(listBack.convert()), "host.processors=2?5,global.tokens=3");
-
-    VxReservationHash hash;
-    hash.revert(VxString("host.processors=2?5"));
-    std::string hashXml = xmlText(hash);
-    VxReservationHash hashBack;
-    ASSERT_EQ(readXML(hashBack, hashXml), 0);
-    EXPECT_EQ(str(hashBack.convert()), "host.processors=2?5");
+    EXPECT_EQ(textThrough<VxReservationList>("host.processors=2?5,global.tokens=3", false),
+              "host.processors=2?5,global.tokens=3");
+    EXPECT_EQ(textThrough<VxReservationHash>("host.processors=2?5", true), "host.processors=2?5");
 }
 
 }  // namespace
