@@ -95,6 +95,9 @@ VxString offsetDir;
 bool fixedNowSet = false;
 int64_t fixedNow = 0;
 
+// Set by _vx_time_sleep_hook for tests: called with each pause instead of sleeping.
+void (*sleepHook)(int) = nullptr;
+
 VxString offsetPath() {
     VxString path = offsetDirSet ? offsetDir : service().tempdir();
     path += "/time_";
@@ -358,7 +361,13 @@ VxString vx_time_counter(int64_t n) {
     return out;
 }
 
+void _vx_time_sleep_hook(void (*hook)(int seconds)) { sleepHook = hook; }
+
 void VxTime::sleep_seconds(int n) {
+    if (sleepHook != nullptr) {
+        sleepHook(n);
+        return;
+    }
     if (n > 0) sleep(static_cast<unsigned>(n));
 }
 

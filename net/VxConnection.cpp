@@ -22,6 +22,7 @@
 #include "core/VxTypeCodes.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxFrame.h"
+#include "net/VxMacLookup.h"
 
 int VxConnection::_udpid = 17;
 int VxConnection::_tcpid = 6;
@@ -155,6 +156,10 @@ void VxConnection::init() {
 }
 
 VxAddress VxConnection::primaryaddress() { return VxAddress(); }
+
+VxMacAddress VxConnection::primarymacaddress() { return VxMacLookup::primarymacaddress(); }
+
+int VxConnection::getAllMacAddresses(VxMacAddressList& list) { return VxMacLookup::getAllMacAddresses(list); }
 
 VxConnection::VxConnection()
     : _id(0),

@@ -4,6 +4,7 @@
 #include "core/VxAddress.h"
 #include "core/VxBase.h"
 #include "core/VxError.h"
+#include "core/VxMacAddress.h"
 #include "core/VxString.h"
 
 // One end of one exchange with a peer: a TCP connection opened to a host and port within
@@ -79,6 +80,10 @@ public:
     static void init();
     // Blank: a UDP socket a connection creates is bound to any local address.
     static VxAddress primaryaddress();
+    // The machine's MAC addresses (see VxMacLookup): the primary interface's, blank when
+    // there is none, and every interface's (1, or 0 when there is none).
+    static VxMacAddress primarymacaddress();
+    static int getAllMacAddresses(VxMacAddressList& list);
 
 private:
     int _connect();

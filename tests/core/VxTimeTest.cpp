@@ -23,6 +23,7 @@
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
 #include "tests/support/FieldRows.h"
+#include "tests/support/SleepRecorder.h"
 
 namespace {
 
@@ -302,6 +303,19 @@ TEST_F(VxTimeTest, ParsingLocalTimeTakesStandardTime) {
     VxTime kept(5);
     kept.ascii(VxString("Jan 5 2009"));
     EXPECT_EQ(kept.value(), 5);
+}
+
+TEST_F(VxTimeTest, PausesGoThroughTheSleepHook) {
+    time_t before = time(nullptr);
+    {
+        SleepRecorder pauses;
+        VxTime::sleep_seconds(600);
+        VxTime::sleep_seconds(0);
+        VxTime::sleep_seconds(-3);
+        EXPECT_EQ(std::vector<int>({600, 0, -3}), pauses.seconds());
+    }
+    EXPECT_LE(time(nullptr) - before, 1);
+    VxTime::sleep_seconds(-1);  // the real pause again: nothing to sleep
 }
 
 TEST_F(VxTimeTest, FieldTable) {
