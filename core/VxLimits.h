@@ -118,6 +118,11 @@ inline constexpr int FrameSeconds = 600;
 // as an ordinary line (still part of the open section) and never held.
 inline constexpr long long LogMarkerLineBytes = 1LL << 20;
 
+// Most bytes read from the supervisor cache file. It holds one dotted address (15 bytes
+// at most); anyone may put a large file under its predictable name, and a longer text is
+// no address anyway.
+inline constexpr int SupervisorCacheBytes = 64;
+
 }  // namespace vxlimit
 
 #endif
