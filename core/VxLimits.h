@@ -118,6 +118,13 @@ inline constexpr int FrameSeconds = 600;
 // as an ordinary line (still part of the open section) and never held.
 inline constexpr long long LogMarkerLineBytes = 1LL << 20;
 
+// One pass of a broadcast poll for every answer keeps receiving until a wait passes
+// without a datagram, so a sender that never falls silent would hold the pass, and grow
+// the answer list, for ever. A pass also ends after PollPassDatagrams receives (malformed
+// and failed ones included) or PollPassSeconds; real farms answer with a few datagrams.
+inline constexpr int PollPassDatagrams = 1024;
+inline constexpr int PollPassSeconds = 30;
+
 // Most bytes read from the supervisor cache file. It holds one dotted address (15 bytes
 // at most); anyone may put a large file under its predictable name, and a longer text is
 // no address anyway.
