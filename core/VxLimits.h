@@ -130,6 +130,11 @@ inline constexpr int PollPassSeconds = 30;
 // no address anyway.
 inline constexpr int SupervisorCacheBytes = 64;
 
+// Rows of a listening server's port table. The table is a fixed array of this many rows;
+// a further row is refused and the server's next opening fails, since it could not open
+// every port it was asked to.
+inline constexpr int ServerPorts = 128;
+
 }  // namespace vxlimit
 
 #endif
