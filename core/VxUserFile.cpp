@@ -39,22 +39,10 @@ bool VxUserFile::replace(const VxString& path, const VxString& text) {
     std::vector<char> name(pattern.value(), pattern.value() + pattern.length() + 1);
     int fd = mkstemp(name.data());
     if (fd < 0) return false;
-    bool ok = true;
     // A set-user-id program writes the file for the user who ran it.
-    if (geteuid() != getuid() && fchown(fd, getuid(), getgid()) != 0) ok = false;
-    const char* p = text.value();
-    size_t left = static_cast<size_t>(text.length());
-    while (ok && left > 0) {
-        ssize_t put = write(fd, p, left);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            ok = false;
-            break;
-        }
-        p += put;
-        left -= static_cast<size_t>(put);
-    }
-    if (close(fd) != 0) ok = false;
+    bool ok = geteuid() == getuid() || fchown(fd, getuid(), getgid()) == 0;
+    ok = ok && VxFile::writeAll(fd, text.value(), text.length());
+    ok = close(fd) == 0 && ok;
     if (ok && rename(name.data(), path.value()) == 0) return true;
     unlink(name.data());
     return false;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,11 +27,11 @@
 #include "net/VxConnectionTesting.h"
 #include "net/VxDomain.h"
 #include "net/VxMessage.h"
-#include "net/VxSupervisorCacheTesting.h"
 #include "tests/support/ClientConfigFile.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/SleepRecorder.h"
+#include "tests/support/SupervisorFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPeer.h"
 
@@ -74,10 +73,7 @@ struct FullListener {
     }
 };
 
-void setTime(const std::string& path, int64_t unixseconds) {
-    struct timeval times[2] = {{static_cast<time_t>(unixseconds), 0}, {static_cast<time_t>(unixseconds), 0}};
-    lutimes(path.c_str(), times);
-}
+void setTime(const std::string& path, int64_t unixseconds) { SupervisorFiles::setTime(path, unixseconds); }
 
 long long elapsedMs(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
@@ -118,19 +114,10 @@ class SupervisorSelectionTest : public ::testing::Test {
 public:
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
-        VxString d(dir_.path().c_str());
-        _vx_supervisor_cache_dir(&d);
-        _vx_time_offset_dir(&d);
-        _vx_time_fix_now(&kNow);
         VxAddress loopback{VxString(kLoopback)};
         _vx_connection_broadcast(&loopback);
     }
-    void TearDown() override {
-        _vx_supervisor_cache_dir(nullptr);
-        _vx_time_offset_dir(nullptr);
-        _vx_time_fix_now(nullptr);
-        _vx_connection_broadcast(nullptr);
-    }
+    void TearDown() override { _vx_connection_broadcast(nullptr); }
 
     // The client configuration: the given lines, the file last changed an hour ago.
     void configure(const std::string& lines) {
@@ -142,13 +129,9 @@ public:
         return "supervisor_port = " + std::to_string(supervisor) +
                "\nsupervisor_sub_port = " + std::to_string(sub != 0 ? sub : deadPort()) + "\n";
     }
-    std::string cachePath() const {
-        return dir_ / ("supervisor_" + std::string(VxClient::currentuser().value()) + ".tmp");
-    }
-    void writeCache(const std::string& text, int64_t when) {
-        dir_.write(cachePath().substr(dir_.path().size() + 1), text);
-        setTime(cachePath(), when);
-    }
+    static std::string user() { return VxClient::currentuser().value(); }
+    std::string cachePath() const { return files_.cachePath(user()); }
+    void writeCache(const std::string& text, int64_t when) { files_.writeCache(user(), text, when); }
     static void setHosts(VxClient& client, const std::vector<std::pair<std::string, int>>& hosts) {
         VxHostnameList& list = client.supe_list();
         list.clear();
@@ -156,7 +139,8 @@ public:
             list.pushOwned(new VxHostname(VxString(h.first.c_str()), h.second));
     }
 
-    TempDir dir_;
+    SupervisorFiles files_{kNow};
+    const TempDir& dir_ = files_.dir;
     std::unique_ptr<ClientConfigFile> config_;
     SleepRecorder sleeps_;
     LogCapture log_;

@@ -1,5 +1,4 @@
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/VxTimeTesting.h"
 #include "net/VxSupervisorCache.h"
 #include "net/VxSupervisorCacheTesting.h"
 #include "tests/support/ClientConfigFile.h"
+#include "tests/support/SupervisorFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -19,8 +18,7 @@ namespace {
 const int64_t kNow = 1700000000;
 
 void setTime(const std::string& path, int64_t unixseconds) {
-    struct timeval times[2] = {{static_cast<time_t>(unixseconds), 0}, {static_cast<time_t>(unixseconds), 0}};
-    ASSERT_EQ(lutimes(path.c_str(), times), 0) << path;
+    ASSERT_TRUE(SupervisorFiles::setTime(path, unixseconds)) << path;
 }
 
 // The cache and the clock-offset file in a private directory, the clock fixed at kNow and
@@ -29,27 +27,16 @@ class SupervisorCacheTest : public ::testing::Test {
 public:
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
-        VxString d(dir_.path().c_str());
-        _vx_supervisor_cache_dir(&d);
-        _vx_time_offset_dir(&d);
-        _vx_time_fix_now(&kNow);
         setTime(config_.path(), kNow - 3600);
     }
-    void TearDown() override {
-        _vx_supervisor_cache_dir(nullptr);
-        _vx_time_offset_dir(nullptr);
-        _vx_time_fix_now(nullptr);
-    }
 
-    std::string cachePath() const { return dir_ / "supervisor_tester.tmp"; }
+    std::string cachePath() const { return files_.cachePath("tester"); }
     // The cache file holding text, written at the given Unix time.
-    void writeCache(const std::string& text, int64_t when) {
-        dir_.write("supervisor_tester.tmp", text);
-        setTime(cachePath(), when);
-    }
+    void writeCache(const std::string& text, int64_t when) { files_.writeCache("tester", text, when); }
     std::string read() const { return VxSupervisorCache(VxString("tester")).read().value(); }
 
-    TempDir dir_;
+    SupervisorFiles files_{kNow};
+    const TempDir& dir_ = files_.dir;
     ClientConfigFile config_{""};
 };
 
