@@ -5,8 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,13 +20,17 @@
 #include "core/VxLimits.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxClientTesting.h"
+#include "net/VxConnection.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxPollPass.h"
 #include "tests/support/ClientConfigFile.h"
 #include "tests/support/EnvGuard.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/LargestArray.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/SleepRecorder.h"
+#include "tests/support/TestPeer.h"
 
 namespace {
 
@@ -421,4 +428,346 @@ TEST(ClientRetries, AttemptsAndPausesAgainstADeadWorker) {
             if (line.rfind("WARNING", 0) == 0) warnings.push_back(line);
         EXPECT_EQ(warnings, expected);
     }
+}
+
+// ---- conversations with the loopback peer ----
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+const VxString kLoopback("127.0.0.1");
+
+// A peer, the client configuration naming it as the worker, and the client's own
+// settings for farm domain, region and host domain.
+struct PeerTest : ::testing::Test {
+    PeerTest() {
+        env.unset("VX_SUPERVISOR");
+        env.unset("VX_DOMAIN");
+        config.reset(
+            new ClientConfigFile("worker_port = " + std::to_string(peer.port()) +
+                                 "\nvx_domain = farm-a\nvx_region = east\nclient_host_domain = studio\n"));
+        VxAddress loopback(0x7f000001);
+        _vx_connection_broadcast(&loopback);
+    }
+    ~PeerTest() override { _vx_connection_broadcast(nullptr); }
+
+    // The decoded request of each report.
+    std::vector<VxMessage> decoded(size_t atLeast, int waitMs = 3000) {
+        std::vector<VxMessage> out;
+        for (const TestPeer::Request& r : peer.requests(atLeast, waitMs)) {
+            out.emplace_back();
+            EXPECT_TRUE(TestPeer::decode(r.payload, out.back()));
+        }
+        return out;
+    }
+
+    EnvGuard env;
+    TestPeer peer;
+    std::unique_ptr<ClientConfigFile> config;
+};
+
+}  // namespace
+
+// What the peer decodes carries the sender's identity: the password database's name of
+// the real user, the host domain, the MAC address, the farm domain (the client's override
+// when set, else the configured one), the region and the message's own tag and version.
+TEST_F(PeerTest, RequestCarriesTheSendersIdentity) {
+    ASSERT_TRUE(peer.ok());
+    peer.onConnection(PeerAction::reply(1));
+    peer.start();
+    VxClient client;
+    srand(1);
+    SleepRecorder pauses;
+    VxMessage request(101), reply;
+    ASSERT_TRUE(client.converse(kLoopback, peer.port(), request, reply));
+    client.setDomain(VxString("farm-b"));
+    ASSERT_TRUE(client.telegramWorker(kLoopback, request));
+
+    const std::vector<VxMessage> seen = decoded(2);
+    ASSERT_EQ(seen.size(), 2u);
+    passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    const char* farms[] = {"farm-a", "farm-b"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].tag(), 101);
+        EXPECT_EQ(str(seen[i].user()), pw->pw_name);
+        EXPECT_EQ(str(seen[i].domain()), "studio");
+        EXPECT_EQ(seen[i].macaddress().value(), VxConnection::primarymacaddress().value());
+        EXPECT_EQ(str(seen[i].vexodomain()), farms[i]);
+        EXPECT_EQ(str(seen[i].vexoregion()), "east");
+        EXPECT_EQ(seen[i].version(), 530);
+    }
+    EXPECT_EQ(reply.address().value(), VxAddress(0x7f000001).value());
+}
+
+// Tags 1, 3, 4 and 7 are successes the caller reads; 0 and 5 fail after a pause of 1 to
+// 10 s, 5 also setting rejected() (cleared by the next converse) and logging the host.
+TEST_F(PeerTest, ConverseFollowsTheReplyTag) {
+    ASSERT_TRUE(peer.ok());
+    struct Row {
+        int tag;
+        bool result;
+    };
+    const Row rows[] = {{1, true}, {3, true}, {4, true}, {7, true}, {0, false}, {5, false}, {1, true}};
+    for (const Row& row : rows)
+        peer.onConnection(
+            PeerAction::reply(row.tag, row.tag == 7 ? new VxHostname(VxString("other")) : nullptr));
+    peer.start();
+    VxClient client;
+    srand(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        SleepRecorder pauses;
+        LogCapture log;
+        VxMessage request(101), reply;
+        EXPECT_EQ(client.converse(kLoopback, peer.port(), request, reply), row.result);
+        EXPECT_EQ(reply.tag(), row.tag);
+        EXPECT_EQ(client.rejected(), row.tag == 5);
+        EXPECT_EQ(pauses.seconds().size(), row.result ? 0u : 1u);
+        for (int p : pauses.seconds()) {
+            EXPECT_GE(p, 1);
+            EXPECT_LE(p, 10);
+        }
+        EXPECT_EQ(log.text(), row.tag == 5
+                                  ? "ERROR: max connections reached for 127.0.0.1 - connection rejected.\n"
+                                  : "");
+        EXPECT_EQ(str(client.lastcontact()), "127.0.0.1");
+    }
+}
+
+// Replies that are not a sound frame fail within the step time-out, logging the receive
+// line with the connection's error and keeping that error; nothing large is allocated for
+// a header that announces a gigabyte.
+TEST_F(PeerTest, HostileRepliesFailWithinTheStepTimeout) {
+    ASSERT_TRUE(peer.ok());
+    VxMessage sound(1);
+    const std::string frame = frameOf(packedMessage(sound));
+    struct Row {
+        const char* name;
+        PeerAction action;
+    };
+    const Row rows[] = {
+        {"garbage", PeerAction::raw(std::string("garbage that is no frame at all"))},
+        {"a 1 GiB header", PeerAction::raw(frameHeader(1 << 30, 1 << 30))},
+        {"a cut frame", PeerAction::closeAfter(frame, static_cast<int>(frame.size()) - 3)},
+        {"close at once", PeerAction::closeNow()},
+        {"a stall past the step time-out", PeerAction::stall(2500)},
+    };
+    for (const Row& row : rows)
+        peer.onConnection(row.action);
+    peer.lifetime(30);
+    peer.start();
+    VxClient client;
+    srand(1);
+    client.conversetimeout(1000);  // each step waits max(1000, T/5) ms
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SleepRecorder pauses;
+        LogCapture log;
+        g_largestArray = 0;
+        VxMessage request(101), reply;
+        const Clock::time_point start = Clock::now();
+        EXPECT_FALSE(client.converse(kLoopback, peer.port(), request, reply));
+        EXPECT_LT(secondsSince(start), 2.5);
+        EXPECT_LE(g_largestArray.load(), 1u << 20);
+        const int error = client.error()->integervalue();
+        EXPECT_NE(error, -1);
+        const std::string text = log.text();
+        const std::string reason = str(client.error()->value());
+        const std::string line = "ERROR: unable to receive from 127.0.0.1 - " + reason + ".\n";
+        const std::string sendLine = "ERROR: unable to transmit to 127.0.0.1 - " + reason + ".\n";
+        EXPECT_TRUE(text.find(line) != std::string::npos || text.find(sendLine) != std::string::npos) << text;
+        EXPECT_TRUE(pauses.seconds().empty());
+    }
+}
+
+// The one-way sends reach the peer (TCP, datagram, broadcast) and each leaves the
+// connection's error in the client, also when it succeeded.
+TEST_F(PeerTest, OneWaySendsReachThePeerAndCopyTheError) {
+    ASSERT_TRUE(peer.ok());
+    peer.start();
+    VxClient client;
+    srand(1);
+    SleepRecorder pauses;
+    VxMessage a(301), b(302), c(303), d(304);
+    struct Row {
+        const char* name;
+        std::function<bool()> send;
+    };
+    const Row rows[] = {
+        {"transmit", [&] { return client.transmit(kLoopback, peer.port(), a); }},
+        {"telegram", [&] { return client.telegram(kLoopback, peer.port(), b); }},
+        {"broadcast", [&] { return client.broadcast(peer.port(), c); }},
+        {"transmitWorker", [&] { return client.transmitWorker(kLoopback, d); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        client.error()->value(35);
+        EXPECT_TRUE(row.send());
+        EXPECT_EQ(client.error()->integervalue(), -1);
+    }
+    std::vector<TestPeer::Request> seen = peer.requests(4, 3000);
+    ASSERT_EQ(seen.size(), 4u);
+    int tcp = 0, udp = 0;
+    std::vector<int> tags;
+    for (const TestPeer::Request& r : seen) {
+        (r.kind == 1 ? tcp : udp)++;
+        VxMessage m;
+        ASSERT_TRUE(TestPeer::decode(r.payload, m));
+        tags.push_back(m.tag());
+    }
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(tags, (std::vector<int>{301, 302, 303, 304}));
+    EXPECT_EQ(tcp, 2);
+    EXPECT_EQ(udp, 2);
+    EXPECT_TRUE(pauses.seconds().empty());
+}
+
+// A worker that rejects every attempt: converse pauses after each rejection, so the loop
+// adds no retry pause and no retry line of its own, yet makes every attempt.
+TEST_F(PeerTest, RejectedAttemptsGetNoRetryPause) {
+    ASSERT_TRUE(peer.ok());
+    for (int i = 0; i < 3; ++i)
+        peer.onConnection(PeerAction::reply(5));
+    peer.start();
+    VxClient client;
+    srand(1);
+    SleepRecorder pauses;
+    LogCapture log;
+    VxMessage request(206), reply;
+    EXPECT_FALSE(client.converseWorkerWithRetries(kLoopback, request, reply, 2));
+    EXPECT_TRUE(client.rejected());
+    EXPECT_EQ(peer.requests(3).size(), 3u);
+    ASSERT_EQ(pauses.seconds().size(), 3u);  // one per rejection
+    for (int p : pauses.seconds())
+        EXPECT_LE(p, 10);
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("retrying"), std::string::npos);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NE(text.find("WARNING: converseWorker() attempt[" + std::to_string(i) +
+                            "/3] to worker[127.0.0.1] failed (worker down?)\n"),
+                  std::string::npos);
+}
+
+// A retry succeeds at the first good answer.
+TEST_F(PeerTest, RetriesStopAtTheFirstSuccess) {
+    ASSERT_TRUE(peer.ok());
+    peer.onConnection(PeerAction::raw("x")).onConnection(PeerAction::reply(1));
+    peer.start();
+    VxClient client;
+    srand(1);
+    client.conversetimeout(1000);
+    SleepRecorder pauses;
+    VxMessage request(206), reply;
+    EXPECT_TRUE(client.converseWorkerWithRetries(kLoopback, request, reply, 5));
+    EXPECT_EQ(reply.tag(), 1);
+    ASSERT_EQ(pauses.seconds().size(), 1u);
+    EXPECT_GE(pauses.seconds()[0], 5);
+    EXPECT_LE(pauses.seconds()[0], 10);
+}
+
+// One reply message used for two exchanges: after a redirect naming a host, a contentless
+// answer leaves no content behind.
+TEST_F(PeerTest, RedirectThenPlainAnswerLeavesNoContent) {
+    ASSERT_TRUE(peer.ok());
+    peer.onConnection(PeerAction::reply(7, new VxHostname(VxString("supervisor-2"))))
+        .onConnection(PeerAction::reply(1));
+    peer.start();
+    VxClient client;
+    srand(1);
+    VxMessage request(101), reply;
+    ASSERT_TRUE(client.converse(kLoopback, peer.port(), request, reply));
+    ASSERT_NE(reply.content(), nullptr);
+    ASSERT_TRUE(client.converse(kLoopback, peer.port(), request, reply));
+    EXPECT_EQ(reply.tag(), 1);
+    EXPECT_EQ(reply.content(), nullptr);
+    EXPECT_EQ(reply.contenttype(), 0);
+}
+
+// A poll for one answer takes the first datagram: its tag decides as in converse, but a
+// tag 0 pauses 1 to 20 s and a rejection logs the short line.
+TEST_F(PeerTest, PollTakesTheFirstAnswer) {
+    ASSERT_TRUE(peer.ok());
+    peer.onDatagram(PeerAction::reply(1, new VxHostname(VxString("first"))))
+        .onDatagram(PeerAction::reply(0))
+        .onDatagram(PeerAction::reply(5));
+    peer.start();
+    VxClient client;
+    srand(1);
+    struct Row {
+        int tag;
+        bool result;
+        int maxPause;
+        const char* line;
+    };
+    const Row rows[] = {
+        {1, true, 0, ""}, {0, false, 20, ""}, {5, false, 10, "ERROR: max connections reached.\n"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        SleepRecorder pauses;
+        LogCapture log;
+        VxMessage request(401), reply;
+        EXPECT_EQ(client.poll(peer.port(), request, reply), row.result);
+        EXPECT_EQ(reply.tag(), row.tag);
+        EXPECT_EQ(reply.address().value(), VxAddress(0x7f000001).value());
+        EXPECT_EQ(client.rejected(), row.tag == 5);
+        ASSERT_EQ(pauses.seconds().size(), row.maxPause == 0 ? 0u : 1u);
+        for (int p : pauses.seconds()) {
+            EXPECT_GE(p, 1);
+            EXPECT_LE(p, row.maxPause);
+        }
+        EXPECT_EQ(log.text(), row.line);
+    }
+}
+
+// Every pass broadcasts to the poll's port, even when the answers come from another
+// socket: six requests reach the listening socket, and with each answered twice twelve
+// messages return. A pass ends after 5 s of silence, so the poll takes 30 s.
+TEST_F(PeerTest, PollForAllAnswersSlow) {
+    ASSERT_TRUE(peer.ok());
+    for (int i = 0; i < 6; ++i)
+        peer.onDatagram(PeerAction::reply(1).fromSecondSocket().twice());
+    peer.lifetime(60);
+    peer.start();
+    VxClient client;
+    srand(1);
+    SleepRecorder pauses;
+    VxMessage request(401);
+    VxMessageList list;
+    const Clock::time_point start = Clock::now();
+    EXPECT_TRUE(client.poll(peer.port(), request, list));
+    EXPECT_GE(secondsSince(start), 29.0);
+    EXPECT_EQ(peer.requests(6).size(), 6u);
+    ASSERT_EQ(list.length(), 12);
+    for (int i = 0; i < list.length(); ++i) {
+        EXPECT_EQ(list.get(i)->tag(), 1);
+        EXPECT_EQ(list.get(i)->address().value(), VxAddress(0x7f000001).value());
+    }
+    EXPECT_TRUE(pauses.seconds().empty());
+}
+
+// Nobody answers: six broadcasts of 5 s each, then the receive time-out in the log and
+// the client's error.
+TEST_F(PeerTest, UnansweredPollSlow) {
+    ASSERT_TRUE(peer.ok());
+    peer.lifetime(60);
+    peer.start();
+    VxClient client;
+    srand(1);
+    SleepRecorder pauses;
+    LogCapture log;
+    VxMessage request(401), reply;
+    const Clock::time_point start = Clock::now();
+    EXPECT_FALSE(client.poll(peer.port(), request, reply));
+    EXPECT_GE(secondsSince(start), 29.0);
+    EXPECT_EQ(peer.requests(6).size(), 6u);
+    EXPECT_EQ(client.error()->integervalue(), 28);
+    EXPECT_EQ(log.text(), "ERROR: udp receive socket timed out.\n");
+    EXPECT_TRUE(pauses.seconds().empty());
 }
