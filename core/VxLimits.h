@@ -118,6 +118,11 @@ inline constexpr int FrameSeconds = 600;
 // as an ordinary line (still part of the open section) and never held.
 inline constexpr long long LogMarkerLineBytes = 1LL << 20;
 
+// Rows of a listening server's port table. The table is a fixed array of this many rows;
+// a further row is refused and the server's next opening fails, since it could not open
+// every port it was asked to.
+inline constexpr int ServerPorts = 128;
+
 // One pass of a broadcast poll for every answer keeps receiving until a wait passes
 // without a datagram, so a sender that never falls silent would hold the pass, and grow
 // the answer list, for ever. A pass also ends after PollPassDatagrams receives (malformed
@@ -129,11 +134,6 @@ inline constexpr int PollPassSeconds = 30;
 // at most); anyone may put a large file under its predictable name, and a longer text is
 // no address anyway.
 inline constexpr int SupervisorCacheBytes = 64;
-
-// Rows of a listening server's port table. The table is a fixed array of this many rows;
-// a further row is refused and the server's next opening fails, since it could not open
-// every port it was asked to.
-inline constexpr int ServerPorts = 128;
 
 }  // namespace vxlimit
 
