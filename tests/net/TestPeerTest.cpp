@@ -251,6 +251,10 @@ TEST(TestPeer, TheChildEndsWhenStoppedOrWhenItsLifetimeRunsOut) {
         if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(refused);
+    // Once the child is gone, nothing more is waited for.
+    const auto asked = Clock::now();
+    EXPECT_GE(expired.requests(100, 5000).size(), 1u);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
 }
 
 }  // namespace
