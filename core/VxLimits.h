@@ -118,6 +118,11 @@ inline constexpr int FrameSeconds = 600;
 // as an ordinary line (still part of the open section) and never held.
 inline constexpr long long LogMarkerLineBytes = 1LL << 20;
 
+// Rows of a listening server's port table. The table is a fixed array of this many rows;
+// a further row is refused and the server's next opening fails, since it could not open
+// every port it was asked to.
+inline constexpr int ServerPorts = 128;
+
 }  // namespace vxlimit
 
 #endif

@@ -1,0 +1,463 @@
+#include "net/VxServer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/VxDebug.h"
+#include "core/VxTypeCodes.h"
+#include "net/VxServerTesting.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/SleepRecorder.h"
+
+namespace {
+
+constexpr int kLoopback = 0x7F000001;
+constexpr int kTcp = 1, kUdp = 2, kRawTcp = 4, kSslTcp = 5, kMulticast = 6, kSslRawTcp = 7;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int openDescriptors() {
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    if (d == nullptr) return -1;
+    while (readdir(d) != nullptr)
+        ++n;
+    closedir(d);
+    return n;
+}
+
+bool closeOnExec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
+
+// A framed datagram from a fresh UDP socket to 127.0.0.1:port.
+bool sendDatagram(int port, std::string message = "ping") {
+    VxConnection sender(VxString("127.0.0.1"), port, kUdp, 2000);
+    return sender.send(&message[0], static_cast<int>(message.size())) == static_cast<int>(message.size());
+}
+
+std::string receiveAll(VxConnection& c) {
+    int length = 0;
+    char* p = c.receive(length);
+    std::string out = p != nullptr ? std::string(p, static_cast<size_t>(length)) : std::string("<none>");
+    delete[] p;
+    return out;
+}
+
+// Sets the verbosity for the life of the guard.
+struct Verbosity {
+    int saved = vx_debug_verb();
+    explicit Verbosity(int mask) { vx_debug_verbosity(mask); }
+    ~Verbosity() { vx_debug_verbosity(saved); }
+};
+
+TEST(VxServer, ConstructionRecordsTheMachineAndOpensNothing) {
+    VxServer none, tcp(4321), bound(kLoopback, 4322);
+    EXPECT_EQ(none.type(), vxtype::VxServer);
+    EXPECT_EQ(none.timeout(), 30000);
+    EXPECT_EQ(none.status(), 0);
+    EXPECT_EQ(none.length(), 0);
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    EXPECT_EQ(none.host(), VxString(name));
+    EXPECT_EQ(none.macaddr().value(), VxConnection::primarymacaddress().value());
+    VxMacAddressList all;
+    VxConnection::getAllMacAddresses(all);
+    EXPECT_EQ(none.macaddrs().length(), all.length());
+
+    ASSERT_EQ(tcp.length(), 1);
+    EXPECT_EQ(tcp.port(0), 4321);
+    EXPECT_EQ(tcp.address(0), 0);
+    EXPECT_EQ(tcp.sock(0), -1);
+    EXPECT_EQ(tcp.porttype(0), VxString("tcp"));
+    EXPECT_FALSE(tcp.active());
+    EXPECT_EQ(bound.address(0), kLoopback);
+    EXPECT_EQ(bound.port(0), 4322);
+    // No row 1: nothing to read.
+    EXPECT_EQ(tcp.sock(1), -1);
+    EXPECT_EQ(tcp.porttype(-1), VxString("unknown"));
+}
+
+TEST(VxServer, KindNames) {
+    const struct {
+        int kind;
+        const char* name;
+    } rows[] = {{kTcp, "tcp"},
+                {kUdp, "udp"},
+                {kRawTcp, "raw_tcp"},
+                {kSslTcp, "ssl_tcp"},
+                {kMulticast, "multicast_udp"},
+                {kSslRawTcp, "ssl_raw_tcp"},
+                {3, "unknown"},
+                {0, "unknown"}};
+    VxServer server;
+    for (const auto& r : rows)
+        server.addport(0, 0, r.kind);
+    for (int i = 0; i < server.length(); ++i)
+        EXPECT_EQ(server.porttype(i), VxString(rows[i].name)) << i;
+}
+
+TEST(VxServer, UdpRowServesEachWaitingDatagramOnItsOwnSocket) {
+    VxServer server;
+    server.timeout(2000);
+    ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
+    EXPECT_TRUE(server.active());
+    EXPECT_GT(server.port(0), 0);
+    EXPECT_EQ(server.address(0), kLoopback);
+    EXPECT_TRUE(closeOnExec(server.sock(0)));
+
+    // Deleting the connection leaves the row's socket open for the next datagram.
+    for (const char* message : {"first", "second"}) {
+        ASSERT_TRUE(sendDatagram(server.port(0), message));
+        std::unique_ptr<VxConnection> c(server.service(-1));
+        ASSERT_NE(c, nullptr) << message;
+        EXPECT_EQ(server.status(), 0);
+        EXPECT_EQ(c->sock(), server.sock(0));
+        EXPECT_EQ(c->type(), kUdp);
+        EXPECT_EQ(c->timeout(), 30000);
+        EXPECT_EQ(receiveAll(*c), message);
+        c.reset();
+        EXPECT_EQ(fcntl(server.sock(0), F_GETFD) >= 0, true) << message;
+    }
+}
+
+TEST(VxServer, AcceptRecordsThePeerAndKeepsTheRowsKind) {
+    const struct {
+        int kind, connectionKind;
+    } rows[] = {{kTcp, kTcp}, {kRawTcp, kRawTcp}, {kSslTcp, kSslTcp}, {kSslRawTcp, kSslRawTcp}};
+    for (const auto& r : rows) {
+        VxServer server;
+        server.timeout(2000);
+        ASSERT_EQ(server.openport(kLoopback, 0, r.kind), 1) << r.kind;
+        EXPECT_TRUE(closeOnExec(server.sock(0)));
+        int clientPort = 0;
+        int client = boundSocket(SOCK_STREAM, clientPort);
+        ASSERT_GE(client, 0);
+        sockaddr_in to = loopbackAddress(server.port(0));
+        ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        std::unique_ptr<VxConnection> c(server.service(-1));
+        ASSERT_NE(c, nullptr) << r.kind;
+        EXPECT_EQ(c->type(), r.connectionKind);
+        EXPECT_EQ(c->address().value(), kLoopback);
+        EXPECT_EQ(c->port(), clientPort);
+        EXPECT_EQ(c->timeout(), 30000);
+        EXPECT_NE(c->sock(), server.sock(0));
+        EXPECT_TRUE(closeOnExec(c->sock()));
+        c.reset();
+        close(client);
+    }
+}
+
+// Rows of every kind on a port another socket holds: 61 binds over 600 seconds of
+// recorded pauses, then the row fails with its own error, its socket closed.
+TEST(VxServer, BusyPortIsTriedSixtyOneTimesThenFails) {
+    const struct {
+        int kind, type, error;
+        const char* line;  // the log line after the prefix, up to the port
+    } rows[] = {
+        {kTcp, SOCK_STREAM, 1050, "Address already in use: waiting for tcp socket to open up - port: "},
+        {kRawTcp, SOCK_STREAM, 1050, "Address already in use: waiting for tcp socket to open up - port: "},
+        {kSslTcp, SOCK_STREAM, 1049, "waiting for tcp socket to open up - port: "},
+        {kSslRawTcp, SOCK_STREAM, 1049, "waiting for tcp socket to open up - port: "},
+        {kUdp, SOCK_DGRAM, 1048, "waiting for udp socket to open up - port: "},
+        {kMulticast, SOCK_DGRAM, 1048, "waiting for udp socket to open up - port: "},
+    };
+    Verbosity info(0x100000);
+    for (const auto& r : rows) {
+        int port = 0;
+        int holder = boundSocket(r.type, port);
+        ASSERT_GE(holder, 0);
+        const int before = openDescriptors();
+        LogCapture log;
+        SleepRecorder pauses;
+        VxServer server;
+        EXPECT_EQ(server.openport(kLoopback, port, r.kind), 0) << r.kind;
+        EXPECT_EQ(pauses.seconds(), std::vector<int>(60, 10)) << r.kind;
+        EXPECT_EQ(server.error()->integervalue(), r.error);
+        EXPECT_NE(std::string(server.error()->value().value()).find("Address already in use"),
+                  std::string::npos);
+        EXPECT_EQ(server.sock(0), -1);
+        EXPECT_FALSE(server.active());
+        EXPECT_EQ(openDescriptors(), before) << r.kind;  // the failed row's socket is closed
+
+        const std::string text = log.text();
+        const std::string line = std::string(r.line) + std::to_string(port) + "\n";
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+            ++count;
+            EXPECT_EQ(text.compare(at - 2, 2, ": "), 0);  // behind the line prefix
+        }
+        EXPECT_EQ(count, 60u) << r.kind;
+        close(holder);
+    }
+}
+
+TEST(VxServer, BindWaitsAreNotLoggedWithoutTheInformationBit) {
+    Verbosity quiet(~0x100000);
+    int port = 0;
+    int holder = boundSocket(SOCK_DGRAM, port);
+    ASSERT_GE(holder, 0);
+    LogCapture log;
+    SleepRecorder pauses;
+    VxServer server;
+    EXPECT_EQ(server.openport(kLoopback, port, kUdp), 0);
+    EXPECT_EQ(pauses.seconds().size(), 60u);
+    EXPECT_EQ(log.text(), "");
+    close(holder);
+}
+
+TEST(VxServer, TableRefusesRow129AndTheOpeningThenFails) {
+    VxServer server;
+    for (int i = 0; i < 128; ++i)
+        server.addport(0, 0, 3);  // a kind the opening passes over
+    EXPECT_EQ(server.length(), 128);
+    EXPECT_EQ(server.openport(), 1);
+    server.addport(kLoopback, 0, kUdp);
+    EXPECT_EQ(server.length(), 128);
+    EXPECT_EQ(server.openport(), 0);
+    EXPECT_FALSE(server.active());
+    EXPECT_EQ(server.openport(kLoopback, 0, kUdp), 0);
+}
+
+// service(mask) over three UDP rows with class masks 6, 2 and 1, some of them with a
+// datagram waiting.
+TEST(VxServer, ServiceChoosesTheRowByClass) {
+    const int classes[] = {6, 2, 1};
+    const struct {
+        const char* name;
+        bool readable[3];
+        int mask;
+        int row;  // -1: no connection
+    } rows[] = {
+        {"RejectCallTakesFirstClass2Row", {true, true, true}, 2, 0},
+        {"RejectCallSkipsOtherRows", {false, false, true}, 2, -1},
+        {"RejectCallTakesALaterClass2Row", {false, true, true}, 2, 1},
+        {"AnyCallPrefersRowsWithoutBit2", {true, true, true}, -1, 2},
+        {"AnyCallTakesClass2RowWhenAloneReadable", {false, true, false}, -1, 1},
+        {"OtherCallTakesRowWithoutBit2WhateverItsClass", {true, false, true}, 4, 2},
+        {"OtherCallTakesSharingClass2Row", {true, true, false}, 4, 0},
+        {"OtherCallSkipsClass2RowNotSharing", {false, true, false}, 4, -1},
+        {"NothingReadable", {false, false, false}, -1, -1},
+    };
+    for (const auto& r : rows) {
+        VxServer server;
+        server.timeout(300);
+        for (int c : classes)
+            server.addport(kLoopback, 0, 0, kUdp, c);
+        ASSERT_EQ(server.openport(), 1);
+        for (int i = 0; i < 3; ++i) {
+            if (r.readable[i]) {
+                ASSERT_TRUE(sendDatagram(server.port(i)));
+            }
+        }
+        // Wait until the datagrams are there, so the choice sees all of them.
+        for (int i = 0; i < 3; ++i)
+            if (r.readable[i]) {
+                pollfd p = {server.sock(i), POLLIN, 0};
+                ASSERT_EQ(poll(&p, 1, 2000), 1);
+            }
+        std::unique_ptr<VxConnection> c(server.service(r.mask));
+        if (r.row < 0) {
+            EXPECT_EQ(c, nullptr) << r.name;
+            EXPECT_EQ(server.status(), -2) << r.name;
+        } else {
+            ASSERT_NE(c, nullptr) << r.name;
+            EXPECT_EQ(server.status(), 0) << r.name;
+            EXPECT_EQ(c->sock(), server.sock(r.row)) << r.name;
+        }
+        // The pure choice agrees.
+        EXPECT_EQ(_vx_server_choose(r.mask, classes, r.readable, 3), r.row) << r.name;
+    }
+}
+
+TEST(VxServer, ReadyLooksWithoutTouchingStatusOrError) {
+    VxServer server;
+    server.timeout(100);
+    server.addport(kLoopback, 0, 0, kUdp, 2);
+    ASSERT_EQ(server.openport(), 1);
+    EXPECT_EQ(server.service(1), nullptr);  // nothing waits
+    EXPECT_EQ(server.status(), -2);
+    server.error()->value(1040);
+    EXPECT_EQ(server.ready(-1), 0);
+    ASSERT_TRUE(sendDatagram(server.port(0)));
+    pollfd p = {server.sock(0), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+    EXPECT_EQ(server.ready(1), 0);  // the class does not share a bit
+    EXPECT_EQ(server.ready(2), 1);
+    EXPECT_EQ(server.ready(-1), 1);
+    EXPECT_EQ(server.status(), -2);
+    EXPECT_EQ(server.error()->integervalue(), 1040);
+}
+
+TEST(VxServer, ServiceWithoutRowsPausesOneSecond) {
+    SleepRecorder pauses;
+    VxServer server;
+    EXPECT_EQ(server.service(-1), nullptr);
+    EXPECT_EQ(server.status(), -2);
+    EXPECT_EQ(pauses.seconds(), std::vector<int>{1});
+}
+
+TEST(VxServer, NegativeTimeoutFailsAtOnce) {
+    VxServer server;
+    ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
+    server.timeout(-1);
+    const auto start = Clock::now();
+    EXPECT_EQ(server.service(-1), nullptr);
+    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_EQ(server.status(), -1);
+    EXPECT_EQ(server.error()->integervalue(), 1039);
+    EXPECT_EQ(server.error()->value(), VxString("select fail: Invalid argument"));
+}
+
+void onAlarm(int) {}
+
+TEST(VxServer, ASignalRestartsTheWaitWithTheTimeLeft) {
+    struct sigaction sa = {}, old = {};
+    sa.sa_handler = onAlarm;  // no SA_RESTART: the wait sees EINTR
+    sigaction(SIGALRM, &sa, &old);
+    VxServer server;
+    ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
+    server.timeout(600);
+    itimerval every = {{0, 100000}, {0, 100000}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    const auto start = Clock::now();
+    EXPECT_EQ(server.service(-1), nullptr);
+    const double took = secondsSince(start);
+    itimerval off = {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &old, nullptr);
+    EXPECT_EQ(server.status(), -2);
+    EXPECT_GE(took, 0.55);
+    EXPECT_LT(took, 1.5);
+}
+
+TEST(VxServer, ReleaseClosesTheRowsAndTheServerCanReopen) {
+    VxServer server;
+    server.timeout(2000);
+    server.addport(kLoopback, 0, kTcp).addport(kLoopback, 0, kUdp);
+    ASSERT_EQ(server.openport(), 1);
+
+    // While open, another row fails at the first open row and stays unopened.
+    EXPECT_EQ(server.openport(kLoopback, 0, kUdp), 0);
+    EXPECT_EQ(server.sock(2), -1);
+    VxServer udpFirst;
+    ASSERT_EQ(udpFirst.openport(kLoopback, 0, kUdp), 1);
+    EXPECT_EQ(udpFirst.openport(kLoopback, 0, kUdp), 0);
+    EXPECT_EQ(udpFirst.error()->integervalue(), 1041);
+
+    const int before = openDescriptors();
+    EXPECT_EQ(server.release(), 1);
+    EXPECT_FALSE(server.active());
+    for (int i = 0; i < server.length(); ++i)
+        EXPECT_EQ(server.sock(i), -1) << i;
+    EXPECT_EQ(openDescriptors(), before - 2);
+    server.timeout(100);
+    EXPECT_EQ(server.service(-1), nullptr);  // waits on nothing stale
+    EXPECT_EQ(server.status(), -2);
+    server.timeout(2000);
+
+    // All three rows open again, the first two on the ports they had.
+    const int tcpPort = server.port(0), udpPort = server.port(1);
+    ASSERT_EQ(server.openport(), 1);
+    EXPECT_EQ(server.port(0), tcpPort);
+    EXPECT_EQ(server.port(1), udpPort);
+    EXPECT_NE(server.sock(2), -1);
+    ASSERT_TRUE(sendDatagram(server.port(2)));
+    std::unique_ptr<VxConnection> c(server.service(-1));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->sock(), server.sock(2));
+    c.reset();
+
+    EXPECT_EQ(server.cleanup(), 1);
+    EXPECT_FALSE(server.active());
+    for (int i = 0; i < server.length(); ++i)
+        EXPECT_EQ(server.sock(i), -1) << i;
+    EXPECT_EQ(server.openport(), 1);
+}
+
+TEST(VxServer, ReleaseLogsNothingForRowsThatNeverOpened) {
+    Verbosity info(0x100000);
+    int port = 0;
+    int holder = boundSocket(SOCK_DGRAM, port);
+    ASSERT_GE(holder, 0);
+    LogCapture log;
+    SleepRecorder pauses;
+    VxServer server;
+    server.addport(kLoopback, 0, kUdp).addport(kLoopback, port, kUdp).addport(kLoopback, 0, kUdp);
+    EXPECT_EQ(server.openport(), 0);
+    EXPECT_TRUE(server.active());
+    const std::string opening = log.text();
+    server.release();
+    EXPECT_EQ(log.text(), opening);
+    close(holder);
+}
+
+TEST(VxServer, MulticastRowOpensEvenWhenTheJoinFails) {
+    VxServer server;
+    server.timeout(2000);
+    ASSERT_EQ(server.openport(kLoopback, static_cast<int>(0xE00000FBu), 0, kMulticast), 1);
+    EXPECT_EQ(server.porttype(0), VxString("multicast_udp"));
+    ASSERT_TRUE(sendDatagram(server.port(0)));
+    std::unique_ptr<VxConnection> c(server.service(-1));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->type(), kUdp);
+    EXPECT_EQ(receiveAll(*c), "ping");
+}
+
+// With over 1024 descriptors open, rows get numbers past a select set's reach.
+TEST(VxServer, WorksWithDescriptorNumbersAbove1024) {
+    rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit saved = limit;
+    if (limit.rlim_cur < 1200) {
+        if (limit.rlim_max < 1200) GTEST_SKIP() << "descriptor limit below 1200";
+        limit.rlim_cur = 1200;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    std::vector<int> held;
+    for (int i = 0; i < 1100; ++i) {
+        int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        held.push_back(fd);
+    }
+    {
+        VxServer server;
+        server.timeout(2000);
+        server.addport(kLoopback, 0, kUdp).addport(kLoopback, 0, kTcp);
+        ASSERT_EQ(server.openport(), 1);
+        EXPECT_GT(server.sock(0), 1024);
+        ASSERT_TRUE(sendDatagram(server.port(0), "high"));
+        std::unique_ptr<VxConnection> c(server.service(-1));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(receiveAll(*c), "high");
+        c.reset();
+        VxConnection client(VxString("127.0.0.1"), server.port(1), kTcp, 2000);
+        ASSERT_TRUE(client.active());
+        c.reset(server.service(-1));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->port(), localPort(client.sock()));
+        EXPECT_EQ(server.ready(-1), 0);
+    }
+    for (int fd : held)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+}  // namespace
