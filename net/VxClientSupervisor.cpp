@@ -43,7 +43,9 @@ bool VxClient::_selectOne(SelectKind kind, const VxString& host, int port, VxMes
 }
 
 // A conversation that succeeded with a redirect goes once to the host it names, on the
-// procedure's port. Any other result stands.
+// procedure's port. Any other result stands. Only a redirect just received counts: a
+// failed exchange leaves the caller's reply as it was, and a reply reused from an earlier
+// redirect would otherwise send the request to that old target.
 bool VxClient::_afterExchange(bool ok, SelectKind kind, int port, VxMessage& request, VxMessage* reply,
                               bool& done) {
     done = false;
