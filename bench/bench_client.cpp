@@ -391,9 +391,7 @@ BENCHMARK(BM_FrameRequest)->Apply(parts);
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
-    benchSetup(argc, argv, args);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!benchInit(argc, argv, args)) return 1;
     prepare();
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
