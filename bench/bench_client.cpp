@@ -410,8 +410,8 @@ int main(int argc, char** argv) {
     }
     std::printf("Share of the median converse (150-byte reply):\n");
     const double conv = median("converse/150B");
-    for (const char* part :
-         {"stamp/config", "stamp/user", "stamp/mac", "stamp+pack", "frame/request", "unframe+unpack/150B"})
+    for (const char* part : {"stamp/config", "stamp/user", "stamp/mac", "stamp+pack", "frame/request",
+                             "unframe/150B", "unpack/150B"})
         line(part, median(part), conv);
     std::printf("Share of the median converse (1 MB reply):\n");
     line("unframe/1MB", median("unframe/1MB"), median("converse/1MB"));
