@@ -335,16 +335,32 @@ TEST(VxServer, ServiceWithoutRowsPausesOneSecond) {
     EXPECT_EQ(pauses.seconds(), std::vector<int>{1});
 }
 
-TEST(VxServer, NegativeTimeoutFailsAtOnce) {
-    VxServer server;
-    ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
-    server.timeout(-1);
-    const auto start = Clock::now();
-    EXPECT_EQ(server.service(-1), nullptr);
-    EXPECT_LT(secondsSince(start), 1.0);
-    EXPECT_EQ(server.status(), -1);
-    EXPECT_EQ(server.error()->integervalue(), 1039);
-    EXPECT_EQ(server.error()->value(), VxString("select fail: Invalid argument"));
+// A wait that cannot be made fails at once with status -1 and the system's reason: a
+// negative time-out (which poll would take as no limit at all), or a row's socket closed
+// behind the server's back.
+TEST(VxServer, FailedWaitsEndAtOnceWithTheReason) {
+    const struct {
+        const char* name;
+        int timeout;
+        bool closeRow;
+        const char* text;
+    } rows[] = {
+        {"NegativeTimeout", -1, false, "select fail: Invalid argument"},
+        {"RowClosedElsewhere", 5000, true, "select fail: Bad file descriptor"},
+    };
+    for (const auto& r : rows) {
+        VxServer server;
+        ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
+        server.timeout(r.timeout);
+        // The number stays unused until the server is gone: nothing opens meanwhile.
+        if (r.closeRow) close(server.sock(0));
+        const auto start = Clock::now();
+        EXPECT_EQ(server.service(-1), nullptr) << r.name;
+        EXPECT_LT(secondsSince(start), 1.0) << r.name;
+        EXPECT_EQ(server.status(), -1) << r.name;
+        EXPECT_EQ(server.error()->integervalue(), 1039) << r.name;
+        EXPECT_EQ(server.error()->value(), VxString(r.text)) << r.name;
+    }
 }
 
 void onAlarm(int) {}
