@@ -123,6 +123,13 @@ inline constexpr long long LogMarkerLineBytes = 1LL << 20;
 // every port it was asked to.
 inline constexpr int ServerPorts = 128;
 
+// One pass of a broadcast poll for every answer keeps receiving until a wait passes
+// without a datagram, so a sender that never falls silent would hold the pass, and grow
+// the answer list, for ever. A pass also ends after PollPassDatagrams receives (malformed
+// and failed ones included) or PollPassSeconds; real farms answer with a few datagrams.
+inline constexpr int PollPassDatagrams = 1024;
+inline constexpr int PollPassSeconds = 30;
+
 }  // namespace vxlimit
 
 #endif

@@ -15,6 +15,7 @@
 
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
+#include "core/VxLogin.h"
 #include "core/VxStringList.h"
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
@@ -59,19 +60,9 @@ bool localTime(int64_t unixseconds, struct tm& out) {
 class DefaultTimeService : public VxTimeService {
 public:
     VxString currentuser() override {
-        long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-        std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-        struct passwd entry;
-        struct passwd* found = nullptr;
-        for (;;) {
-            int rc = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
-            if (rc == ERANGE && buffer.size() < (1u << 20)) {
-                buffer.resize(buffer.size() * 2);
-                continue;
-            }
-            break;
-        }
-        return found && found->pw_name ? VxString(found->pw_name) : VxString();
+        VxString name;
+        vx_login_name(getuid(), name);
+        return name;
     }
 
     int converse(const VxString*, int&, VxTime&) override { return 0; }

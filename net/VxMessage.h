@@ -2,6 +2,7 @@
 #define VX_NET_VXMESSAGE_H
 
 #include "core/VxAddress.h"
+#include "core/VxBaseList.h"
 #include "core/VxMacAddress.h"
 #include "core/VxPack.h"
 #include "core/VxString.h"
@@ -103,5 +104,9 @@ private:
     int _contenttype;
     VxPack* _content;
 };
+
+// The answers of a broadcast poll, owned by the list. Never serialised, so a plain list
+// without a type code.
+class VxMessageList : public VxBaseList<VxMessage> {};
 
 #endif
