@@ -98,8 +98,8 @@ void expectMet(const Row& row, const Met& met) {
     EXPECT_LE(met.seconds, row.maxSeconds);
 }
 
-// Each TCP connection's request is reported in arrival order, with the bytes the client
-// sent; closeNow reads nothing.
+// Each request is reported in arrival order within its kind, with the bytes the client
+// sent; a connection closed at once is reported unread.
 void expectReported(TestPeer& peer, size_t n, int kind, int firstTag, int notRead) {
     std::vector<TestPeer::Request> seen = peer.requests(n);
     ASSERT_EQ(seen.size(), n);
@@ -115,6 +115,37 @@ void expectReported(TestPeer& peer, size_t n, int kind, int firstTag, int notRea
         EXPECT_EQ(seen[i].error, 0);
         EXPECT_EQ(seen[i].payload, packed(firstTag + static_cast<int>(i)));
     }
+}
+
+// Scripts every row but the last, which shows what meets a client beyond the script, then
+// runs one client exchange of the kind (1 tcp, 2 udp) per row, each with its own request.
+// Row notRead is one whose request the peer does not read.
+template <size_t N>
+void runRows(const Row (&rows)[N], int kind, int notRead) {
+    TestPeer peer;
+    ASSERT_TRUE(peer.ok());
+    for (size_t i = 0; i + 1 < N; ++i) {
+        if (kind == 1) {
+            peer.onConnection(rows[i].action);
+        } else {
+            peer.onDatagram(rows[i].action);
+        }
+    }
+    peer.start();
+    for (size_t i = 0; i < N; ++i) {
+        // Each TCP step, and a UDP receive, waits 1 s.
+        VxConnection c(VxString(TestPeer::host()), peer.port(), kind, kind == 1 ? ClientMs : ClientMs / 2);
+        if (kind == 1) {
+            ASSERT_TRUE(c.active()) << rows[i].name;
+        }
+        Met met = exchange(c, 100 + static_cast<int>(i), rows[i].replies);
+        expectMet(rows[i], met);
+        // Answers come from the listening socket.
+        if (kind == 2 && !met.messages.empty()) {
+            EXPECT_EQ(c.port(), peer.port()) << rows[i].name;
+        }
+    }
+    expectReported(peer, N, kind, 100, notRead);
 }
 
 TEST(TestPeer, EachConnectionMeetsItsScriptedAction) {
@@ -137,19 +168,7 @@ TEST(TestPeer, EachConnectionMeetsItsScriptedAction) {
         {"silent", PeerAction::silent(), 0, false, vxframe::ReceiveTimeout, 0.9, 2.5},
         {"beyond the script", PeerAction::silent(), 0, false, vxframe::ReceiveTimeout, 0.9, 2.5},
     };
-    const int n = static_cast<int>(sizeof rows / sizeof rows[0]);
-    TestPeer peer;
-    ASSERT_TRUE(peer.ok());
-    for (int i = 0; i + 1 < n; ++i)
-        peer.onConnection(rows[i].action);
-    peer.start();
-
-    for (int i = 0; i < n; ++i) {
-        VxConnection c(VxString(TestPeer::host()), peer.port(), 1, ClientMs);
-        ASSERT_TRUE(c.active()) << rows[i].name;
-        expectMet(rows[i], exchange(c, 100 + i, rows[i].replies));
-    }
-    expectReported(peer, static_cast<size_t>(n), 1, 100, 7);
+    runRows(rows, 1, 7);
 }
 
 TEST(TestPeer, EachDatagramMeetsItsScriptedAction) {
@@ -165,22 +184,7 @@ TEST(TestPeer, EachDatagramMeetsItsScriptedAction) {
         {"silent", PeerAction::silent(), 0, false, vxframe::UdpTimeout, 0.9, 2.5},
         {"beyond the script", PeerAction::silent(), 0, false, vxframe::UdpTimeout, 0.9, 2.5},
     };
-    const int n = static_cast<int>(sizeof rows / sizeof rows[0]);
-    TestPeer peer;
-    ASSERT_TRUE(peer.ok());
-    for (int i = 0; i + 1 < n; ++i)
-        peer.onDatagram(rows[i].action);
-    peer.start();
-
-    for (int i = 0; i < n; ++i) {
-        VxConnection c(VxString(TestPeer::host()), peer.port(), 2, ClientMs / 2);
-        Met met = exchange(c, 100 + i, rows[i].replies);
-        expectMet(rows[i], met);
-        if (!met.messages.empty()) {
-            EXPECT_EQ(c.port(), peer.port()) << rows[i].name;  // the listening socket
-        }
-    }
-    expectReported(peer, static_cast<size_t>(n), 2, 100, -1);
+    runRows(rows, 2, -1);
 }
 
 TEST(TestPeer, AnswersFromASecondSocketComeFromAnotherPort) {
@@ -247,6 +251,10 @@ TEST(TestPeer, TheChildEndsWhenStoppedOrWhenItsLifetimeRunsOut) {
         if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(refused);
+    // Once the child is gone, nothing more is waited for.
+    const auto asked = Clock::now();
+    EXPECT_GE(expired.requests(100, 5000).size(), 1u);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -355,8 +357,12 @@ void TestPeer::start() {
     if (_server == nullptr || _child > 0) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The child also ends with the test process, should that be killed first.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(0);
         signal(SIGALRM, SIG_DFL);
         alarm(static_cast<unsigned>(_lifetime + 1));
         close(fds[0]);
@@ -374,6 +380,7 @@ void TestPeer::start() {
     }
     _child = pid;
     _pipe = fds[0];
+    _childGone = false;
     fcntl(_pipe, F_SETFL, O_NONBLOCK);
 }
 
@@ -386,6 +393,7 @@ void TestPeer::_drain(int waitMs) {
     char buf[65536];
     for (;;) {
         ssize_t n = read(_pipe, buf, sizeof buf);
+        if (n == 0) _childGone = true;
         if (n <= 0) break;
         _unread.append(buf, static_cast<size_t>(n));
     }
@@ -402,7 +410,7 @@ void TestPeer::_drain(int waitMs) {
 std::vector<TestPeer::Request> TestPeer::requests(size_t atLeast, int waitMs) {
     const long long end = monotonicMs() + std::max(waitMs, 0);
     _drain(0);
-    for (long long now = monotonicMs(); _requests.size() < atLeast && _pipe >= 0 && now < end;
+    for (long long now = monotonicMs(); _requests.size() < atLeast && _pipe >= 0 && !_childGone && now < end;
          now = monotonicMs())
         _drain(static_cast<int>(end - now));
     return _requests;

@@ -30,7 +30,8 @@ struct PeerAction {
     static PeerAction closeNow();
     // The first k bytes (as raw), then close; on UDP one datagram of those k bytes.
     static PeerAction closeAfter(const std::string& bytes, int k);
-    // No answer for ms milliseconds (at most the peer's lifetime), then close.
+    // No answer for ms milliseconds (at most the peer's lifetime), then close; on UDP no
+    // answer.
     static PeerAction stall(int ms);
     // No answer; the connection stays open until the peer ends.
     static PeerAction silent();
@@ -116,6 +117,7 @@ private:
     std::vector<PeerAction> _datagrams;
     pid_t _child = -1;
     int _pipe = -1;
+    bool _childGone = false;  // the pipe reached its end: nothing more will come
     std::string _unread;
     std::vector<Request> _requests;
 };
