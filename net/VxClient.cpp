@@ -25,12 +25,14 @@ constexpr int OneWayMs = 30000;
 constexpr int PollWaitMs = 5000;
 constexpr int PollPasses = 6;
 
-// Writes text and a line end to the process log, behind the line prefix when marked.
-void say(const VxString& text, bool marked = false) {
+// Writes the parts and a line end to the process log as one line, behind the line prefix
+// when marked.
+template <class... Parts>
+void say(bool marked, const Parts&... parts) {
     VxDebug* log = vx_debug_obj();
     log->lock();
     if (marked) log->mark();
-    *log << text << "\n";
+    (*log << ... << parts) << "\n";
     log->unlock();
 }
 
@@ -63,12 +65,9 @@ VxString VxClient::currentuser() {
     if (errno != 0) {
         std::perror("ERROR: VxClient::currentuser(), on calling getpwuid()");
     } else {
-        VxString line("WARNING: pw database entry not found for uid[");
-        line += static_cast<long long>(uid);
-        line += "]";
-        say(line);
+        say(false, "WARNING: pw database entry not found for uid[", static_cast<long long>(uid), "]");
     }
-    say("ERROR: couldn't validate user's login.");
+    say(false, "ERROR: couldn't validate user's login.");
     return VxString();
 }
 
@@ -122,14 +121,11 @@ bool VxClient::_judge(const VxMessage& reply, int zeroSpan, const VxString* host
         return false;
     }
     if (reply.tag() == 5) {
-        VxString line("ERROR: max connections reached");
         if (host != nullptr) {
-            line += " for ";
-            line += *host;
-            line += " - connection rejected";
+            say(false, "ERROR: max connections reached for ", *host, " - connection rejected.");
+        } else {
+            say(false, "ERROR: max connections reached.");
         }
-        line += ".";
-        say(line);
         _rejected = true;
         _error.copy(connectionError);
         VxTime::sleep_seconds(1 + _draw(10));
@@ -139,10 +135,7 @@ bool VxClient::_judge(const VxMessage& reply, int zeroSpan, const VxString* host
 }
 
 void VxClient::_failLine(VxConnection& connection) {
-    VxString line("ERROR: ");
-    line += connection.error()->value();
-    line += ".";
-    say(line);
+    say(false, "ERROR: ", connection.error()->value(), ".");
     _error.copy(*connection.error());
 }
 
@@ -166,11 +159,7 @@ bool VxClient::converse(const VxString& host, int port, VxMessage& request, VxMe
         failure = "ERROR: unable to receive from ";
     }
     if (failure.length() > 0) {
-        failure += host;
-        failure += " - ";
-        failure += connection.error()->value();
-        failure += ".";
-        say(failure);
+        say(false, failure, host, " - ", connection.error()->value(), ".");
         _error.copy(*connection.error());
         return false;
     }
@@ -192,22 +181,11 @@ bool VxClient::_retrying(const char* name, const VxString& tail, int count,
         srand(static_cast<unsigned>(time(nullptr)));
         const int r = rand();
         if (exchange()) return true;
-        VxString line("WARNING: ");
-        line += name;
-        line += "() attempt[";
-        line += i;
-        line += "/";
-        line += attempts;
-        line += "]";
-        line += tail;
-        say(line, true);
+        say(true, "WARNING: ", name, "() attempt[", i, "/", attempts, "]", tail);
         // A rejected attempt has paused already in converse.
         if (i < attempts && !_rejected) {
             const int pause = 5 + r % 6;
-            VxString retry("WARNING:: retrying in [");
-            retry += pause;
-            retry += "] seconds.";
-            say(retry, true);
+            say(true, "WARNING:: retrying in [", pause, "] seconds.");
             VxTime::sleep_seconds(pause);
         }
     }

@@ -1,0 +1,430 @@
+#include "tests/support/TestPeer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "net/VxConnection.h"
+#include "net/VxFrame.h"
+#include "net/VxServer.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/Loopback.h"
+
+namespace {
+
+const int LoopbackHostOrder = 0x7F000001;
+const int KindTcp = 1, KindUdp = 2;
+// The child reads each request step with this time-out (1 s per step), so a client that
+// connects and sends nothing holds it briefly.
+const int ReadTimeoutMs = 5000;
+// Longest the child's wait for the next connection or datagram lasts, so that stalls end
+// and reports go out on time.
+const int ServiceSliceMs = 50;
+// A report on the pipe: index, kind, error, payload length (native ints), then the payload.
+const size_t ReportHeaderBytes = 4 * sizeof(int32_t);
+
+long long monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void pauseMs(int ms) {
+    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
+}
+
+// Whether both a TCP and a UDP socket can be bound to the port on 127.0.0.1 now.
+bool portFree(int port) {
+    for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
+        int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_in sa = loopbackAddress(port);
+        const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+        close(fd);
+        if (!bound) return false;
+    }
+    return true;
+}
+
+// The message bytes of a reply as the action sends them: a format word the decoder
+// refuses replaces the real one when the action is malformed.
+std::string replyBytes(const PeerAction& a) {
+    std::string b = a.bytes;
+    if (a.broken && b.size() >= 4) b.replace(0, 4, std::string("\x7f\x7f\x7f\x7f", 4));
+    return b;
+}
+
+// The child: serves the script until its lifetime ends, then _exits.
+class PeerChild {
+public:
+    PeerChild(VxServer& server, int pipe, const std::vector<PeerAction>& connections,
+              const std::vector<PeerAction>& datagrams)
+        : _server(server), _pipe(pipe), _connections(connections), _datagrams(datagrams) {}
+
+    [[noreturn]] void run(int lifetimeSeconds) {
+        const long long end = monotonicMs() + static_cast<long long>(lifetimeSeconds) * 1000;
+        for (long long now = monotonicMs(); now < end; now = monotonicMs()) {
+            _flush();
+            long long wait = std::min<long long>(ServiceSliceMs, end - now);
+            for (const Held& h : _held)
+                if (h.closeAt >= 0) wait = std::min(wait, std::max(0LL, h.closeAt - now));
+            if (!_pending.empty()) wait = std::min(wait, 5LL);
+            _server.timeout(static_cast<int>(wait));
+            std::unique_ptr<VxConnection> c(_server.service(-1));
+            if (c != nullptr) {
+                if (c->type() == KindUdp) {
+                    _serveDatagram(*c);
+                } else {
+                    _serveConnection(std::move(c));
+                }
+            } else if (_server.status() == -1) {
+                pauseMs(5);
+            }
+            _closeDue();
+        }
+        _flush();
+        _exit(0);
+    }
+
+private:
+    struct Held {
+        std::unique_ptr<VxConnection> conn;
+        long long closeAt;  // when its writing side ends; -1: not before the child ends
+    };
+
+    // Reads one request from c and reports it.
+    void _read(VxConnection& c, int index, int kind) {
+        int length = 0;
+        char* p = c.receive(length);
+        std::string payload = p != nullptr ? std::string(p, static_cast<size_t>(length)) : std::string();
+        delete[] p;
+        _report(index, kind, p != nullptr ? 0 : c.error()->integervalue(), payload);
+    }
+
+    void _report(int index, int kind, int error, const std::string& payload) {
+        int32_t head[4] = {index, kind, error, static_cast<int32_t>(payload.size())};
+        _pending.append(reinterpret_cast<const char*>(head), ReportHeaderBytes);
+        _pending += payload;
+        _flush();
+    }
+
+    // Writes what the pipe takes now; the rest waits for the next turn of the loop.
+    void _flush() {
+        while (!_pending.empty()) {
+            ssize_t n = write(_pipe, _pending.data(), _pending.size());
+            if (n <= 0) return;
+            _pending.erase(0, static_cast<size_t>(n));
+        }
+    }
+
+    void _hold(std::unique_ptr<VxConnection> c, long long closeAt) {
+        _held.push_back(Held{std::move(c), closeAt});
+    }
+
+    // Ends the writing side of the held connections whose time has come.
+    void _closeDue() {
+        const long long now = monotonicMs();
+        for (Held& h : _held) {
+            if (h.closeAt < 0 || h.closeAt > now) continue;
+            shutdown(h.conn->sock(), SHUT_WR);
+            h.closeAt = -1;
+        }
+    }
+
+    void _serveConnection(std::unique_ptr<VxConnection> c) {
+        const int index = _tcpCount++;
+        c->timeout(ReadTimeoutMs);
+        if (static_cast<size_t>(index) >= _connections.size()) {
+            _read(*c, index, KindTcp);
+            _hold(std::move(c), -1);
+            return;
+        }
+        const PeerAction& a = _connections[static_cast<size_t>(index)];
+        if (a.kind == PeerAction::CloseNow) {
+            _report(index, KindTcp, -1, std::string());
+            _hold(std::move(c), 0);
+            return;
+        }
+        _read(*c, index, KindTcp);
+        const long long now = monotonicMs();
+        switch (a.kind) {
+        case PeerAction::Reply: {
+            std::string message = replyBytes(a);
+            for (int i = 0; i < a.times; ++i) {
+                if (a.split > 0) {
+                    const std::string frame = frameOf(message);
+                    const size_t at = std::min(frame.size(), static_cast<size_t>(a.split));
+                    writeAll(c->sock(), frame.substr(0, at));
+                    pauseMs(a.splitPauseMs);
+                    writeAll(c->sock(), frame.substr(at));
+                } else {
+                    c->send(message.empty() ? nullptr : &message[0], static_cast<int>(message.size()));
+                }
+            }
+            _hold(std::move(c), now);
+            return;
+        }
+        case PeerAction::Raw:
+            for (int i = 0; i < a.times; ++i)
+                writeAll(c->sock(), a.bytes);
+            _hold(std::move(c), -1);
+            return;
+        case PeerAction::CloseAfter:
+            writeAll(c->sock(), a.bytes.substr(0, static_cast<size_t>(std::max(a.count, 0))));
+            _hold(std::move(c), now);
+            return;
+        case PeerAction::Stall: _hold(std::move(c), now + std::max(a.count, 0)); return;
+        default: _hold(std::move(c), -1); return;
+        }
+    }
+
+    void _serveDatagram(VxConnection& c) {
+        const int index = _udpCount++;
+        c.timeout(ReadTimeoutMs);
+        _read(c, index, KindUdp);
+        if (static_cast<size_t>(index) >= _datagrams.size()) return;
+        const PeerAction& a = _datagrams[static_cast<size_t>(index)];
+        std::unique_ptr<VxConnection> second;
+        if (a.second) {
+            second.reset(new VxConnection(VxString(), c.port(), KindUdp, ReadTimeoutMs));
+            second->address(c.address());
+        }
+        VxConnection& out = second != nullptr ? *second : c;
+        if (a.kind == PeerAction::Reply) {
+            std::string message = replyBytes(a);
+            for (int i = 0; i < a.times; ++i)
+                out.send(message.empty() ? nullptr : &message[0], static_cast<int>(message.size()));
+            return;
+        }
+        if (a.kind != PeerAction::Raw && a.kind != PeerAction::CloseAfter) return;
+        const std::string bytes = a.kind == PeerAction::Raw
+                                      ? a.bytes
+                                      : a.bytes.substr(0, static_cast<size_t>(std::max(a.count, 0)));
+        int fd = c.sock();
+        if (second != nullptr) {
+            fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) return;
+        }
+        sockaddr_in to = loopbackAddress(c.port());
+        to.sin_addr.s_addr = htonl(static_cast<uint32_t>(c.address().value()));
+        for (int i = 0; i < a.times; ++i)
+            sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        if (second != nullptr) close(fd);
+    }
+
+    VxServer& _server;
+    int _pipe;
+    const std::vector<PeerAction>& _connections;
+    const std::vector<PeerAction>& _datagrams;
+    int _tcpCount = 0;
+    int _udpCount = 0;
+    std::vector<Held> _held;
+    std::string _pending;
+};
+
+// In the child: closes every descriptor but the standard ones and those in keep, so that
+// the child holds no copy of a socket or pipe of the test process (another peer's, a
+// client's) whose closing the test relies on.
+void closeOthers(const std::vector<int>& keep) {
+    std::vector<int> open;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        const int own = dirfd(d);
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+            const int fd = atoi(e->d_name);
+            if (fd > 2 && fd != own && std::find(keep.begin(), keep.end(), fd) == keep.end())
+                open.push_back(fd);
+        }
+        closedir(d);
+    }
+    for (int fd : open)
+        close(fd);
+}
+
+}  // namespace
+
+PeerAction PeerAction::reply(int tag, VxPack* content, int version) {
+    VxMessage m(tag);
+    m.version(version);
+    if (content != nullptr) m.content(content);
+    m.pack();
+    PeerAction a;
+    a.kind = Reply;
+    a.bytes.assign(m.packContents(), static_cast<size_t>(m.packSize()));
+    return a;  // m deletes the content
+}
+
+PeerAction PeerAction::raw(const std::string& bytes) {
+    PeerAction a;
+    a.kind = Raw;
+    a.bytes = bytes;
+    return a;
+}
+
+PeerAction PeerAction::closeNow() {
+    PeerAction a;
+    a.kind = CloseNow;
+    return a;
+}
+
+PeerAction PeerAction::closeAfter(const std::string& bytes, int k) {
+    PeerAction a;
+    a.kind = CloseAfter;
+    a.bytes = bytes;
+    a.count = k;
+    return a;
+}
+
+PeerAction PeerAction::stall(int ms) {
+    PeerAction a;
+    a.kind = Stall;
+    a.count = ms;
+    return a;
+}
+
+PeerAction PeerAction::silent() { return PeerAction(); }
+
+PeerAction& PeerAction::splitHeader(int at, int pauseMs) {
+    split = at;
+    splitPauseMs = pauseMs;
+    return *this;
+}
+
+PeerAction& PeerAction::fromSecondSocket() {
+    second = true;
+    return *this;
+}
+
+PeerAction& PeerAction::twice() {
+    times = 2;
+    return *this;
+}
+
+PeerAction& PeerAction::malformed() {
+    broken = true;
+    return *this;
+}
+
+TestPeer::TestPeer() {
+    for (int attempt = 0; attempt < 20 && _port == 0; ++attempt) {
+        int port = 0;
+        const int fd = boundSocket(SOCK_STREAM, port);
+        if (fd < 0) continue;
+        close(fd);
+        // Checked first: the server tries a busy port again for minutes.
+        if (!portFree(port)) continue;
+        std::unique_ptr<VxServer> server(new VxServer());
+        server->addport(LoopbackHostOrder, port, KindTcp);
+        server->addport(LoopbackHostOrder, port, KindUdp);
+        if (server->openport() != 1) continue;
+        _server = std::move(server);
+        _port = port;
+    }
+}
+
+TestPeer::~TestPeer() { stop(); }
+
+TestPeer& TestPeer::onConnection(PeerAction a) {
+    _connections.push_back(std::move(a));
+    return *this;
+}
+
+TestPeer& TestPeer::onDatagram(PeerAction a) {
+    _datagrams.push_back(std::move(a));
+    return *this;
+}
+
+TestPeer& TestPeer::lifetime(int seconds) {
+    _lifetime = std::max(1, seconds);
+    return *this;
+}
+
+void TestPeer::start() {
+    if (_server == nullptr || _child > 0) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGALRM, SIG_DFL);
+        alarm(static_cast<unsigned>(_lifetime + 1));
+        close(fds[0]);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // best effort: fewer reports wait in the child
+        closeOthers({fds[1], _server->sock(0), _server->sock(1)});
+        PeerChild(*_server, fds[1], _connections, _datagrams).run(_lifetime);
+    }
+    close(fds[1]);
+    _server->release();
+    _server.reset();
+    if (pid < 0) {
+        close(fds[0]);
+        return;
+    }
+    _child = pid;
+    _pipe = fds[0];
+    fcntl(_pipe, F_SETFL, O_NONBLOCK);
+}
+
+void TestPeer::_drain(int waitMs) {
+    if (_pipe < 0) return;
+    if (waitMs > 0) {
+        pollfd p{_pipe, POLLIN, 0};
+        poll(&p, 1, waitMs);
+    }
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(_pipe, buf, sizeof buf);
+        if (n <= 0) break;
+        _unread.append(buf, static_cast<size_t>(n));
+    }
+    while (_unread.size() >= ReportHeaderBytes) {
+        int32_t head[4];
+        std::memcpy(head, _unread.data(), ReportHeaderBytes);
+        const size_t length = static_cast<size_t>(head[3]);
+        if (_unread.size() - ReportHeaderBytes < length) break;
+        _requests.push_back(Request{head[0], head[1], _unread.substr(ReportHeaderBytes, length), head[2]});
+        _unread.erase(0, ReportHeaderBytes + length);
+    }
+}
+
+std::vector<TestPeer::Request> TestPeer::requests(size_t atLeast, int waitMs) {
+    const long long end = monotonicMs() + std::max(waitMs, 0);
+    _drain(0);
+    for (long long now = monotonicMs(); _requests.size() < atLeast && _pipe >= 0 && now < end;
+         now = monotonicMs())
+        _drain(static_cast<int>(end - now));
+    return _requests;
+}
+
+bool TestPeer::decode(const std::string& payload, VxMessage& out) {
+    if (payload.empty()) return false;
+    std::string copy = payload;
+    return out.unpack(&copy[0], static_cast<int>(copy.size())) == VxPack::Unpacked;
+}
+
+void TestPeer::stop() {
+    if (_child > 0) {
+        kill(_child, SIGKILL);
+        int status;
+        while (waitpid(_child, &status, 0) < 0 && errno == EINTR) {}
+        _child = -1;
+    }
+    if (_pipe >= 0) {
+        _drain(0);
+        close(_pipe);
+        _pipe = -1;
+    }
+    _server.reset();
+}
