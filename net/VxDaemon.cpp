@@ -167,7 +167,8 @@ int VxDaemon::reject(VxAddress& address) {
     address = connection->address();
     const int kind = connection->type();
     int result = 0;
-    // Datagrams and raw connections carry no framed request to answer.
+    // Datagrams and raw connections carry no framed request to answer (kind 3 is none a
+    // server hands out, and is turned away with them).
     if (kind != vxtype::VxConnectionUdp && kind != 3 && !isRaw(kind)) {
         int length = 0;
         char* bytes = connection->receive(length);
