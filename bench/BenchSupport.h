@@ -46,6 +46,14 @@ inline void benchSetup(int& argc, char**& argv, std::vector<char*>& args) {
     }
 }
 
+// benchSetup, then Google Benchmark's own options. False when the command line holds an
+// option that neither knows (reported).
+inline bool benchInit(int& argc, char**& argv, std::vector<char*>& args) {
+    benchSetup(argc, argv, args);
+    benchmark::Initialize(&argc, argv);
+    return !benchmark::ReportUnrecognizedArguments(argc, argv);
+}
+
 // The console report, keeping each benchmark's CPU time per iteration for the ratios of
 // one run (the CPU time, not the wall time: a machine shared with other work stretches
 // the latter; the median when the runs are repeated). A benchmark is named by its

@@ -140,9 +140,7 @@ BENCHMARK(BM_Uncompress)->Apply(sizes);
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
-    benchSetup(argc, argv, args);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!benchInit(argc, argv, args)) return 1;
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nMessage sizes: ");

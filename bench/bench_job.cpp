@@ -210,9 +210,7 @@ BENCHMARK(BM_ExpatBare)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
-    benchSetup(argc, argv, args);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!benchInit(argc, argv, args)) return 1;
     const Data& d = data();
     std::printf("job: %zu binary bytes, %zu deflated, %zu XML bytes\n", d.packed.size(), d.deflated.size(),
                 d.xml.size());

@@ -401,9 +401,7 @@ BENCHMARK(BM_Uncompress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
-    benchSetup(argc, argv, args);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!benchInit(argc, argv, args)) return 1;
     if (!twinsAgree()) {
         std::fprintf(stderr, "the hand-written and table-driven records write different bytes\n");
         return 1;

@@ -135,6 +135,12 @@ inline constexpr int PollPassSeconds = 30;
 // no address anyway.
 inline constexpr int SupervisorCacheBytes = 64;
 
+// Most bytes of text a mediator gathers from the texts pushed to it while a client waits.
+// Any host may send it datagrams, and a waiting client may wait for ever, so without a
+// bound a flood would grow the buffer towards the 2 GiB a string can hold; real pushes
+// are short notices. A text that would take the buffer past the bound is dropped whole.
+inline constexpr long long MediatorTextBytes = 1LL << 20;
+
 }  // namespace vxlimit
 
 #endif

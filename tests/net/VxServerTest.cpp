@@ -61,6 +61,18 @@ std::string receiveAll(VxConnection& c) {
     return out;
 }
 
+// A loopback port that a socket of the type holds for the life of the guard.
+struct BusyPort {
+    int port = 0;
+    int fd;
+    explicit BusyPort(int type) : fd(boundSocket(type, port)) {}
+    ~BusyPort() {
+        if (fd >= 0) close(fd);
+    }
+    BusyPort(const BusyPort&) = delete;
+    BusyPort& operator=(const BusyPort&) = delete;
+};
+
 // Sets the verbosity for the life of the guard.
 struct Verbosity {
     int saved = vx_debug_verb();
@@ -168,59 +180,68 @@ TEST(VxServer, AcceptRecordsThePeerAndKeepsTheRowsKind) {
 // Rows of every kind on a port another socket holds: 61 binds over 600 seconds of
 // recorded pauses, then the row fails with its own error, its socket closed.
 TEST(VxServer, BusyPortIsTriedSixtyOneTimesThenFails) {
+    const char* const tcpLine = "Address already in use: waiting for tcp socket to open up - port: ";
+    const char* const sslLine = "waiting for tcp socket to open up - port: ";
+    const char* const udpLine = "waiting for udp socket to open up - port: ";
     const struct {
         int kind, type, error;
-        const char* line;  // the log line after the prefix, up to the port
+        bool info;         // the information bit of the verbosity
+        const char* line;  // each pause's log line after the prefix, up to the port
     } rows[] = {
-        {kTcp, SOCK_STREAM, 1050, "Address already in use: waiting for tcp socket to open up - port: "},
-        {kRawTcp, SOCK_STREAM, 1050, "Address already in use: waiting for tcp socket to open up - port: "},
-        {kSslTcp, SOCK_STREAM, 1049, "waiting for tcp socket to open up - port: "},
-        {kSslRawTcp, SOCK_STREAM, 1049, "waiting for tcp socket to open up - port: "},
-        {kUdp, SOCK_DGRAM, 1048, "waiting for udp socket to open up - port: "},
-        {kMulticast, SOCK_DGRAM, 1048, "waiting for udp socket to open up - port: "},
+        {kTcp, SOCK_STREAM, 1050, true, tcpLine},    {kRawTcp, SOCK_STREAM, 1050, true, tcpLine},
+        {kSslTcp, SOCK_STREAM, 1049, true, sslLine}, {kSslRawTcp, SOCK_STREAM, 1049, true, sslLine},
+        {kUdp, SOCK_DGRAM, 1048, true, udpLine},     {kMulticast, SOCK_DGRAM, 1048, true, udpLine},
+        {kTcp, SOCK_STREAM, 1050, false, nullptr},   {kUdp, SOCK_DGRAM, 1048, false, nullptr},
     };
-    Verbosity info(0x100000);
     for (const auto& r : rows) {
-        int port = 0;
-        int holder = boundSocket(r.type, port);
-        ASSERT_GE(holder, 0);
+        SCOPED_TRACE(std::to_string(r.kind) + (r.info ? " info" : " quiet"));
+        Verbosity verbosity(r.info ? 0x100000 : ~0x100000);
+        BusyPort busy(r.type);
+        ASSERT_GE(busy.fd, 0);
         const int before = openDescriptors();
         LogCapture log;
         SleepRecorder pauses;
         VxServer server;
-        EXPECT_EQ(server.openport(kLoopback, port, r.kind), 0) << r.kind;
-        EXPECT_EQ(pauses.seconds(), std::vector<int>(60, 10)) << r.kind;
+        EXPECT_EQ(server.openport(kLoopback, busy.port, r.kind), 0);
+        EXPECT_EQ(pauses.seconds(), std::vector<int>(60, 10));
         EXPECT_EQ(server.error()->integervalue(), r.error);
         EXPECT_NE(std::string(server.error()->value().value()).find("Address already in use"),
                   std::string::npos);
         EXPECT_EQ(server.sock(0), -1);
         EXPECT_FALSE(server.active());
-        EXPECT_EQ(openDescriptors(), before) << r.kind;  // the failed row's socket is closed
+        EXPECT_EQ(openDescriptors(), before);  // the failed row's socket is closed
 
+        // Sixty lines, each behind the line prefix, and nothing else.
         const std::string text = log.text();
-        const std::string line = std::string(r.line) + std::to_string(port) + "\n";
-        size_t count = 0;
-        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
-            ++count;
-            EXPECT_EQ(text.compare(at - 2, 2, ": "), 0);  // behind the line prefix
+        const std::string line =
+            r.line != nullptr ? std::string(r.line) + std::to_string(busy.port) + "\n" : "";
+        size_t count = 0, lines = 0;
+        for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1, ++lines) {
+            const size_t end = text.find('\n', at);
+            const size_t mark = text.find("]: ", at);
+            if (mark < end && !line.empty() && text.compare(mark + 3, line.size(), line) == 0) ++count;
+            if (end == std::string::npos) break;
         }
-        EXPECT_EQ(count, 60u) << r.kind;
-        close(holder);
+        EXPECT_EQ(count, r.info ? 60u : 0u);
+        EXPECT_EQ(lines, count);
     }
 }
 
-TEST(VxServer, BindWaitsAreNotLoggedWithoutTheInformationBit) {
-    Verbosity quiet(~0x100000);
-    int port = 0;
-    int holder = boundSocket(SOCK_DGRAM, port);
-    ASSERT_GE(holder, 0);
+TEST(VxServer, ReleaseLogsNothingForRowsThatNeverOpened) {
+    Verbosity info(0x100000);
+    BusyPort busy(SOCK_DGRAM);
+    ASSERT_GE(busy.fd, 0);
     LogCapture log;
     SleepRecorder pauses;
     VxServer server;
-    EXPECT_EQ(server.openport(kLoopback, port, kUdp), 0);
-    EXPECT_EQ(pauses.seconds().size(), 60u);
-    EXPECT_EQ(log.text(), "");
-    close(holder);
+    server.addport(kLoopback, 0, kUdp).addport(kLoopback, busy.port, kUdp).addport(kLoopback, 0, kUdp);
+    EXPECT_EQ(server.openport(), 0);
+    EXPECT_TRUE(server.active());
+    EXPECT_EQ(server.sock(2), -1);
+    const std::string opening = log.text();
+    server.release();
+    EXPECT_EQ(log.text(), opening);
+    EXPECT_FALSE(server.active());
 }
 
 TEST(VxServer, TableRefusesRow129AndTheOpeningThenFails) {
@@ -314,16 +335,32 @@ TEST(VxServer, ServiceWithoutRowsPausesOneSecond) {
     EXPECT_EQ(pauses.seconds(), std::vector<int>{1});
 }
 
-TEST(VxServer, NegativeTimeoutFailsAtOnce) {
-    VxServer server;
-    ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
-    server.timeout(-1);
-    const auto start = Clock::now();
-    EXPECT_EQ(server.service(-1), nullptr);
-    EXPECT_LT(secondsSince(start), 1.0);
-    EXPECT_EQ(server.status(), -1);
-    EXPECT_EQ(server.error()->integervalue(), 1039);
-    EXPECT_EQ(server.error()->value(), VxString("select fail: Invalid argument"));
+// A wait that cannot be made fails at once with status -1 and the system's reason: a
+// negative time-out (which poll would take as no limit at all), or a row's socket closed
+// behind the server's back.
+TEST(VxServer, FailedWaitsEndAtOnceWithTheReason) {
+    const struct {
+        const char* name;
+        int timeout;
+        bool closeRow;
+        const char* text;
+    } rows[] = {
+        {"NegativeTimeout", -1, false, "select fail: Invalid argument"},
+        {"RowClosedElsewhere", 5000, true, "select fail: Bad file descriptor"},
+    };
+    for (const auto& r : rows) {
+        VxServer server;
+        ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
+        server.timeout(r.timeout);
+        // The number stays unused until the server is gone: nothing opens meanwhile.
+        if (r.closeRow) close(server.sock(0));
+        const auto start = Clock::now();
+        EXPECT_EQ(server.service(-1), nullptr) << r.name;
+        EXPECT_LT(secondsSince(start), 1.0) << r.name;
+        EXPECT_EQ(server.status(), -1) << r.name;
+        EXPECT_EQ(server.error()->integervalue(), 1039) << r.name;
+        EXPECT_EQ(server.error()->value(), VxString(r.text)) << r.name;
+    }
 }
 
 void onAlarm(int) {}
@@ -390,23 +427,6 @@ TEST(VxServer, ReleaseClosesTheRowsAndTheServerCanReopen) {
     for (int i = 0; i < server.length(); ++i)
         EXPECT_EQ(server.sock(i), -1) << i;
     EXPECT_EQ(server.openport(), 1);
-}
-
-TEST(VxServer, ReleaseLogsNothingForRowsThatNeverOpened) {
-    Verbosity info(0x100000);
-    int port = 0;
-    int holder = boundSocket(SOCK_DGRAM, port);
-    ASSERT_GE(holder, 0);
-    LogCapture log;
-    SleepRecorder pauses;
-    VxServer server;
-    server.addport(kLoopback, 0, kUdp).addport(kLoopback, port, kUdp).addport(kLoopback, 0, kUdp);
-    EXPECT_EQ(server.openport(), 0);
-    EXPECT_TRUE(server.active());
-    const std::string opening = log.text();
-    server.release();
-    EXPECT_EQ(log.text(), opening);
-    close(holder);
 }
 
 TEST(VxServer, MulticastRowOpensEvenWhenTheJoinFails) {
