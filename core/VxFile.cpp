@@ -29,7 +29,9 @@ ssize_t readSome(int fd, char* buffer, size_t n) {
     }
 }
 
-bool writeAll(int fd, const char* p, long long n) {
+}  // namespace
+
+bool VxFile::writeAll(int fd, const char* p, long long n) {
     while (n > 0) {
         ssize_t put = ::write(fd, p, static_cast<size_t>(n));
         if (put < 0) {
@@ -43,11 +45,13 @@ bool writeAll(int fd, const char* p, long long n) {
     return true;
 }
 
+namespace {
+
 // Opens with the flags, writes text and closes; 1 only when every step succeeded.
 int writeFile(const VxString& path, int flags, const VxString& text) {
     int fd = ::open(path.value(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
-    bool ok = writeAll(fd, text.value(), text.length());
+    bool ok = VxFile::writeAll(fd, text.value(), text.length());
     if (::close(fd) != 0) ok = false;
     return ok ? 1 : 0;
 }

@@ -86,6 +86,9 @@ public:
     // False, with nothing fed, when openForReading(path, follow) fails.
     static bool stream(const VxString& path, bool follow,
                        const std::function<bool(const char*, size_t)>& feed);
+    // Writes n bytes to the descriptor, going on after interruptions; false when a write
+    // failed or wrote nothing.
+    static bool writeAll(int fd, const char* p, long long n);
     static VxString filename(const VxString& path);  // after the last "/"
     static VxString dirbase(const VxString& path);   // before the last "/"
     // "vexo<pid>u<n>.tmp" with a per-process counter n; not checked against the disk.

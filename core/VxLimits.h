@@ -130,6 +130,11 @@ inline constexpr int ServerPorts = 128;
 inline constexpr int PollPassDatagrams = 1024;
 inline constexpr int PollPassSeconds = 30;
 
+// Most bytes read from the supervisor cache file. It holds one dotted address (15 bytes
+// at most); anyone may put a large file under its predictable name, and a longer text is
+// no address anyway.
+inline constexpr int SupervisorCacheBytes = 64;
+
 // Most bytes of text a mediator gathers from the texts pushed to it while a client waits.
 // Any host may send it datagrams, and a waiting client may wait for ever, so without a
 // bound a flood would grow the buffer towards the 2 GiB a string can hold; real pushes

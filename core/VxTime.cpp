@@ -1,8 +1,6 @@
 #include "core/VxTime.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +18,7 @@
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
+#include "core/VxUserFile.h"
 
 int VxTime::_diff = 0;
 bool VxTime::_init = false;
@@ -55,9 +54,9 @@ bool localTime(int64_t unixseconds, struct tm& out) {
     return localtime_r(&t, &out) != nullptr;
 }
 
-// --- The service used until the messaging client plugs in its own -------------------------
+// --- The service used until the network layer hands in the messaging one -------------------------
 
-class DefaultTimeService : public VxTimeService {
+class BuiltinTimeService : public VxTimeService {
 public:
     VxString currentuser() override {
         VxString name;
@@ -68,10 +67,16 @@ public:
     int converse(const VxString*, int&, VxTime&) override { return 0; }
 };
 
-DefaultTimeService defaultService;
+BuiltinTimeService builtinService;
+// The messaging client's service, handed in when the network layer initialises.
+VxTimeService* defaultService = nullptr;
+// A service installed with vx_time_service() (tests install fakes).
 VxTimeService* currentService = nullptr;
 
-VxTimeService& service() { return currentService ? *currentService : defaultService; }
+VxTimeService& service() {
+    if (currentService != nullptr) return *currentService;
+    return defaultService != nullptr ? *defaultService : builtinService;
+}
 
 // --- The clock-offset file --------------------------------------------------------------------
 //
@@ -99,25 +104,12 @@ VxString offsetPath() {
 
 // The offset in the file, or 0 when there is no trustworthy file or no number in it.
 int readOffset(const VxString& path) {
-    int fd = open(path.value(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st;
-    char text[33];
-    int n = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == getuid() || st.st_uid == 0)) {
-        while (n < 32) {
-            ssize_t got = read(fd, text + n, static_cast<size_t>(32 - n));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            n += static_cast<int>(got);
-        }
-    }
-    close(fd);
-    text[n] = 0;
+    VxString text;
+    VxUserFile::read(path, 32, text);
 
     // Leading blanks, an optional sign and decimal digits; a number outside 32 bits is
     // no number.
-    const char* p = text;
+    const char* p = text.value();
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
     bool negative = *p == '-';
@@ -129,33 +121,6 @@ int readOffset(const VxString& path) {
     }
     if (negative) v = -v;
     return fitsInt(v) ? static_cast<int>(v) : 0;
-}
-
-// Replaces the file's content by text: written to a fresh file beside it, which is then
-// renamed onto the name. Failures are silent; the offset stays in effect for this process.
-void writeOffset(const VxString& path, const VxString& text) {
-    VxString tmpl(path);
-    tmpl += ".XXXXXX";
-    std::vector<char> name(tmpl.value(), tmpl.value() + tmpl.length() + 1);
-    int fd = mkstemp(name.data());
-    if (fd < 0) return;
-    bool ok = true;
-    // A set-user-id program writes the file for the user who ran it.
-    if (geteuid() != getuid() && fchown(fd, getuid(), getgid()) != 0) ok = false;
-    const char* p = text.value();
-    size_t left = static_cast<size_t>(text.length());
-    while (ok && left > 0) {
-        ssize_t put = write(fd, p, left);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            ok = false;
-            break;
-        }
-        p += put;
-        left -= static_cast<size_t>(put);
-    }
-    if (close(fd) != 0) ok = false;
-    if (!ok || rename(name.data(), path.value()) != 0) unlink(name.data());
 }
 
 // Splits a time text: blanks, tabs, CR and LF separate tokens; commas and colons are
@@ -189,6 +154,8 @@ VxTimeService::~VxTimeService() = default;
 VxString VxTimeService::tempdir() { return VxString("/tmp"); }
 
 void vx_time_service(VxTimeService* service) { currentService = service; }
+
+void vx_time_default_service(VxTimeService* service) { defaultService = service; }
 
 VxTimeService* vx_time_service() { return &service(); }
 
@@ -255,7 +222,8 @@ void VxTime::_sync(const VxString* host) {
     int64_t offset = (t1 - t0) / 2 + (s - t0);
     if (!fitsInt(offset)) return;
     _diff = static_cast<int>(offset);
-    writeOffset(offsetPath(), VxString(_diff));
+    // A failure to write leaves the offset in effect for this process only.
+    VxUserFile::replace(offsetPath(), VxString(_diff));
 }
 
 void VxTime::syncToDatabase(const VxTime& reference) {

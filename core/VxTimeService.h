@@ -7,10 +7,11 @@ class VxTime;
 
 // What the clock synchronisation of VxTime needs from the layers above it: the real
 // user's login name and the client's temporary directory (they name and place the
-// clock-offset file) and one time conversation with the supervisor. The messaging client
-// plugs its implementation in with vx_time_service(); until then the default names the
-// user from the password database, places the file in "/tmp" and has no supervisor to
-// ask.
+// clock-offset file) and one time conversation with the supervisor. The core cannot reach
+// the messaging client, so the network layer hands its implementation in as the default
+// when it initialises (anything that talks to the network does so first); until then the
+// built-in one names the user from the password database, places the file in "/tmp" and
+// has no supervisor to ask.
 class VxTimeService {
 public:
     virtual ~VxTimeService();
@@ -35,5 +36,9 @@ public:
 // ownership and keeps the service alive while it is installed.
 void vx_time_service(VxTimeService* service);
 VxTimeService* vx_time_service();
+// Makes service the default that vx_time_service(nullptr) puts back (null: the built-in
+// one). The network layer's set-up calls it with the messaging client's service, which
+// lives as long as the process.
+void vx_time_default_service(VxTimeService* service);
 
 #endif

@@ -121,6 +121,16 @@ private:
     // The one datagram of telegram and broadcast (an empty host broadcasts).
     bool _datagram(const VxString& host, int port, VxMessage& message);
 
+    // Supervisor selection (VxClientSupervisor.cpp). The exchange a selection runs with
+    // each host it tries: a conversation, or a one-way send.
+    enum class SelectKind { Converse, Transmit, Telegram };
+    // Override, configured hosts, cache, discovery, on port; reply only for Converse.
+    bool _select(SelectKind kind, int port, VxMessage& request, VxMessage* reply);
+    bool _selectOne(SelectKind kind, const VxString& host, int port, VxMessage& request, VxMessage* reply);
+    // After one exchange of a selection: done when it ends the selection (a success, or a
+    // redirect, which is followed once on port); the selection's result.
+    bool _afterExchange(bool ok, SelectKind kind, int port, VxMessage& request, VxMessage* reply, bool& done);
+
     VxString _supervisor;
     VxString _domain;
     VxClientConfig _config;

@@ -1,0 +1,28 @@
+#include "net/VxClientTimeService.h"
+
+#include "config/VxDefaults.h"
+#include "core/VxTime.h"
+#include "core/VxTypeCodes.h"
+#include "net/VxClient.h"
+#include "net/VxMessage.h"
+
+VxString VxClientTimeService::currentuser() { return VxClient::currentuser(); }
+
+VxString VxClientTimeService::tempdir() { return vx_default_string(VX_DEFAULT_CLIENT_TEMP_DIR); }
+
+int VxClientTimeService::converse(const VxString* host, int& contenttype, VxTime& time) {
+    VxMessage request(107);
+    VxMessage reply;
+    VxClient client;
+    const bool ok = host != nullptr ? client.converseSupervisor(*host, request, reply)
+                                    : client.converseSupervisor(request, reply);
+    if (!ok) return 0;
+    contenttype = reply.content() != nullptr ? reply.contenttype() : 0;
+    if (contenttype == vxtype::VxTime) time = *static_cast<VxTime*>(reply.content());
+    return 1;
+}
+
+VxClientTimeService& VxClientTimeService::instance() {
+    static VxClientTimeService service;
+    return service;
+}
