@@ -57,7 +57,7 @@ char* format_int(char* out, long long v) {
 int format_float(char* out, float f) {
     locale_t loc = c_locale();
     locale_t old = loc ? uselocale(loc) : (locale_t)0;
-    int n = snprintf(out, kFloatText, "%f", (double)f);
+    int n = snprintf(out, kFloatText, "%f", static_cast<double>(f));
     if (loc) uselocale(old);
     if (n < 0) return 0;
     return n < kFloatText ? n : kFloatText - 1;
@@ -75,7 +75,7 @@ unsigned hex_digit(char c) {
 // How many leading bytes of key a strcmp-style comparison looks at: up to and
 // including its first NUL byte, else all of them.
 size_t compared_prefix(const char* key, int n) {
-    const char* z = (const char*)memchr(key, 0, size_t(n));
+    const char* z = static_cast<const char*>(memchr(key, 0, size_t(n)));
     return z ? size_t(z - key) + 1 : size_t(n);
 }
 
@@ -85,7 +85,7 @@ int find_key(const char* text, int len, int from, const char* key, int n) {
     if (n > len - from) return -1;
     size_t pl = compared_prefix(key, n);
     const void* m = memmem(text + from, size_t(len - n - from) + pl, key, pl);
-    return m ? int((const char*)m - text) : -1;
+    return m ? int(static_cast<const char*>(m) - text) : -1;
 }
 
 }  // namespace
@@ -427,7 +427,7 @@ void VxString::integervalue(int v, int width, char pad) {
 
 void VxString::hexvalue(char c) {
     static const char digits[] = "0123456789ABCDEF";
-    unsigned char b = (unsigned char)c;
+    unsigned char b = static_cast<unsigned char>(c);
     char two[2] = {digits[b >> 4], digits[b & 15]};
     _append(two, 2);
 }
@@ -573,14 +573,14 @@ VxString VxString::substr(int start, int end) const {
 VxString VxString::tolower() const {
     VxString r(value(), _length);
     for (int i = 0; i < r._length; ++i)
-        r._buf[i] = char(::tolower((unsigned char)r._buf[i]));
+        r._buf[i] = char(::tolower(static_cast<unsigned char>(r._buf[i])));
     return r;
 }
 
 VxString VxString::toupper() const {
     VxString r(value(), _length);
     for (int i = 0; i < r._length; ++i)
-        r._buf[i] = char(::toupper((unsigned char)r._buf[i]));
+        r._buf[i] = char(::toupper(static_cast<unsigned char>(r._buf[i])));
     return r;
 }
 
@@ -645,7 +645,7 @@ unsigned char VxString::hexchar() const {
     unsigned v = 0;
     for (int i = 0; i < _length && i < 2; ++i)
         v = (v << 4) + hex_digit(_buf[i]);
-    return (unsigned char)v;
+    return static_cast<unsigned char>(v);
 }
 
 int VxString::hexvalue() const {

@@ -109,7 +109,7 @@ TEST(VxStringNumbers, TextOfNumbers) {
         {"float + string", bytes(0.5f + VxString("ab")), "0.500000ab"},
         {"string + text", bytes(VxString("ab") + "cd"), "abcd"},
         {"text + string", bytes("cd" + VxString("ab")), "cdab"},
-        {"string + null", bytes(VxString("ab") + (const char*)nullptr), "ab"},
+        {"string + null", bytes(VxString("ab") + static_cast<const char*>(nullptr)), "ab"},
         {"string + string", bytes(VxString("ab") + VxString("cd")), "abcd"},
     };
     for (const Row& r : rows)
@@ -604,7 +604,7 @@ TEST(VxString, NullEmptyAndBuffers) {
     EXPECT_TRUE(none.isundef());
 
     VxString s("abc");
-    s.copy((const char*)nullptr);
+    s.copy(static_cast<const char*>(nullptr));
     EXPECT_EQ(bytes(s), "abc");
     s.copy("xyz", 0);
     EXPECT_EQ(s.length(), 0);
