@@ -123,12 +123,7 @@ const VxString& VxClientConfig::client_logpath() const {
 }
 
 void VxClientConfig::display() {
-    VxDebug* log = vx_debug_obj();
-    auto line = [log](const char* name, const auto& value) {
-        log->lock();
-        *log << name << value << "\n";
-        log->unlock();
-    };
+    auto line = [](const char* name, const auto& value) { vx_debug_line(false, name, value); };
     line("vx_supervisor(s) total: ", _supervisor_hosts.length());
     for (int i = 0; i < _supervisor_hosts.length(); ++i) {
         const VxHostname* host = _supervisor_hosts.get(i);

@@ -99,12 +99,8 @@ void warnLeftOut(const VxString& key) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
     }
-    VxDebug* log = vx_debug_obj();
-    log->lock();
-    log->mark() << "WARNING: configuration option [" << shown
-                << "] left out: its key cannot be written as text"
-                << "\n";
-    log->unlock();
+    vx_debug_line(true, "WARNING: configuration option [", shown,
+                  "] left out: its key cannot be written as text");
 }
 
 const char kNotInTemplate[] = "# these are not included in the template";

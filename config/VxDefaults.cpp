@@ -143,11 +143,7 @@ unsigned char vx_default_dir_level() { return installDir().level; }
 VxString vx_default_string(int number) {
     const TextRow* row = findRow(kTextRows, number);
     if (!row) {
-        VxDebug* log = vx_debug_obj();
-        log->lock();
-        log->mark() << "WARNING: vx_default_string() unknown value[" << number << "]"
-                    << "\n";
-        log->unlock();
+        vx_debug_line(true, "WARNING: vx_default_string() unknown value[", number, "]");
         return VxString();
     }
     switch (row->kind) {

@@ -117,12 +117,8 @@ bool variableReadsBack(const VxString& name, const VxString& value) {
 }
 
 void warnLeftOut(const char* what, const VxString& name) {
-    VxDebug* log = vx_debug_obj();
-    log->lock();
-    log->mark() << "WARNING: environment " << what << "[" << name.removecontrolchars()
-                << "] left out of the text form: its line would not read back"
-                << "\n";
-    log->unlock();
+    vx_debug_line(true, "WARNING: environment ", what, "[", name.removecontrolchars(),
+                  "] left out of the text form: its line would not read back");
 }
 
 }  // namespace

@@ -55,6 +55,17 @@ private:
 };
 
 VxDebug* vx_debug_obj();
+
+// Writes one whole line to the process log: the parts in order and a line end, behind the
+// line prefix when marked.
+template <class... Parts>
+void vx_debug_line(bool marked, const Parts&... parts) {
+    VxDebug* log = vx_debug_obj();
+    log->lock();
+    if (marked) log->mark();
+    (*log << ... << parts) << "\n";
+    log->unlock();
+}
 int vx_debug_verb();
 void vx_debug_verbosity(int mask);
 void vx_debug_filename(const VxString& name, int mode);

@@ -207,11 +207,7 @@ void VxTime::_sync(const VxString* host) {
     int contenttype = 0;
     VxTime reply;
     if (!service().converse(host, contenttype, reply)) {
-        VxDebug* log = vx_debug_obj();
-        log->lock();
-        *log << "ERROR: couldn't obtain time from supervisor."
-             << "\n";
-        log->unlock();
+        vx_debug_line(false, "ERROR: couldn't obtain time from supervisor.");
         return;
     }
     int64_t t1 = localClock();

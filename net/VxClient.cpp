@@ -27,15 +27,6 @@ constexpr int PollPasses = 6;
 
 // Writes the parts and a line end to the process log as one line, behind the line prefix
 // when marked.
-template <class... Parts>
-void say(bool marked, const Parts&... parts) {
-    VxDebug* log = vx_debug_obj();
-    log->lock();
-    if (marked) log->mark();
-    (*log << ... << parts) << "\n";
-    log->unlock();
-}
-
 long long monotonicMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -65,9 +56,10 @@ VxString VxClient::currentuser() {
     if (errno != 0) {
         std::perror("ERROR: VxClient::currentuser(), on calling getpwuid()");
     } else {
-        say(false, "WARNING: pw database entry not found for uid[", static_cast<long long>(uid), "]");
+        vx_debug_line(false, "WARNING: pw database entry not found for uid[", static_cast<long long>(uid),
+                      "]");
     }
-    say(false, "ERROR: couldn't validate user's login.");
+    vx_debug_line(false, "ERROR: couldn't validate user's login.");
     return VxString();
 }
 
@@ -122,9 +114,9 @@ bool VxClient::_judge(const VxMessage& reply, int zeroSpan, const VxString* host
     }
     if (reply.tag() == 5) {
         if (host != nullptr) {
-            say(false, "ERROR: max connections reached for ", *host, " - connection rejected.");
+            vx_debug_line(false, "ERROR: max connections reached for ", *host, " - connection rejected.");
         } else {
-            say(false, "ERROR: max connections reached.");
+            vx_debug_line(false, "ERROR: max connections reached.");
         }
         _rejected = true;
         _error.copy(connectionError);
@@ -135,7 +127,7 @@ bool VxClient::_judge(const VxMessage& reply, int zeroSpan, const VxString* host
 }
 
 void VxClient::_failLine(VxConnection& connection) {
-    say(false, "ERROR: ", connection.error()->value(), ".");
+    vx_debug_line(false, "ERROR: ", connection.error()->value(), ".");
     _error.copy(*connection.error());
 }
 
@@ -159,7 +151,7 @@ bool VxClient::converse(const VxString& host, int port, VxMessage& request, VxMe
         failure = "ERROR: unable to receive from ";
     }
     if (failure.length() > 0) {
-        say(false, failure, host, " - ", connection.error()->value(), ".");
+        vx_debug_line(false, failure, host, " - ", connection.error()->value(), ".");
         _error.copy(*connection.error());
         return false;
     }
@@ -181,11 +173,11 @@ bool VxClient::_retrying(const char* name, const VxString& tail, int count,
         srand(static_cast<unsigned>(time(nullptr)));
         const int r = rand();
         if (exchange()) return true;
-        say(true, "WARNING: ", name, "() attempt[", i, "/", attempts, "]", tail);
+        vx_debug_line(true, "WARNING: ", name, "() attempt[", i, "/", attempts, "]", tail);
         // A rejected attempt has paused already in converse.
         if (i < attempts && !_rejected) {
             const int pause = 5 + r % 6;
-            say(true, "WARNING:: retrying in [", pause, "] seconds.");
+            vx_debug_line(true, "WARNING:: retrying in [", pause, "] seconds.");
             VxTime::sleep_seconds(pause);
         }
     }

@@ -185,11 +185,9 @@ bool VxClient::findSupervisor(VxHostnameList& list, bool force) {
     VxHostnameList& hosts = _config.supervisor_hosts();
     if (hosts.length() > 0 && !force) {
         list = hosts;
-        VxDebug* log = vx_debug_obj();
-        log->lock();
-        *log << "INFO: findSupervisor() skipping detection... returning supervisor_host defined in vx.conf"
-             << "\n";
-        log->unlock();
+        vx_debug_line(
+            false,
+            "INFO: findSupervisor() skipping detection... returning supervisor_host defined in vx.conf");
         return true;
     }
     const int port = _config.supervisor_port();

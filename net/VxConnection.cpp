@@ -293,10 +293,7 @@ int VxConnection::_connect() {
         return 1;
     }
     _fail(outcome.error);
-    VxDebug* log = vx_debug_obj();
-    log->lock();
-    log->mark() << "connect() host[" << _host << "] port[" << _port << "] " << outcome.reason << "\n";
-    log->unlock();
+    vx_debug_line(true, "connect() host[", _host, "] port[", _port, "] ", outcome.reason);
     _closeSocket();
     return 0;
 }

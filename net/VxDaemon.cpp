@@ -29,11 +29,7 @@ bool logging(int bit) { return (vx_debug_verb() & bit) != 0; }
 
 // "ERROR: " lines: the text, an error's message and a line end, without the prefix.
 void errorLine(const char* text, const VxError& error) {
-    if (!logging(ErrorLines)) return;
-    VxDebug* log = vx_debug_obj();
-    log->lock();
-    *log << text << error.value() << "\n";
-    log->unlock();
+    if (logging(ErrorLines)) vx_debug_line(false, text, error.value());
 }
 
 bool isRaw(int kind) { return kind == vxtype::VxConnectionRawTcp || kind == vxtype::VxConnectionSslRawTcp; }
@@ -89,13 +85,9 @@ int _vx_daemon_message(VxDaemon& daemon, char* bytes, int length, VxConnection& 
         if (connection.type() != vxtype::VxConnectionUdp) {
             VxMessage refusal(0);
             daemon.reply(refusal, connection);
-            if (logging(WarningLines)) {
-                VxDebug* log = vx_debug_obj();
-                log->lock();
-                *log << "WARNING: ignoring undefined domain communication - "
-                     << connection.address().stringvalue() << "\n";
-                log->unlock();
-            }
+            if (logging(WarningLines))
+                vx_debug_line(false, "WARNING: ignoring undefined domain communication - ",
+                              connection.address().stringvalue());
         }
         return 0;
     case VxDaemon::Admitted: break;
@@ -186,25 +178,14 @@ int VxDaemon::reject(VxAddress& address) {
 
 void VxDaemon::redirectOutput(const VxString& path, int count) {
     if (path.length() == 0) return;
-    VxDebug* log = vx_debug_obj();
     if (path == VxString("stdout") || path == VxString("stderr")) {
-        if (logging(InfoLines)) {
-            log->lock();
-            *log << "INFO: pipe output to STDOUT"
-                 << "\n";
-            log->unlock();
-        }
+        if (logging(InfoLines)) vx_debug_line(false, "INFO: pipe output to STDOUT");
         return;
     }
 
     _logpath = path;
     _logcount = count;
-    if (logging(InfoLines)) {
-        log->lock();
-        *log << "INFO: redirecting output to: '" << path << "'"
-             << "\n";
-        log->unlock();
-    }
+    if (logging(InfoLines)) vx_debug_line(false, "INFO: redirecting output to: '", path, "'");
 
     // The file is opened before either stream is touched, so a path that cannot be
     // opened leaves the output (and the process log) where it was instead of closing it.
@@ -225,15 +206,10 @@ void VxDaemon::manageLogs() {
     VxStringList files;
     vx_debug_logfiles(_logpath, files);
     files.sort(vx_daemon_filecmp);
-    VxDebug* log = vx_debug_obj();
     for (int i = _logcount > 0 ? _logcount : 0; i < files.length(); ++i) {
         const VxString* file = files.get(i);
         if (file == nullptr) continue;
-        if (logging(InfoLines)) {
-            log->lock();
-            log->mark() << "INFO: removing log file: " << *file << "\n";
-            log->unlock();
-        }
+        if (logging(InfoLines)) vx_debug_line(true, "INFO: removing log file: ", *file);
         VxFile::remove(*file);
     }
 }

@@ -79,11 +79,7 @@ sockaddr_in socketAddress(int address, int port) {
 // A process-log line behind the line prefix, written only when the information bit of the
 // verbosity is set.
 void infoLine(const VxString& text) {
-    if ((vx_debug_verb() & InfoVerbosity) == 0) return;
-    VxDebug* log = vx_debug_obj();
-    log->lock();
-    log->mark() << text << "\n";
-    log->unlock();
+    if ((vx_debug_verb() & InfoVerbosity) != 0) vx_debug_line(true, text);
 }
 
 }  // namespace
