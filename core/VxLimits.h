@@ -72,6 +72,16 @@ inline constexpr int RegexMilliseconds = 1000;
 // gigabyte. Real packages are a few kilobytes; past this the writer fails.
 inline constexpr int PackageTextBytes = 64 << 20;
 
+// Bounds of one macro expansion. A value is copied once for every reference to it, so a
+// 50 KB record whose value refers to itself 25,000 times would expand to 1.25 GB, and
+// expanding a result again doubles it each time. Message templates hold a handful of
+// placeholders and expand to a few hundred bytes: an expansion that would produce more
+// than MacroTextBytes (the package writers' budget) or meet more than MacroReferences
+// placeholders (each a lookup, perhaps a call into the owner's fallback whose answer is
+// held until the text is built) fails whole.
+inline constexpr int MacroTextBytes = 64 << 20;
+inline constexpr int MacroReferences = 100000;
+
 // Most bytes of a login shell's output that an environment capture keeps. The output is
 // read to its end all the same (so the shell never blocks on a full pipe), but a login
 // script that prints without end must not fill memory; a real environment is a few
