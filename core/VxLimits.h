@@ -82,6 +82,12 @@ inline constexpr int PackageTextBytes = 64 << 20;
 inline constexpr int MacroTextBytes = 64 << 20;
 inline constexpr int MacroReferences = 100000;
 
+// Most bytes the jobs compiled from one job graph may hold. Every node's job gets its
+// own copy of each graph-wide text it leaves unset, so 10,916 empty nodes and a 131 KB
+// requirements text (a 262 KB graph) would build 1.4 GB. A graph is measured before
+// anything is built and refused whole past this; real graphs compile to a few megabytes.
+inline constexpr long long GraphCompileBytes = 256LL << 20;
+
 // Most bytes of a login shell's output that an environment capture keeps. The output is
 // read to its end all the same (so the shell never blocks on a full pipe), but a login
 // script that prints without end must not fill memory; a real environment is a few
