@@ -99,15 +99,19 @@ inline constexpr long long LoginOutputBytes = 16LL << 20;
 // goes to each of them and a parent's options are copied into each, so a few lines could
 // otherwise ask for millions of sections and gigabytes of options: one parse creates at
 // most ConfigSections sections (a header naming more is refused) and makes at most
-// ConfigStores option stores holding ConfigStoreBytes of keys and values in all.
+// ConfigStores option stores. What it builds is counted as it is built, sections and
+// options by what they really take (a section is most of a kilobyte before its options),
+// and one parse, its reference expansion included, builds at most ConfigParseBytes: a
+// header whose new sections would pass it, or a store that would, ends the parse. A real
+// file of a few thousand sections builds a few megabytes.
 inline constexpr int ConfigSections = 100000;
 inline constexpr long long ConfigStores = 1000000;
-inline constexpr long long ConfigStoreBytes = 256LL << 20;
+inline constexpr long long ConfigParseBytes = 64LL << 20;
 // Headers may also name sections that exist already, which creates nothing and stores
 // nothing, yet "[1-100000]" repeated on every line would cost 100,000 names a line: the
-// headers of one parse expand to at most ConfigHeaderNames names in all, and a header
-// past that is handled like an empty one.
-inline constexpr long long ConfigHeaderNames = 1000000;
+// headers of one parse expand to at most ConfigHeaderNames names in all (as many as one
+// header may create), and a header past that ends the parse.
+inline constexpr long long ConfigHeaderNames = 100000;
 
 // Bounds of the reference expansion of one parse, all values together. A value may refer
 // to values that refer to others, so doubling references nested 40 deep would ask for
