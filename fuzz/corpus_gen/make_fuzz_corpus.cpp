@@ -23,6 +23,7 @@
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTime.h"
+#include "core/VxTypeCodes.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
 #include "tests/support/RecordBytes.h"
@@ -359,6 +360,42 @@ void syncSeeds() {
              "\x13" + be32(5) + "\x35" + be32(0x7fffffff) + "\x13" + be32(0xffffffff));
 }
 
+// Small inputs that once asked for gigabytes of work: each must now be refused or stop
+// at its bound quickly.
+void amplificationSeeds() {
+    // 10,916 nodes of 12 bytes and a 131 KB graph-wide requirements text: every compiled
+    // job would copy the text.
+    RecordBytes nodes;
+    nodes.integer(1, 10916);
+    for (int i = 0; i < 10916; ++i)
+        nodes.nested(10, vxtype::VxJobNode, RecordBytes());
+    const RecordBytes graph =
+        RecordBytes().nested(2, vxtype::VxJobNodeList, nodes).text(14, std::string(131072, 'r'));
+    seed("fuzz_job_graph", "compile-shared-text", std::string(1, '\0') + graph.packed());
+
+    // A macro whose value refers to itself 25,000 times, and the value as the text.
+    std::string refs;
+    for (int i = 0; i < 25000; ++i)
+        refs += "$a";
+    VxMacro macro;
+    macro.set(VxString("a"), VxString(refs.data(), static_cast<int>(refs.size())));
+    seed("fuzz_records", "macro-self-reference",
+         std::string(1, static_cast<char>(fuzzrecords::selector(fuzzrecords::Macro, false))) +
+             fuzzrecords::written(macro, false));
+
+    // Headers naming a hundred thousand sections, ten times over or with four long options.
+    std::string headers;
+    for (int i = 0; i < 10; ++i)
+        headers += "[s[1-100000]]\n";
+    std::string options = "[s[1-100000]]\n";
+    for (int i = 0; i < 4; ++i)
+        options += "k" + std::to_string(i) + "=" + std::string(200, 'v') + "\n";
+    seed("fuzz_config_file", "headers-repeated", "\x01" + headers);
+    seed("fuzz_config_file", "header-options", "\x01" + options);
+    seed("fuzz_pathmap_text", "headers-repeated", headers);
+    seed("fuzz_pathmap_text", "header-options", options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -374,5 +411,6 @@ int main(int argc, char** argv) {
     packageSeeds();
     textSeeds();
     syncSeeds();
+    amplificationSeeds();
     return 0;
 }
