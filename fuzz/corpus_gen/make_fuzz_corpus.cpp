@@ -26,6 +26,7 @@
 #include "core/VxTypeCodes.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
+#include "tests/support/HostileConfigText.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/SyncFixtures.h"
 #include "tests/support/TestContainers.h"
@@ -384,12 +385,8 @@ void amplificationSeeds() {
              fuzzrecords::written(macro, false));
 
     // Headers naming a hundred thousand sections, ten times over or with four long options.
-    std::string headers;
-    for (int i = 0; i < 10; ++i)
-        headers += "[s[1-100000]]\n";
-    std::string options = "[s[1-100000]]\n";
-    for (int i = 0; i < 4; ++i)
-        options += "k" + std::to_string(i) + "=" + std::string(200, 'v') + "\n";
+    const std::string headers = repeatedRangeHeaders();
+    const std::string options = rangeHeaderWithOptions();
     seed("fuzz_config_file", "headers-repeated", "\x01" + headers);
     seed("fuzz_config_file", "header-options", "\x01" + options);
     seed("fuzz_pathmap_text", "headers-repeated", headers);

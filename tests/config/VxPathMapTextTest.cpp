@@ -8,6 +8,7 @@
 
 #include "core/VxPath.h"
 #include "tests/support/CpuTime.h"
+#include "tests/support/HostileConfigText.h"
 #include "tests/support/PeakBytes.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TempDir.h"
@@ -157,13 +158,8 @@ TEST(VxPathMapTextTest, PairsNoFormCarriesKeepTheirBytes) {
 // once or again and again, ends within a moment and a small multiple of nothing: the
 // sections count by what they take and the names by all headers together.
 TEST(VxPathMapTextTest, HostileHeadersEndQuickly) {
-    std::string tenHeaders;
-    for (int i = 0; i < 10; ++i)
-        tenHeaders += "[s[1-100000]]\n";
-    std::string fourOptions = "[s[1-100000]]\n";
-    for (int i = 0; i < 4; ++i)
-        fourOptions += "k" + std::to_string(i) + "=" + std::string(200, 'v') + "\n";
-    fourOptions += "/a=/b\n";
+    const std::string tenHeaders = repeatedRangeHeaders();
+    const std::string fourOptions = rangeHeaderWithOptions() + "/a=/b\n";
     for (const std::string* text : {&tenHeaders, &fourOptions}) {
         VxPathMap map;
         double cpu = 0;
