@@ -166,6 +166,18 @@ E elementOf(const VxBaseHash<E>*);
 template <class E>
 E elementOf(const VxSimpleHash<E>*);
 
+// A new element, filled: a record down its tables, a string or number as it is.
+template <class E>
+E* filledElement(Filler& f, int depth) {
+    E* e = new E();
+    if constexpr (std::is_base_of_v<VxPack, E>) {
+        f.value(*e, depth);
+    } else {
+        f.value(*e);
+    }
+    return e;
+}
+
 template <class C>
 bool fillContainer(VxPack& r, Filler& f, int depth) {
     C* c = dynamic_cast<C*>(&r);
@@ -175,23 +187,12 @@ bool fillContainer(VxPack& r, Filler& f, int depth) {
     if (depth >= kDeepest) return true;
     for (int i = 0; i < kElements; ++i) {
         if constexpr (std::is_base_of_v<VxBaseList<E>, C>) {
-            E* e = new E();
-            if constexpr (std::is_base_of_v<VxPack, E>) {
-                f.value(*e, depth + 1);
-            } else {
-                f.value(*e);
-            }
-            c->pushOwned(e);
+            c->pushOwned(filledElement<E>(f, depth + 1));
         } else {
             VxString key;
             f.value(key);
             if constexpr (std::is_base_of_v<VxBaseHash<E>, C>) {
-                E* e = new E();
-                if constexpr (std::is_base_of_v<VxPack, E>) {
-                    f.value(*e, depth + 1);
-                } else {
-                    f.value(*e);
-                }
+                E* e = filledElement<E>(f, depth + 1);
                 if (!c->set(e, key)) delete e;
             } else {
                 E e{};
