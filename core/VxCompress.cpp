@@ -76,9 +76,11 @@ char* VxCompress::uncompact(int& origlen, char* data, int len) {
         // Room left over means the input ran out before the stream ended: cut short.
         if ((rc != Z_OK && rc != Z_BUF_ERROR) || produced < capacity) break;
         if (rc == Z_BUF_ERROR) {
-            // Full, and more output waiting: grow, never past the limit.
+            // Full, and more output waiting: double, stopping first at the announced length
+            // (where a sound body ends), never past the limit.
             if (capacity == limit) break;
-            const size_t next = 2 * capacity < limit ? 2 * capacity : limit;
+            const size_t stop = capacity < want ? want : limit;
+            const size_t next = 2 * capacity < stop ? 2 * capacity : stop;
             if (!regrow(out, produced, next)) break;
             capacity = next;
         }

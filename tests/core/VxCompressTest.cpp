@@ -289,26 +289,33 @@ Bytes logText(size_t n) {
     return b;
 }
 
-// A genuine body restores whole, and the buffer it lands in is the announced length (the
-// doubling meets it exactly), held at most beside the half it grew from.
+// A genuine body restores whole into a buffer of the announced length (the doubling from
+// 64 KiB stops there), held at most beside the buffer it grew from.
 void restoresLargeBody(size_t n) {
+    SCOPED_TRACE(n);
     const Bytes data = logText(n);
     int zlen = 0;
     char* z = VxCompress::compact(zlen, const_cast<char*>(data.data()), static_cast<int>(n));
     ASSERT_NE(z, nullptr);
+    size_t previous = VxCompress::RESTORE_START;
+    while (2 * previous < n)
+        previous *= 2;
     g_largestArray = 0;
     const size_t before = startArrayPeak();
     int l = static_cast<int>(n);
     char* out = VxCompress::uncompact(l, z, zlen);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(g_largestArray.load(), n);
-    EXPECT_LE(g_peakArrayBytes.load() - before, n + n / 2 + (64u << 10));
+    EXPECT_LE(g_peakArrayBytes.load() - before, n + previous + (64u << 10));
     EXPECT_EQ(0, std::memcmp(out, data.data(), n));
     delete[] out;
     delete[] z;
 }
 
-TEST(VxCompressTest, Restores64MiBBody) { restoresLargeBody(64u << 20); }
+TEST(VxCompressTest, RestoresLargeBodies) {
+    restoresLargeBody(64u << 20);
+    restoresLargeBody((3u << 20) + 5);
+}
 
 // The largest body a peer may announce. Slow (a few seconds, 1.5 GiB held at most): run
 // with --gtest_also_run_disabled_tests.
