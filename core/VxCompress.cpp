@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include "core/VxRegrow.h"
+
 char* VxCompress::compact(int& outlen, char* data, int len) {
     outlen = 0;
     if (len < 0 || (data == nullptr && len > 0)) return nullptr;
@@ -24,20 +26,6 @@ char* VxCompress::compact(int& outlen, char* data, int len) {
     outlen = static_cast<int>(destLen);
     return out;
 }
-
-namespace {
-
-// Moves the filled bytes of out into a new buffer of size bytes; false, with out
-// released, without memory for it.
-bool regrow(char*& out, size_t filled, size_t size) {
-    char* grown = new (std::nothrow) char[size];
-    if (grown != nullptr) std::memcpy(grown, out, filled);
-    delete[] out;
-    out = grown;
-    return grown != nullptr;
-}
-
-}  // namespace
 
 char* VxCompress::uncompact(int& origlen, char* data, int len) {
     // Every check of the lengths happens before the allocation.
@@ -81,7 +69,7 @@ char* VxCompress::uncompact(int& origlen, char* data, int len) {
             if (capacity == limit) break;
             const size_t stop = capacity < want ? want : limit;
             const size_t next = 2 * capacity < stop ? 2 * capacity : stop;
-            if (!regrow(out, produced, next)) break;
+            if (!vx_regrow(out, produced, next)) break;
             capacity = next;
         }
     }

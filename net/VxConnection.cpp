@@ -19,6 +19,7 @@
 
 #include "core/VxDebug.h"
 #include "core/VxLimits.h"
+#include "core/VxRegrow.h"
 #include "core/VxTimeService.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxClientTimeService.h"
@@ -103,16 +104,6 @@ ssize_t readSome(int sock, char* p, size_t n) {
 }
 
 bool wouldBlock(ssize_t rc) { return rc < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
-
-// Moves the filled bytes of buf into a new buffer of size bytes. Without memory for it,
-// buf is released and the result is false.
-bool regrow(char*& buf, size_t filled, size_t size) {
-    char* grown = new (std::nothrow) char[size];
-    if (grown != nullptr) std::memcpy(grown, buf, filled);
-    delete[] buf;
-    buf = grown;
-    return grown != nullptr;
-}
 
 sockaddr_in socketAddress(const VxAddress& a, int port) {
     sockaddr_in sa;
@@ -504,7 +495,7 @@ char* VxConnection::receiveRawTcp(int& length) {
                                                                                  : vxframe::RawChunkBytes;
         if (capacity - filled < want) {
             capacity = 2 * capacity < cap ? 2 * capacity : cap;
-            if (!regrow(buf, filled, capacity)) {
+            if (!vx_regrow(buf, filled, capacity)) {
                 _fail(vxframe::NoMemory);
                 return nullptr;
             }

@@ -1,9 +1,9 @@
 #include "net/VxFrameReader.h"
 
 #include <cstring>
-#include <new>
 
 #include "core/VxPack.h"
+#include "core/VxRegrow.h"
 
 using namespace vxframe;
 
@@ -88,14 +88,10 @@ char* VxFrameReader::take(int& length) {
 // Moves the body bytes into a new buffer of capacity bytes; without memory for it the
 // frame fails.
 bool VxFrameReader::_grow(size_t capacity) {
-    char* grown = new (std::nothrow) char[capacity];
-    if (grown == nullptr) {
+    if (!vx_regrow(_buffer, _filled, capacity)) {
         _finish(NoMemory);
         return false;
     }
-    if (_filled > 0) std::memcpy(grown, _buffer, _filled);
-    delete[] _buffer;
-    _buffer = grown;
     _capacity = capacity;
     return true;
 }
