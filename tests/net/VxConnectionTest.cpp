@@ -20,10 +20,12 @@
 #include "core/VxPack.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxFrame.h"
+#include "net/VxMessage.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/LargestArray.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/TestPeer.h"
 
 namespace {
 
@@ -77,7 +79,9 @@ TEST(VxConnection, BadFramesFromAPeer) {
         {"ClosedAtOnce", "", 16, "blank message"},
         {"TextProtocol", "GET / HTTP/1.0\r\n\r\n", 18, "tcp comm version doesn't match - version: 71"},
         {"HighVersionByte", "\x80", 18, "tcp comm version doesn't match - version: -128"},
-        {"LengthCut", std::string("\2\0\0", 3), 19, "couldn't read tcp comm length: Success"},
+        {"LengthCut", std::string("\2\0\0", 3), 19,
+         "couldn't read tcp comm length: 2 of 4 bytes in one read"},
+        {"VersionOnly", "\2", 19, "couldn't read tcp comm length: connection closed by peer"},
         {"EmptyMessage", frameOf(""), 20, "no data in comm"},
         {"ConsistentHugeHeaderShortBody", frameHeader(1 << 24, 1 << 30) + std::string(10, 'z'), 41,
          "general error"},
@@ -100,6 +104,72 @@ TEST(VxConnection, BadFramesFromAPeer) {
         EXPECT_EQ(c.error()->value(), VxString(r.text)) << r.name;
         EXPECT_LE(g_largestArray.load(), 64u * 1024) << r.name;
         EXPECT_LT(secondsSince(start), 0.5) << r.name;  // a closed peer is not waited for
+    }
+}
+
+// 1 MiB that is no zlib stream, announced as restoring to 1 GiB (which 1 MiB of zlib could
+// hold): refused once the body has come, holding little beyond the body's own bytes.
+TEST(VxConnection, AJunkBodyClaimingAGibibyteCostsItsOwnBytes) {
+    SocketPair pair;
+    VxConnection c(pair.takeA(), 1, 2000);
+    const std::string junk = "J" + randomBytes((1 << 20) - 1, 8);
+    int peer = pair.b;
+    std::thread writer([peer, &junk] {
+        writeAll(peer, frameHeader(static_cast<int>(junk.size()), 1 << 30) + junk);
+        shutdown(peer, SHUT_WR);
+    });
+    const size_t before = startArrayPeak();
+    int length;
+    EXPECT_EQ(c.receive(length), nullptr);
+    writer.join();
+    EXPECT_EQ(c.error()->integervalue(), 21);
+    EXPECT_LT(g_peakArrayBytes.load() - before, junk.size() + (1u << 20));
+}
+
+// The errors a peer can cause, met through a real connection: a text names what happened,
+// and the system's words stand in it only when a system call failed.
+TEST(VxConnection, ErrorTextsOfWhatAPeerDid) {
+    VxMessage m(1);
+    m.pack();
+    const std::string frame = frameOf(std::string(m.packContents(), static_cast<size_t>(m.packSize())));
+    const struct Row {
+        const char* name;
+        PeerAction action;
+        int error;
+        const char* text;
+    } rows[] = {
+        {"close at once", PeerAction::closeNow(), 16, "blank message"},
+        {"close after the version byte", PeerAction::closeAfter(frame, 1), 19,
+         "couldn't read tcp comm length: connection closed by peer"},
+        {"close inside a length", PeerAction::closeAfter(frame, 3), 19,
+         "couldn't read tcp comm length: 2 of 4 bytes in one read"},
+        {"close after the first length", PeerAction::closeAfter(frame, 5), 19,
+         "couldn't read tcp comm length: connection closed by peer"},
+        {"length split over two writes", PeerAction::reply(1).splitHeader(7), 19,
+         "couldn't read tcp comm length: 2 of 4 bytes in one read"},
+        {"cut body", PeerAction::closeAfter(frame, 12), 41, "general error"},
+        {"garbage body", PeerAction::raw(frameHeader(40, 100) + randomBytes(40, 2)), 21,
+         "unable to uncompress data"},
+        {"bad version", PeerAction::raw("\3" + frame.substr(1)), 18,
+         "tcp comm version doesn't match - version: 3"},
+    };
+    TestPeer peer;
+    ASSERT_TRUE(peer.ok());
+    for (const Row& r : rows)
+        peer.onConnection(r.action);
+    peer.start();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        VxConnection c(VxString(TestPeer::host()), peer.port(), 1, 2000);
+        ASSERT_TRUE(c.active());
+        std::string request = "request";
+        c.send(&request[0], static_cast<int>(request.size()));
+        int length;
+        EXPECT_EQ(c.receive(length), nullptr);
+        const std::string text = c.error()->value().value();
+        EXPECT_EQ(c.error()->integervalue(), r.error);
+        EXPECT_EQ(text, r.text);
+        EXPECT_FALSE(text.size() >= 7 && text.compare(text.size() - 7, 7, "Success") == 0) << text;
     }
 }
 
