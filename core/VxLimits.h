@@ -12,6 +12,22 @@ namespace vxlimit {
 // hundred KiB of stack at most.
 inline constexpr int RecordNesting = 512;
 
+// Most memory one decode (binary or XML, one top-level record with everything nested in
+// it) may build: DecodeBytesPerInputByte per input byte plus DecodeBytesSpare, counted as
+// each element is made (its object size) and each text grows (its buffer). An item field
+// of twelve bytes makes a whole default element, thousands of bytes for some classes, so
+// a 4 MB body of empty items would otherwise build gigabytes. Real records build at most
+// about 6 bytes per input byte (a list of one-letter texts: 9 bytes each, a text object
+// and its 16-byte buffer; records left at their defaults inside a message reach 4.9, a
+// list of default jobs 3.8); the spare covers small bodies of any kind.
+inline constexpr long long DecodeBytesPerInputByte = 10;
+inline constexpr long long DecodeBytesSpare = 1LL << 20;
+
+// Most memory the answers kept by one pass of a broadcast poll may have built. Each
+// datagram's decode stays within its own budget, but a pass keeps up to
+// PollPassDatagrams of them; real farms answer with a few small records.
+inline constexpr long long PollPassBytes = 64LL << 20;
+
 // Deepest package tree a reader builds. Package text comes with every job from the
 // supervisor; 4096 levels is far beyond any real package and keeps the outline and XML
 // forms of the deepest tree (which indent by depth) at a few tens of megabytes.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/VxDebug.h"
+#include "core/VxDecodeBudget.h"
 #include "core/VxLogin.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxClientTesting.h"
@@ -100,11 +101,13 @@ int VxClient::_send(VxMessage& message, VxConnection& connection) {
     return connection.send(message.packContents(), message.packSize());
 }
 
-void VxClient::_unpackReply(VxMessage& reply, char* bytes, int length) {
+int64_t VxClient::_unpackReply(VxMessage& reply, char* bytes, int length) {
     // A reused reply must not show what an earlier answer left: an answer without content,
     // or one that cannot be decoded, reads like a fresh message.
     reply.copy(VxMessage());
+    VxDecodeBudget budget(length);  // the decode's own budget, opened here to read its count
     reply.unpack(bytes, length);
+    return budget.built();
 }
 
 bool VxClient::_judge(const VxMessage& reply, int zeroSpan, const VxString* host,
@@ -262,6 +265,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
     connection.timeout(PollWaitMs);
     const bool ready = _prepare(request, connection);
     int kept = 0;
+    int64_t passBytes = 0;  // what the answers kept by the current pass built
     auto receive = [&](int waitMs) {
         connection.timeout(waitMs);
         int length = 0;
@@ -270,13 +274,15 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
             return connection.error()->integervalue() == vxframe::UdpTimeout ? vxpoll::Silence
                                                                              : vxpoll::Failed;
         VxMessage* answer = new VxMessage();
-        _unpackReply(*answer, bytes, length);
+        const int64_t built = _unpackReply(*answer, bytes, length);
         answer->address(connection.address());
         delete[] bytes;
         if (answer->tag() == vxtag::NoAnswer || answer->tag() == vxtag::Rejected) {
             delete answer;
         } else if (list.pushOwned(answer)) {
             ++kept;
+            passBytes += built;
+            if (passBytes > vxlimit::PollPassBytes) return vxpoll::Full;
         }
         return vxpoll::Datagram;
     };
@@ -287,6 +293,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
             _failLine(connection);
             return false;
         }
+        passBytes = 0;
         vxpoll::pass(PollWaitMs, receive, monotonicMs);
     }
     if (kept > 0) {

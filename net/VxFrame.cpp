@@ -38,7 +38,12 @@ size_t bodyCapacity(size_t capacity, size_t z) {
 }
 
 char* restoreBody(char* body, int z, int l, int& error) {
-    char* out = VxCompress::uncompact(l, body, z);
+    char* out = nullptr;
+    try {
+        out = VxCompress::uncompact(l, body, z);
+    } catch (const std::bad_alloc&) {
+        out = nullptr;  // no memory for the body: the frame cannot be restored
+    }
     error = out == nullptr ? UncompressFailed : None;
     return out;
 }

@@ -227,7 +227,8 @@ TEST_F(ClientTest, ReusedReplyKeepsNothingOfTheEarlierAnswer) {
 // ---- the pass rule of a poll for every answer ----
 
 // A pass ends at the first wait without a datagram, after PollPassDatagrams receives
-// (failed ones count too) or after PollPassSeconds; the last wait is cut to the time left.
+// (failed ones count too), once its answers have built PollPassBytes, or after
+// PollPassSeconds; the last wait is cut to the time left.
 TEST(ClientPollPass, EndsAtSilenceOrAtItsLimits) {
     struct Row {
         const char* name;
@@ -245,6 +246,7 @@ TEST(ClientPollPass, EndsAtSilenceOrAtItsLimits) {
         {"a steady stream of bad frames", vxpoll::Failed, 0, 0, most, {5000}},
         {"a slow steady sender", vxpoll::Datagram, 0, 1000, vxlimit::PollPassSeconds, {3000, 2000, 1000}},
         {"waits cut to the time left", vxpoll::Datagram, 0, 7000, 5, {5000, 2000}},
+        {"answers past the byte bound", vxpoll::Full, 0, 0, 1, {5000}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
