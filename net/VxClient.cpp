@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,14 +23,6 @@ constexpr int OneWayMs = 30000;
 // One wait of a poll, and the number of broadcasts it makes.
 constexpr int PollWaitMs = 5000;
 constexpr int PollPasses = 6;
-
-// Writes the parts and a line end to the process log as one line, behind the line prefix
-// when marked.
-long long monotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 
@@ -242,6 +233,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessage& reply) {
             _failLine(connection);
             return false;
         }
+        connection.timeout(vxpoll::waitMs(PollWaitMs));
         bytes = connection.receive(length);
     }
     if (bytes == nullptr) {
@@ -261,8 +253,8 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
     connection.timeout(PollWaitMs);
     const bool ready = _prepare(request, connection);
     int kept = 0;
-    auto receive = [&](int waitMs) {
-        connection.timeout(waitMs);
+    auto receive = [&](int ms) {
+        connection.timeout(vxpoll::waitMs(ms));
         int length = 0;
         char* bytes = connection.receive(length);
         if (bytes == nullptr)
@@ -286,7 +278,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
             _failLine(connection);
             return false;
         }
-        vxpoll::pass(PollWaitMs, receive, monotonicMs);
+        vxpoll::pass(PollWaitMs, receive, vxpoll::nowMs);
     }
     if (kept > 0) {
         connection.release();

@@ -34,6 +34,7 @@
 #include "tests/support/SupervisorFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/WaitRecorder.h"
 
 namespace {
 
@@ -535,7 +536,9 @@ TEST_F(SupervisorSelectionTest, ForcedFindSupervisorListsEachAnsweringAddressOnc
     setHosts(client, {{kLoopback, deadPort()}});
     VxHostnameList list;
     list.pushOwned(new VxHostname(VxString("known"), 0));
+    WaitRecorder waits(5);
     EXPECT_TRUE(client.findSupervisor(list, true));
+    EXPECT_EQ(waits.waits(), std::vector<int>(100, 50));
     ASSERT_EQ(list.length(), 2);
     EXPECT_EQ(list.get(1)->host(), VxString(kLoopback));
     EXPECT_EQ(list.get(1)->port(), 0);
@@ -549,6 +552,36 @@ TEST_F(SupervisorSelectionTest, ForcedFindSupervisorListsEachAnsweringAddressOnc
         ASSERT_EQ(m.contenttype(), vxtype::VxDomain);
         ASSERT_EQ(static_cast<VxDomain*>(m.content())->value(), VxString("over"));
     }
+}
+
+// A discovery nobody answers: the forced search makes its 100 passes of 50 ms and leaves
+// the list as it was; a conversation that falls through to discovery fails after the
+// poll's six 5 s waits, caching nothing and asking nobody over TCP.
+TEST_F(SupervisorSelectionTest, UnansweredDiscovery) {
+    TestPeer peer;
+    peer.start();
+    configure(ports(peer.port()) + "vx_domain = farm\n");
+    unlink(cachePath().c_str());
+    VxClient client;
+    setHosts(client, {});
+    {
+        WaitRecorder waits(5);
+        VxHostnameList list;
+        list.pushOwned(new VxHostname(VxString("known"), 0));
+        EXPECT_TRUE(client.findSupervisor(list, true));
+        EXPECT_EQ(waits.waits(), std::vector<int>(100, 50));
+        ASSERT_EQ(list.length(), 1);
+        EXPECT_EQ(list.get(0)->host(), VxString("known"));
+        EXPECT_EQ(ofKind(peer.requests(100), 2).size(), 100u);
+    }
+    WaitRecorder waits(20);
+    VxMessage request(kRequestTag), reply;
+    EXPECT_FALSE(client.converseSupervisor(request, reply));
+    EXPECT_EQ(waits.waits(), std::vector<int>(6, 5000));
+    EXPECT_NE(log_.text().find("ERROR: udp receive socket timed out.\n"), std::string::npos);
+    EXPECT_TRUE(ofKind(peer.requests(106), 1).empty());
+    EXPECT_EQ(access(cachePath().c_str(), F_OK), -1);
+    EXPECT_TRUE(sleeps_.seconds().empty());
 }
 
 // meetSupervisor tries every host with a connect bounded by 4 ms and gives the caller
