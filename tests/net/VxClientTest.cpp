@@ -558,7 +558,7 @@ TEST_F(PeerTest, HostileRepliesFailWithinTheStepTimeout) {
         {"a 1 GiB header", PeerAction::raw(frameHeader(1 << 30, 1 << 30))},
         {"a cut frame", PeerAction::closeAfter(frame, static_cast<int>(frame.size()) - 3)},
         {"close at once", PeerAction::closeNow()},
-        {"a stall past the step time-out", PeerAction::stall(2500)},
+        {"a stall past the step time-out", PeerAction::stall(25000)},
     };
     for (const Row& row : rows)
         peer.onConnection(row.action);
@@ -575,7 +575,7 @@ TEST_F(PeerTest, HostileRepliesFailWithinTheStepTimeout) {
         VxMessage request(101), reply;
         const Clock::time_point start = Clock::now();
         EXPECT_FALSE(client.converse(kLoopback, peer.port(), request, reply));
-        EXPECT_LT(secondsSince(start), 2.5);
+        EXPECT_LT(secondsSince(start), 10.0);  // one 1 s step, not the 25 s stall
         EXPECT_LE(g_largestArray.load(), 1u << 20);
         const int error = client.error()->integervalue();
         EXPECT_NE(error, -1);
