@@ -233,7 +233,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessage& reply) {
             _failLine(connection);
             return false;
         }
-        connection.timeout(vxpoll::waitMs(PollWaitMs));
+        connection.timeout(vxpoll::receiveWait(PollWaitMs));
         bytes = connection.receive(length);
     }
     if (bytes == nullptr) {
@@ -254,7 +254,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
     const bool ready = _prepare(request, connection);
     int kept = 0;
     auto receive = [&](int ms) {
-        connection.timeout(vxpoll::waitMs(ms));
+        connection.timeout(vxpoll::receiveWait(ms));
         int length = 0;
         char* bytes = connection.receive(length);
         if (bytes == nullptr)
@@ -278,7 +278,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
             _failLine(connection);
             return false;
         }
-        vxpoll::pass(PollWaitMs, receive, vxpoll::nowMs);
+        vxpoll::pass(PollWaitMs, receive, vxpoll::clockMs);
     }
     if (kept > 0) {
         connection.release();

@@ -213,7 +213,7 @@ bool VxClient::findSupervisor(VxHostnameList& list, bool force) {
                 return false;
             }
         }
-        connection.timeout(vxpoll::waitMs(kFindWaitMs));
+        connection.timeout(vxpoll::receiveWait(kFindWaitMs));
         int length = 0;
         char* bytes = connection.receive(length);
         if (bytes == nullptr) continue;

@@ -12,14 +12,14 @@ VxPollClock g_clock{nullptr, nullptr};
 
 namespace vxpoll {
 
-long long nowMs() {
+long long clockMs() {
     if (g_clock.nowMs != nullptr) return g_clock.nowMs();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-int waitMs(int ms) { return g_clock.waitMs != nullptr ? g_clock.waitMs(ms) : ms; }
+int receiveWait(int ms) { return g_clock.waitMs != nullptr ? g_clock.waitMs(ms) : ms; }
 
 }  // namespace vxpoll
 

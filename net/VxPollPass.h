@@ -18,9 +18,9 @@ enum Received {
 };
 
 // The clock the passes and discovery read, in monotonic milliseconds.
-long long nowMs();
+long long clockMs();
 // The wait a receive of a poll or discovery makes where it would wait ms milliseconds.
-int waitMs(int ms);
+int receiveWait(int ms);
 
 // Runs one pass: receive(ms) waits up to ms milliseconds for one datagram and reports
 // what it saw; nowMs() is a monotonic clock in milliseconds. Returns the receives made.
