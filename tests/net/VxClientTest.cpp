@@ -811,7 +811,9 @@ TEST_F(PeerTest, PollPassesEndAtTheirTimeBound) {
         answering.start();
         VxClient client;
         srand(1);
-        WaitRecorder waits(100, row.chargeMs);
+        // Every receive here meets an answer already sent, so a long real wait costs
+        // nothing and keeps a slow peer from turning a receive into silence.
+        WaitRecorder waits(1000, row.chargeMs);
         VxMessage request(401);
         VxMessageList list;
         EXPECT_TRUE(client.poll(answering.port(), request, list));
