@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -26,14 +25,6 @@ constexpr int OneWayMs = 30000;
 // One wait of a poll, and the number of broadcasts it makes.
 constexpr int PollWaitMs = 5000;
 constexpr int PollPasses = 6;
-
-// Writes the parts and a line end to the process log as one line, behind the line prefix
-// when marked.
-long long monotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 
@@ -246,6 +237,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessage& reply) {
             _failLine(connection);
             return false;
         }
+        connection.timeout(vxpoll::receiveWait(PollWaitMs));
         bytes = connection.receive(length);
     }
     if (bytes == nullptr) {
@@ -267,7 +259,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
     int kept = 0;
     int64_t passBytes = 0;  // what the answers kept by the current pass built
     auto receive = [&](int waitMs) {
-        connection.timeout(waitMs);
+        connection.timeout(vxpoll::receiveWait(waitMs));
         int length = 0;
         char* bytes = connection.receive(length);
         if (bytes == nullptr)
@@ -294,7 +286,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
             return false;
         }
         passBytes = 0;
-        vxpoll::pass(PollWaitMs, receive, monotonicMs);
+        vxpoll::pass(PollWaitMs, receive, vxpoll::clockMs);
     }
     if (kept > 0) {
         connection.release();

@@ -19,6 +19,11 @@ enum Received {
     Full,      // a datagram arrived, and what the pass kept has passed PollPassBytes
 };
 
+// The clock the passes and discovery read, in monotonic milliseconds.
+long long clockMs();
+// The wait a receive of a poll or discovery makes where it would wait ms milliseconds.
+int receiveWait(int ms);
+
 // Runs one pass: receive(ms) waits up to ms milliseconds for one datagram and reports
 // what it saw; nowMs() is a monotonic clock in milliseconds. Returns the receives made.
 template <class Receive, class Clock>

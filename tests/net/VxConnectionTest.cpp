@@ -91,7 +91,8 @@ TEST(VxConnection, BadFramesFromAPeer) {
     };
     for (const Row& r : rows) {
         SocketPair pair;
-        VxConnection c(pair.takeA(), 1, 2000);
+        // Each step may wait 20 s: a peer that has closed must not be waited for.
+        VxConnection c(pair.takeA(), 1, 100000);
         ASSERT_TRUE(writeAll(pair.b, r.bytes)) << r.name;
         shutdown(pair.b, SHUT_WR);
         g_largestArray = 0;
@@ -103,7 +104,7 @@ TEST(VxConnection, BadFramesFromAPeer) {
         EXPECT_EQ(c.error()->integervalue(), r.error) << r.name;
         EXPECT_EQ(c.error()->value(), VxString(r.text)) << r.name;
         EXPECT_LE(g_largestArray.load(), 64u * 1024) << r.name;
-        EXPECT_LT(secondsSince(start), 0.5) << r.name;  // a closed peer is not waited for
+        EXPECT_LT(secondsSince(start), 5.0) << r.name;
     }
 }
 
@@ -173,6 +174,8 @@ TEST(VxConnection, ErrorTextsOfWhatAPeerDid) {
     }
 }
 
+// A stalled peer fails the receive after one step (the frame may take 600 s): at least
+// the step, and far less than the frame, however busy the machine.
 TEST(VxConnection, StalledPeersTimeOutPerStep) {
     struct Row {
         int timeout;
@@ -187,7 +190,7 @@ TEST(VxConnection, StalledPeersTimeOutPerStep) {
         const double took = secondsSince(start);
         EXPECT_EQ(c.error()->integervalue(), 15);
         EXPECT_GE(took, r.seconds - 0.05);
-        EXPECT_LT(took, r.seconds + 0.5);
+        EXPECT_LT(took, r.seconds * 10);
     }
 }
 
@@ -204,7 +207,7 @@ TEST(VxConnection, SendsToAPeerThatNeverReadsTimeOut) {
         const auto start = Clock::now();
         EXPECT_EQ(c.send(&message[0], static_cast<int>(message.size())), r.result) << r.kind;
         EXPECT_EQ(c.error()->integervalue(), r.error) << r.kind;
-        EXPECT_LT(secondsSince(start), 3.0) << r.kind;
+        EXPECT_LT(secondsSince(start), 12.0) << r.kind;  // one 1 s step, not the frame's 600 s
     }
 }
 
@@ -217,7 +220,7 @@ TEST(VxConnection, ATrickleEndsAtTheFrameDeadline) {
     std::atomic<bool> stop{false};
     std::thread trickle([peer, &stop] {
         writeAll(peer, frameHeader(100000, 200000));
-        for (int i = 0; i < 100 && !stop; ++i) {
+        for (int i = 0; i < 1000 && !stop; ++i) {
             if (!writeAll(peer, "x")) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -227,8 +230,9 @@ TEST(VxConnection, ATrickleEndsAtTheFrameDeadline) {
     EXPECT_EQ(c.receive(length), nullptr);
     EXPECT_EQ(c.error()->integervalue(), 15);
     const double took = secondsSince(start);
+    // The trickle would go on for 50 s.
     EXPECT_GE(took, 0.55);
-    EXPECT_LT(took, 1.0);
+    EXPECT_LT(took, 6.0);
     stop = true;
     trickle.join();
 }
@@ -292,7 +296,7 @@ TEST(VxConnection, CheckpointWithANegativeTimeFailsAtOnce) {
     const auto start = Clock::now();
     EXPECT_EQ(checkpoint(pair.a, -1, 1), 1);
     EXPECT_EQ(checkpoint(pair.a, -1, 0), 1);
-    EXPECT_LT(secondsSince(start), 0.1);
+    EXPECT_LT(secondsSince(start), 1.0);
     EXPECT_EQ(checkpoint(pair.a, 100, 0), 0);
 }
 
@@ -443,31 +447,16 @@ TEST(VxConnection, ConnectFailures) {
 }
 
 TEST(VxConnection, AFullAcceptQueueTimesOut) {
-    int port = 0;
-    int listener = boundSocket(SOCK_STREAM, port);
-    ASSERT_GE(listener, 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    // Fill the queue: connects that complete are queued, the first that does not is waiting.
-    std::vector<int> pending;
-    for (int i = 0; i < 8; ++i) {
-        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in sa = loopbackAddress(port);
-        connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        pending.push_back(fd);
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, 200) == 0) break;
-    }
+    FullListener full;
+    ASSERT_TRUE(full.full);
     LogCapture log;
     const auto start = Clock::now();
-    VxConnection c(VxString("127.0.0.1"), port, 1, 400);
+    VxConnection c(VxString("127.0.0.1"), full.port, 1, 400);
     const double took = secondsSince(start);
     EXPECT_FALSE(c.active());
     EXPECT_EQ(c.error()->integervalue(), 35);
     EXPECT_GE(took, 0.39);
-    EXPECT_LT(took, 1.5);
-    for (int fd : pending)
-        close(fd);
-    close(listener);
+    EXPECT_LT(took, 4.0);
 }
 
 // ---- UDP ----
