@@ -26,8 +26,6 @@ constexpr int OneWayMs = 30000;
 constexpr int PollWaitMs = 5000;
 constexpr int PollPasses = 6;
 
-// Writes the parts and a line end to the process log as one line, behind the line prefix
-// when marked.
 long long monotonicMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
