@@ -19,9 +19,7 @@
 
 #include "core/VxDebug.h"
 #include "core/VxLimits.h"
-#include "core/VxTimeService.h"
 #include "core/VxTypeCodes.h"
-#include "net/VxClientTimeService.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxFrame.h"
 #include "net/VxMacLookup.h"
@@ -154,10 +152,6 @@ void VxConnection::init() {
         protoent* tcp = getprotobyname("tcp");
         _tcpid = tcp != nullptr ? tcp->p_proto : 6;
         std::signal(SIGPIPE, SIG_IGN);
-        // The clock synchronisation in the core asks the supervisor through the client;
-        // the core cannot reach up to it, so it is handed down here, where everything that
-        // talks to the network passes first.
-        vx_time_default_service(&VxClientTimeService::instance());
     });
 }
 

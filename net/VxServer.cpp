@@ -14,6 +14,7 @@
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxFrame.h"
+#include "net/VxNetInit.h"
 #include "net/VxServerTesting.h"
 
 namespace {
@@ -114,7 +115,7 @@ void VxServer::_setup() {
     _length = 0;
     _refused = false;
     _status = 0;
-    VxConnection::init();
+    VxNetInit::init();
     _readHost();
     _macaddr = VxConnection::primarymacaddress();
     VxConnection::getAllMacAddresses(_macaddrs);
