@@ -180,7 +180,9 @@ VxConnection::VxConnection(int sock, int kind, int timeout) : VxConnection() {
     _kind = kind;
     _timeout = timeout;
     _active = true;
-    _owns = kind != vxtype::VxConnectionUdp;
+    // Any other wrapped socket stays its owner's: a server's UDP socket, or one of a
+    // kind nothing sends on, which its owner closes in its own time.
+    _owns = vxtype::isStreamKind(kind);
 }
 
 VxConnection::VxConnection(const VxString& host, int port, int kind, int timeout) : VxConnection() {
@@ -188,9 +190,7 @@ VxConnection::VxConnection(const VxString& host, int port, int kind, int timeout
     _port = port;
     _kind = kind;
     _timeout = timeout;
-    if (kind == vxtype::VxConnectionTcp || kind == vxtype::VxConnectionRawTcp ||
-        kind == vxtype::VxConnectionSslTcp || kind == vxtype::VxConnectionSslRawTcp)
-        _connect();
+    if (vxtype::isStreamKind(kind)) _connect();
 }
 
 VxConnection::~VxConnection() { _disconnect(); }
