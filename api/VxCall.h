@@ -76,40 +76,68 @@ public:
         HandOver handOver = HandOver::None;
 
         constexpr Row(const char* n, int t) : name(n), tag(t) {}
-        constexpr Row to(Target t) const { return with(&Row::target, t); }
+        constexpr Row to(Target t) const {
+            Row r = *this;
+            r.target = t;
+            return r;
+        }
         constexpr Row supervisor() const { return to(Target::Supervisor); }
-        constexpr Row clientWait() const { return with(&Row::wait, Wait::Client); }
-        constexpr Row retrying(int count) const { return with(&Row::retries, count); }
+        constexpr Row clientWait() const {
+            Row r = *this;
+            r.wait = Wait::Client;
+            return r;
+        }
+        constexpr Row retrying(int count) const {
+            Row r = *this;
+            r.retries = count;
+            return r;
+        }
         constexpr Row unreachable(const char* line, bool copy) const {
             Row r = *this;
             r.failLine = line;
             r.copyError = copy;
             return r;
         }
-        constexpr Row checksError() const { return with(&Row::checkError, true); }
-        constexpr Row refuses(Refusal how) const { return with(&Row::refusal, how); }
-        constexpr Row accepts(int replyTag) const { return with(&Row::accept, replyTag); }
-        constexpr Row unexamined() const { return with(&Row::examined, false); }
+        constexpr Row checksError() const {
+            Row r = *this;
+            r.checkError = true;
+            return r;
+        }
+        constexpr Row refuses(Refusal how) const {
+            Row r = *this;
+            r.refusal = how;
+            return r;
+        }
+        constexpr Row accepts(int replyTag) const {
+            Row r = *this;
+            r.accept = replyTag;
+            return r;
+        }
+        constexpr Row unexamined() const {
+            Row r = *this;
+            r.examined = false;
+            return r;
+        }
         constexpr Row expects(int code, const char* w) const {
             Row r = *this;
             r.expected = code;
             r.word = w;
             return r;
         }
-        constexpr Row before530(int code) const { return with(&Row::expectedBefore530, code); }
+        constexpr Row before530(int code) const {
+            Row r = *this;
+            r.expectedBefore530 = code;
+            return r;
+        }
         constexpr Row reportsBad(bool print, bool code) const {
             Row r = *this;
             r.printBad = print;
             r.codeBad = code;
             return r;
         }
-        constexpr Row hands(HandOver h) const { return with(&Row::handOver, h); }
-
-    private:
-        template <class M, class V>
-        constexpr Row with(M Row::*member, V value) const {
+        constexpr Row hands(HandOver h) const {
             Row r = *this;
-            r.*member = value;
+            r.handOver = h;
             return r;
         }
     };
