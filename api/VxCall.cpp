@@ -6,13 +6,9 @@
 #include "core/VxError.h"
 #include "core/VxOldError.h"
 #include "core/VxTypeCodes.h"
+#include "net/VxTags.h"
 
 namespace {
-
-// Reply tags the engine tells apart.
-const int kRefused = 3;
-const int kError = 4;
-const int kRedirect = 7;
 
 // The host of a local-worker conversation when the configuration names none.
 const char* const kLocalWorker = "127.0.0.1";
@@ -80,11 +76,11 @@ VxCall::Verdict VxCall::judge(const Row& row, const VxMessage& reply) {
         return v;
     }
     const int tag = reply.tag();
-    if (tag == kError && row.checkError) {
+    if (tag == vxtag::Error && row.checkError) {
         v.record = Verdict::PeerError;
         return v;
     }
-    if (tag == kRefused && row.refusal != Refusal::Unchecked) {
+    if (tag == vxtag::Refused && row.refusal != Refusal::Unchecked) {
         if (row.refusal == Refusal::AsError) {
             v.record = Verdict::PeerError;
         } else {
@@ -116,14 +112,14 @@ VxCall::Verdict VxCall::judge(const Row& row, const VxMessage& reply) {
 
     // Refusals, errors and redirects are never a success; the reply's own reason is
     // recorded where nothing else was.
-    if (tag == kRefused || tag == kError || tag == kRedirect) {
+    if (tag == vxtag::Refused || tag == vxtag::Error || tag == vxtag::Redirect) {
         v.ok = false;
         if (v.record == Verdict::Keep) {
-            if (tag == kError) {
+            if (tag == vxtag::Error) {
                 v.record = Verdict::PeerError;
             } else {
                 v.record = Verdict::Code;
-                v.code = tag == kRefused ? 2054 : 2051;
+                v.code = tag == vxtag::Refused ? 2054 : 2051;
             }
         }
     }

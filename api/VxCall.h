@@ -53,7 +53,7 @@ public:
     enum class HandOver { None, Move, Push, Assign, Steal };
 
     // What one function does differently: built with the chain below, e.g.
-    //   Row("vxjobinfo", 100).supervisor().unreachable(kContactSupervisor, true)
+    //   Row("vxjobinfo", vxtag::JobInfo).unreachable(ContactSupervisor, true)
     //       .checksError().expects(vxtype::VxJobList, "list").reportsBad(true, true)
     //       .hands(HandOver::Move)
     struct Row {

@@ -3,6 +3,7 @@
 
 #include "api/VxCall.h"
 #include "core/VxTypeCodes.h"
+#include "net/VxTags.h"
 
 // The rows of the client functions that talk to the farm: what each does differently
 // within the one conversation of VxCall. Internal.
@@ -13,31 +14,31 @@ using HandOver = VxCall::HandOver;
 using Target = VxCall::Target;
 
 // ---- pings: success is reply tag 1; the text is built from whatever it carries ----
-inline constexpr Row ping = Row("vxping", 400).accepts(1);
-inline constexpr Row workerping = Row("vxworkerping", 400).to(Target::Worker).accepts(1);
-inline constexpr Row hostping = Row("vxhostping", 400).to(Target::HostPort).accepts(1);
+inline constexpr Row ping = Row("vxping", vxtag::Ping).accepts(vxtag::Ok);
+inline constexpr Row workerping = Row("vxworkerping", vxtag::Ping).to(Target::Worker).accepts(vxtag::Ok);
+inline constexpr Row hostping = Row("vxhostping", vxtag::Ping).to(Target::HostPort).accepts(vxtag::Ok);
 
 // ---- job queries ----
-inline constexpr Row jobinfo = Row("vxjobinfo", 100)
+inline constexpr Row jobinfo = Row("vxjobinfo", vxtag::JobInfo)
                                    .unreachable(VxCall::ContactSupervisor, true)
                                    .checksError()
                                    .expects(vxtype::VxJobList, "list")
                                    .reportsBad(true, true)
                                    .hands(HandOver::Move);
-inline constexpr Row joborder = Row("vxjoborder", 1002)
+inline constexpr Row joborder = Row("vxjoborder", vxtag::JobOrder)
                                     .checksError()
                                     .expects(vxtype::VxJobList, "list")
                                     .reportsBad(true, false)
                                     .hands(HandOver::Move);
 
 // ---- configuration queries ----
-inline constexpr Row supervisorconfig = Row("vxsupervisorconfig", 111)
+inline constexpr Row supervisorconfig = Row("vxsupervisorconfig", vxtag::SupervisorConfig)
                                             .unreachable(VxCall::ContactSupervisor, false)
                                             .checksError()
                                             .expects(vxtype::VxConfig, "config")
                                             .reportsBad(true, false)
                                             .hands(HandOver::Assign);
-inline constexpr Row workerconfig = Row("vxworkerconfig", 111)
+inline constexpr Row workerconfig = Row("vxworkerconfig", vxtag::WorkerConfig)
                                         .to(Target::Worker)
                                         .unreachable(VxCall::ContactWorker, false)
                                         .checksError()

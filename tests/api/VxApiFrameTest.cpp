@@ -21,6 +21,7 @@
 #include "job/VxAssignment.h"
 #include "job/VxJob.h"
 #include "net/VxIntro.h"
+#include "net/VxTags.h"
 #include "tests/support/ApiContract.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RecordBytes.h"
@@ -204,7 +205,7 @@ TEST_F(ApiFrameTest, CurrentTimeAsksTheSupervisorFirst) {
     ASSERT_EQ(seen.size(), 1u);
     VxMessage request;
     ASSERT_TRUE(TestPeer::decode(seen[0].payload, request));
-    EXPECT_EQ(request.tag(), 107);
+    EXPECT_EQ(request.tag(), vxtag::CurrentTime);
     EXPECT_TRUE(VxFile::exists(_vx_time_offset_path()));
 }
 

@@ -11,6 +11,7 @@
 #include "core/VxOldError.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxMessage.h"
+#include "net/VxTags.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/StreamCapture.h"
@@ -18,11 +19,6 @@
 const char* const Unchanged = "untouched before the call";
 
 namespace {
-
-const int kAccepted = 1;
-const int kRefused = 3;
-const int kError = 4;
-const int kRedirect = 7;
 
 // The class a wrong-class reply carries: a string list, or a host list where a string
 // list is expected.
@@ -34,7 +30,7 @@ int wrongClassFor(int expected) {
 // content-type field names forged.
 std::string forgedReply(int forged, int actual) {
     RecordBytes m;
-    m.integer(1, kAccepted).integer(4, forged).nested(3, actual, RecordBytes().integer(1, 0)).integer(7, 530);
+    m.integer(1, vxtag::Ok).integer(4, forged).nested(3, actual, RecordBytes().integer(1, 0)).integer(7, 530);
     return frameOf(m.packed());
 }
 
@@ -50,36 +46,36 @@ Played scriptOf(ApiCase c, const ApiSubject& s) {
     Played p;
     auto normal = [&s] { return s.normal ? s.normal() : nullptr; };
     switch (c) {
-    case ApiCase::Normal: p.script = {PeerAction::reply(kAccepted, normal())}; break;
+    case ApiCase::Normal: p.script = {PeerAction::reply(vxtag::Ok, normal())}; break;
     case ApiCase::WrongClass:
-        p.script = {PeerAction::reply(kAccepted, VxMessage::mapobj(wrongClassFor(row.expected)))};
+        p.script = {PeerAction::reply(vxtag::Ok, VxMessage::mapobj(wrongClassFor(row.expected)))};
         break;
     case ApiCase::ForgedClass:
         p.script = {PeerAction::raw(
             forgedReply(row.expected != 0 ? row.expected : vxtype::VxIntro, wrongClassFor(row.expected)))};
         break;
     case ApiCase::OldError:
-        p.script = {PeerAction::reply(kError, new VxOldError(VxString("peer says no")))};
+        p.script = {PeerAction::reply(vxtag::Error, new VxOldError(VxString("peer says no")))};
         break;
-    case ApiCase::Error: p.script = {PeerAction::reply(kError, new VxError(2054))}; break;
-    case ApiCase::ErrorNothing: p.script = {PeerAction::reply(kError)}; break;
-    case ApiCase::Refused: p.script = {PeerAction::reply(kRefused, normal())}; break;
+    case ApiCase::Error: p.script = {PeerAction::reply(vxtag::Error, new VxError(2054))}; break;
+    case ApiCase::ErrorNothing: p.script = {PeerAction::reply(vxtag::Error)}; break;
+    case ApiCase::Refused: p.script = {PeerAction::reply(vxtag::Refused, normal())}; break;
     case ApiCase::Redirected:
-        p.script = {PeerAction::reply(kRedirect, new VxHostname(VxString(ApiFixture::Loopback), 0))};
+        p.script = {PeerAction::reply(vxtag::Redirect, new VxHostname(VxString(ApiFixture::Loopback), 0))};
         break;
-    case ApiCase::NoContent: p.script = {PeerAction::reply(kAccepted)}; break;
+    case ApiCase::NoContent: p.script = {PeerAction::reply(vxtag::Ok)}; break;
     case ApiCase::Closed:
         p.script = {PeerAction::closeNow()};
         p.readsRequest = false;
         break;
     case ApiCase::Cut: {
-        const std::string frame = frameOf(PeerAction::reply(kAccepted, normal()).bytes);
+        const std::string frame = frameOf(PeerAction::reply(vxtag::Ok, normal()).bytes);
         p.script = {PeerAction::closeAfter(frame, static_cast<int>(frame.size() / 2))};
         break;
     }
     case ApiCase::Followed:
-        p.script = {PeerAction::reply(kRedirect, new VxHostname(VxString(ApiFixture::Loopback), 0)),
-                    PeerAction::reply(kAccepted, normal())};
+        p.script = {PeerAction::reply(vxtag::Redirect, new VxHostname(VxString(ApiFixture::Loopback), 0)),
+                    PeerAction::reply(vxtag::Ok, normal())};
         p.reach = ApiFixture::Reach::Configured;
         p.requests = 2;
         break;
