@@ -3,6 +3,10 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <climits>
@@ -11,6 +15,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "net/VxConnection.h"
+#include "net/VxFrame.h"
+#include "net/VxServer.h"
 
 // What the record benchmarks share: their command line and allocator settings, and the
 // report of the ratios of one run.
@@ -104,5 +112,71 @@ inline void benchUncompress(benchmark::State& state, const void* z, size_t zn, s
         benchmark::DoNotOptimize(rc);
     }
 }
+
+// ---- loopback exchanges ----
+
+// The frame a send writes for the packed message bytes.
+inline std::string frameOf(std::string packed) {
+    int size, err;
+    char* f = vxframe::buildFrame(&packed[0], static_cast<int>(packed.size()), size, err);
+    std::string out(f, static_cast<size_t>(size));
+    delete[] f;
+    return out;
+}
+
+inline bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+inline bool readAll(int fd, char* p, size_t n) {
+    while (n > 0) {
+        ssize_t k = ::recv(fd, p, n, 0);
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+// A child process serving one TCP row on 127.0.0.1: each connection's request frame is
+// read through the accepted connection, the reply frame written as it stands, so the
+// benchmark's process does only the client's side of the work.
+struct Responder {
+    pid_t pid = -1;
+    int port = 0;
+
+    explicit Responder(const std::string& reply) {
+        VxServer server;
+        server.timeout(1000);
+        if (server.openport(0x7F000001, 0, 1) != 1) return;
+        port = server.port(0);
+        pid = fork();
+        if (pid != 0) return;  // the parent's copy closes with the server
+        alarm(3600);
+        for (;;) {
+            VxConnection* c = server.service(-1);
+            if (c == nullptr) continue;
+            int length = 0;
+            char* request = c->receive(length);
+            if (request != nullptr) writeAll(c->sock(), reply.data(), reply.size());
+            delete[] request;
+            delete c;
+        }
+    }
+    ~Responder() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+};
 
 #endif

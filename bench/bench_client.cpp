@@ -43,7 +43,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLoopback = 0x7F000001;
 constexpr size_t kRequestBytes = 150;
 constexpr size_t kSmallReply = 150;
 constexpr size_t kLargeReply = 1 << 20;
@@ -76,66 +75,6 @@ std::string packedOf(VxMessage& m, size_t bytes) {
     }
     return std::string(m.packContents(), static_cast<size_t>(m.packSize()));
 }
-
-std::string frameOf(std::string packed) {
-    int size, err;
-    char* f = vxframe::buildFrame(&packed[0], static_cast<int>(packed.size()), size, err);
-    std::string out(f, static_cast<size_t>(size));
-    delete[] f;
-    return out;
-}
-
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (k <= 0) return false;
-        p += k;
-        n -= static_cast<size_t>(k);
-    }
-    return true;
-}
-
-bool readAll(int fd, char* p, size_t n) {
-    while (n > 0) {
-        ssize_t k = ::recv(fd, p, n, 0);
-        if (k <= 0) return false;
-        p += k;
-        n -= static_cast<size_t>(k);
-    }
-    return true;
-}
-
-// A child process serving one TCP row on 127.0.0.1: each connection's request frame is
-// read through the accepted connection, the reply frame written as it stands.
-struct Responder {
-    pid_t pid = -1;
-    int port = 0;
-
-    explicit Responder(const std::string& reply) {
-        VxServer server;
-        server.timeout(1000);
-        if (server.openport(kLoopback, 0, 1) != 1) return;
-        port = server.port(0);
-        pid = fork();
-        if (pid != 0) return;  // the parent's copy closes with the server
-        alarm(3600);
-        for (;;) {
-            VxConnection* c = server.service(-1);
-            if (c == nullptr) continue;
-            int length = 0;
-            char* request = c->receive(length);
-            if (request != nullptr) writeAll(c->sock(), reply.data(), reply.size());
-            delete[] request;
-            delete c;
-        }
-    }
-    ~Responder() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 struct Setup {
     std::string configDir;

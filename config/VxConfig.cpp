@@ -8,6 +8,7 @@
 #include "core/VxFieldTable.h"
 #include "core/VxFile.h"
 #include "core/VxHashProbe.h"
+#include "core/VxMachineName.h"
 #include "core/VxSimpleHash.h"
 #include "core/VxTypeCodes.h"
 
@@ -182,10 +183,9 @@ void VxConfig::labels(VxStringList& list) const { list = _optionlist; }
 VxStringList VxConfig::optionlist() const { return _optionlist; }
 
 VxString VxConfig::host() const {
-    char buffer[1024];
-    if (gethostname(buffer, sizeof buffer) != 0) buffer[0] = 0;
-    buffer[sizeof buffer - 1] = 0;  // a truncated name comes without a terminator
-    return VxString(buffer);
+    VxString name;
+    vx_machine_name(name);
+    return name;
 }
 
 int VxConfig::parse(const VxString& text) {

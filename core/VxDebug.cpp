@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/VxMachineName.h"
 #include "core/VxStringList.h"
 
 // The log object is constant-initialised (its constructor is constexpr), so it exists
@@ -67,16 +68,14 @@ VxDebug& VxDebug::mark() {
     time_t now = debugNow();
     struct tm lt;
     localtime_r(&now, &lt);
-    char host[1024];
-    if (gethostname(host, sizeof host) != 0) host[0] = 0;
-    host[sizeof host - 1] = 0;
+    VxString host;
+    vx_machine_name(host);
 
     *this << "[" << kMonths[lt.tm_mon] << lt.tm_mday << ", " << lt.tm_year + 1900 << " " << lt.tm_hour << ":";
     if (lt.tm_min < 10) *this << '0';
     *this << lt.tm_min << ":";
     if (lt.tm_sec < 10) *this << '0';
-    *this << lt.tm_sec << "] " << static_cast<const char*>(host) << "[" << static_cast<int>(getpid())
-          << "]: ";
+    *this << lt.tm_sec << "] " << host.value() << "[" << static_cast<int>(getpid()) << "]: ";
     return *this;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/VxDebug.h"
+#include "core/VxMachineName.h"
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxFrame.h"
@@ -118,12 +119,7 @@ void VxServer::_setup() {
 
 int VxServer::type() { return vxtype::VxServer; }
 
-void VxServer::_readHost() {
-    char buffer[256];
-    if (gethostname(buffer, sizeof buffer) != 0) buffer[0] = 0;
-    buffer[sizeof buffer - 1] = 0;  // a truncated name comes without a terminator
-    _host = VxString(buffer);
-}
+void VxServer::_readHost() { vx_machine_name(_host); }
 
 void VxServer::process_mem_usage(double& vm, double& resident) {
     vm = -1;

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "api/VxCallRows.h"
+#include "config/VxConfig.h"
 #include "core/VxCompress.h"
 #include "core/VxError.h"
 #include "core/VxFile.h"
+#include "core/VxHostname.h"
 #include "core/VxMacro.h"
 #include "core/VxOldError.h"
 #include "core/VxPackage.h"
@@ -26,7 +29,9 @@
 #include "core/VxTypeCodes.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
+#include "job/VxJob.h"
 #include "net/VxFrame.h"
+#include "net/VxIntro.h"
 #include "net/VxMessage.h"
 #include "net/VxMessageFactory.h"
 #include "tests/support/EmptyItems.h"
@@ -426,6 +431,47 @@ void syncSeeds() {
              "\x13" + be32(5) + "\x35" + be32(0x7fffffff) + "\x13" + be32(0xffffffff));
 }
 
+// Replies of every kind a client function meets, behind a byte naming each row.
+std::string packedReply(int tag, VxPack* content) {
+    VxMessage m(tag);
+    if (content != nullptr) m.content(content);
+    m.pack();
+    return bytesOf(m.packContents(), m.packSize());
+}
+
+void apiSeeds() {
+    const size_t rows = sizeof vxrow::all / sizeof vxrow::all[0];
+    for (size_t i = 0; i < rows; ++i) {
+        const VxCall::Row& row = *vxrow::all[i];
+        VxPack* content = nullptr;
+        if (row.expected == vxtype::VxJobList) {
+            VxJobList* jobs = new VxJobList();
+            for (const char* name : {"first", "second"}) {
+                VxJob* job = new VxJob();
+                job->name(VxString(name));
+                jobs->push(job);
+            }
+            content = jobs;
+        } else if (row.expected == vxtype::VxConfig) {
+            VxConfig* config = new VxConfig();
+            config->option(VxString("supervisor_p_agenda_max"), VxString("4"));
+            content = config;
+        } else {
+            content = new VxIntro(VxString("6.10"));
+        }
+        const std::string selector(1, static_cast<char>(i));
+        const std::string name = std::string(row.name) + "-";
+        seed("fuzz_api_reply", name + "normal", selector + packedReply(1, content));
+        seed("fuzz_api_reply", name + "old-error",
+             selector + packedReply(4, new VxOldError(VxString("no such key"))));
+        seed("fuzz_api_reply", name + "redirect",
+             selector + packedReply(7, new VxHostname(VxString("head"), 0)));
+        seed("fuzz_api_reply", name + "other-class", selector + packedReply(1, new VxStringList()));
+    }
+    seed("fuzz_filter_param", "words", "running,pending");
+    seed("fuzz_filter_param", "signs-and-gaps", ">100\t~ann\n,,=b c,%x*");
+}
+
 // Small inputs that once asked for gigabytes of work: each must now be refused or stop
 // at its bound quickly.
 void amplificationSeeds() {
@@ -474,6 +520,7 @@ int main(int argc, char** argv) {
     packageSeeds();
     textSeeds();
     syncSeeds();
+    apiSeeds();
     amplificationSeeds();
     return 0;
 }

@@ -1,0 +1,151 @@
+// The small functions of the client library: settings, identity, clock, job archive
+// files, path conversion and the local configuration file.
+#include <unistd.h>
+
+#include "api/VxApi.h"
+#include "api/VxApiLock.h"
+#include "api/VxApiState.h"
+#include "config/VxDefaults.h"
+#include "core/VxFile.h"
+#include "core/VxMachineName.h"
+#include "core/VxPath.h"
+#include "core/VxTime.h"
+#include "job/VxAssignment.h"
+#include "net/VxClient.h"
+#include "net/VxConnection.h"
+
+namespace {
+
+const char* const kVersion = "6.10-1";
+// The name vxthishostname answers when the system cannot tell the machine's own.
+const char* const kUnnamedHost = "127.0.0.1";
+
+// vxrecoverjob's formats (any other reads the binary form).
+const int kEither = 0;
+const int kXML = 2;
+
+}  // namespace
+
+unsigned int vxsleep(int seconds) { return sleep(seconds > 0 ? static_cast<unsigned>(seconds) : 0u); }
+
+VxString vxversion() { return VxString(kVersion); }
+
+VxError& vxerror() {
+    VxApiLock lock;
+    return VxApiState::get().error;
+}
+
+int vxsettimeout(int ms) {
+    VxApiLock lock;
+    return VxApiState::get().timeout = ms;
+}
+
+int vxgettimeout() {
+    VxApiLock lock;
+    const int timeout = VxApiState::get().timeout;
+    if (timeout > 0) return timeout;
+    VxClient client;
+    return client.config().client_timeout();
+}
+
+void vxsetsupervisor(const VxString& host) {
+    VxApiLock lock;
+    VxApiState::get().supervisor = host;
+}
+
+VxString& vxgetsupervisor() {
+    VxApiLock lock;
+    return VxApiState::get().supervisor;
+}
+
+void vxsetclientlogpath(const VxString& path) {
+    VxApiLock lock;
+    VxApiState::get().clientlogpath = path;
+}
+
+VxString vxgetclientlogpath() {
+    VxApiLock lock;
+    const VxString& path = VxApiState::get().clientlogpath;
+    if (path.length() > 0) return path;
+    VxClient client;
+    return client.logpath();
+}
+
+VxString vxcurrentuser() {
+    VxConnection::init();
+    return VxClient::currentuser();
+}
+
+VxString vxcurrentdomain() {
+    VxConnection::init();
+    return VxClient::currentdomain();
+}
+
+VxString vxthishostname() {
+    VxConnection::init();
+    VxString name;
+    if (!vx_machine_name(name)) name = kUnnamedHost;
+    return name;
+}
+
+int vxcurrenttime() {
+    VxApiLock lock;
+    VxConnection::init();
+    VxTime::syncToServer(VxApiState::get().supervisor);
+    VxTime now;
+    now.setToNow();
+    return now.value();
+}
+
+int vxarchivejob(const VxString& path, VxJob& job, int format) {
+    return format == kXML ? job.archiveXML(path) : job.archive(path);
+}
+
+int vxrecoverjob(const VxString& path, VxJob& job, int format) {
+    if (format == kXML) return job.recoverXML(path);
+    if (format != kEither) return job.recover(path);
+    // Either form: the binary one first; an XML file may hold a list of jobs, whose first
+    // job is taken, or a single job.
+    const int binary = job.recover(path);
+    if (binary > 0) return binary;
+    VxJobList list;
+    const int listed = list.recoverXML(path);
+    if (listed > 0 && list.length() > 0) {
+        job.copy(*list.get(0));
+        return listed;
+    }
+    return job.recoverXML(path);
+}
+
+VxString vxconvertpath(const VxString& path, VxPathMap& map) {
+    if (map.is_empty()) return path;
+    return VxPath(path).translate(map);
+}
+
+VxString vxconvertpath(const VxString& path) {
+    VxApiLock lock;
+    VxAssignment* assignment = VxApiState::get().assignment;
+    if (assignment == nullptr) return path;
+    return vxconvertpath(path, assignment->pathmap());
+}
+
+int vxlocalconfig(VxConfig& section) {
+    VxApiLock lock;
+    section.load(vx_client_config_path());
+    return 1;
+}
+
+int vxlocalupdateconfig(VxConfig& section) {
+    VxApiLock lock;
+    const VxString path = vx_client_config_path();
+    return VxFile::save(path, section.loadtemplate(path));
+}
+
+void _vx_init_api(const VxString& path, int count) {
+    VxApiLock lock;
+    vx_default_set_vxdir(VxPath::chomp(path, count), VX_DIR_LEVEL_API);
+}
+
+int vxsupervisorlock() { return 1; }
+
+int vxsupervisorunlock() { return 1; }

@@ -1,0 +1,157 @@
+#include "api/VxCall.h"
+
+#include <cstdio>
+
+#include "api/VxApiState.h"
+#include "core/VxError.h"
+#include "core/VxOldError.h"
+#include "core/VxTypeCodes.h"
+#include "net/VxTags.h"
+
+namespace {
+
+// The host of a local-worker conversation when the configuration names none.
+const char* const kLocalWorker = "127.0.0.1";
+
+void printLine(const char* line) {
+    std::fputs(line, stderr);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+VxCall::VxCall(const Row& row, VxPack* content) : _row(row), _request(row.tag) {
+    if (content != nullptr) _request.content(content);
+}
+
+// Step 5 on every path: the request must not delete the caller's record.
+VxCall::~VxCall() { _request.content(nullptr); }
+
+bool VxCall::talk() {
+    VxApiState& state = VxApiState::get();
+    _client.setSupervisor(_override != nullptr ? *_override : state.supervisor);
+    if (_row.wait == Wait::Set)
+        _client.conversetimeout(state.timeout > 0 ? state.timeout : _client.config().client_timeout());
+
+    bool ok = false;
+    switch (_row.target) {
+    case Target::Supervisor: ok = _client.converseSupervisor(_request, _reply); break;
+    case Target::SubSupervisor:
+        ok = _row.retries > 0 ? _client.converseSubSupervisorWithRetries(_request, _reply, _row.retries)
+                              : _client.converseSubSupervisor(_request, _reply);
+        break;
+    case Target::Worker:
+    case Target::LocalWorker: {
+        VxString host = _host;
+        if (_row.target == Target::LocalWorker) {
+            host = _client.config().worker_address();
+            if (host.length() == 0) host = kLocalWorker;
+        }
+        ok = _row.retries > 0 ? _client.converseWorkerWithRetries(host, _request, _reply, _row.retries)
+                              : _client.converseWorker(host, _request, _reply);
+        break;
+    }
+    case Target::HostPort: ok = _client.converse(_host, _port, _request, _reply); break;
+    }
+    _request.content(nullptr);
+
+    if (!ok) {
+        if (_row.failLine != nullptr) printLine(_row.failLine);
+        if (_row.copyError) state.error.copy(*_client.error());
+    }
+    return ok;
+}
+
+bool VxCall::accepted() {
+    const Verdict verdict = judge(_row, _reply);
+    report(_row, verdict, _reply);
+    return verdict.ok;
+}
+
+VxCall::Verdict VxCall::judge(const Row& row, const VxMessage& reply) {
+    Verdict v;
+    v.contenttype = reply.content() != nullptr ? reply.contenttype() : 0;
+    if (!row.examined) {
+        v.ok = true;
+        return v;
+    }
+    const int tag = reply.tag();
+    if (tag == vxtag::Error && row.checkError) {
+        v.record = Verdict::PeerError;
+        return v;
+    }
+    if (tag == vxtag::Refused && row.refusal != Refusal::Unchecked) {
+        if (row.refusal == Refusal::AsError) {
+            v.record = Verdict::PeerError;
+        } else {
+            v.record = Verdict::Code;
+            v.code = 2054;
+        }
+        return v;
+    }
+
+    v.ok = row.accept == 0 || tag == row.accept;
+    if (v.ok && row.expected != 0) {
+        const int expected = expectedOf(row, reply);
+        if (reply.content() == nullptr) {
+            v.ok = false;
+            if (row.printBad) v.line = Verdict::Blank;
+            if (row.codeBad) {
+                v.record = Verdict::Code;
+                v.code = 2052;
+            }
+        } else if (reply.contenttype() != expected) {
+            v.ok = false;
+            if (row.printBad) v.line = Verdict::Invalid;
+            if (row.codeBad) {
+                v.record = Verdict::Code;
+                v.code = 2053;
+            }
+        }
+    }
+
+    // Refusals, errors and redirects are never a success; the reply's own reason is
+    // recorded where nothing else was.
+    if (tag == vxtag::Refused || tag == vxtag::Error || tag == vxtag::Redirect) {
+        v.ok = false;
+        if (v.record == Verdict::Keep) {
+            if (tag == vxtag::Error) {
+                v.record = Verdict::PeerError;
+            } else {
+                v.record = Verdict::Code;
+                v.code = tag == vxtag::Refused ? 2054 : 2051;
+            }
+        }
+    }
+    return v;
+}
+
+void VxCall::report(const Row& row, const Verdict& verdict, const VxMessage& reply) {
+    if (verdict.line == Verdict::Blank) {
+        printLine("ERROR: data returned blank");
+    } else if (verdict.line == Verdict::Invalid) {
+        std::fprintf(stderr, "ERROR: %s object returned invalid. - %d\n", row.word != nullptr ? row.word : "",
+                     verdict.contenttype);
+    }
+    VxError& error = VxApiState::get().error;
+    switch (verdict.record) {
+    case Verdict::Keep: break;
+    case Verdict::PeerError: recordPeerError(reply); break;
+    case Verdict::Code:
+        error.value(verdict.code);
+        if (verdict.code == 2053) error.set(VxString("ID"), VxString(verdict.contenttype));
+        break;
+    }
+}
+
+void VxCall::recordPeerError(const VxMessage& reply) {
+    VxError& error = VxApiState::get().error;
+    if (const VxOldError* old = contentAs<VxOldError>(reply, vxtype::VxOldError)) {
+        error.set(VxString("ERROR"), old->value());
+        error.value(100000);
+    } else if (const VxError* record = contentAs<VxError>(reply, vxtype::VxError)) {
+        error.copy(*record);
+    } else {
+        error.value(2051);
+    }
+}

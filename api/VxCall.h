@@ -1,0 +1,270 @@
+#ifndef VX_API_VXCALL_H
+#define VX_API_VXCALL_H
+
+#include <type_traits>
+#include <utility>
+
+#include "core/VxPack.h"
+#include "core/VxString.h"
+#include "net/VxClient.h"
+#include "net/VxMessage.h"
+
+// The one conversation every client function that talks to the farm holds, written once.
+// A function states only what differs, as a Row; the engine then runs the steps:
+//
+//   1. a client on the caller's stack (the configuration read anew), the supervisor
+//      override passed on;
+//   2. the conversation time-out: the one set (vxsettimeout) when greater than 0, else
+//      the configuration's client_timeout; or the client's own 30000 ms;
+//   3. the request with the row's tag and the caller's record as borrowed content;
+//   4. the conversation with the row's target;
+//   5. the borrowed content detached again, on every path (the call is its guard);
+//   6. a failed conversation: the row's line on standard error, the client's error kept
+//      where the row says so; result 0;
+//   7. reply tag 4, where the row checks it: the peer's error recorded; result 0;
+//   8. reply tag 3, where the row checks it: refused (code 2054) or the peer's error;
+//   9. the content: present and of the row's class, else the row's lines and codes;
+//  10. the content handed to the caller's output: only on success;
+//  11. reply, request and client destroyed with the call.
+//
+// Steps 7 to 9 are judge(), a pure function of the row and the reply: it decides, and
+// report() then prints and records what it decided. Two rules hold on every row:
+//  - content is read only when present and of exactly the row's class (the reply reports
+//    the class its content really is, so a peer cannot make a record pass as another);
+//  - tags 3 (refused), 4 (error) and 7 (redirect) are never a success, also where a
+//    function would otherwise judge the reply by its content or not look at it; when the
+//    row records nothing of its own then, tag 4 records the peer's error, tag 3 code 2054
+//    and tag 7 code 2051. Only replies the row marks as not examined escape this.
+//
+// Callers hold VxApiLock; the engine never takes it.
+class VxCall {
+public:
+    enum class Target { Supervisor, SubSupervisor, Worker, LocalWorker, HostPort };
+    // Set: the time-out set through vxsettimeout, else client_timeout. Client: the
+    // client's own default (30000 ms).
+    enum class Wait { Set, Client };
+    // Tag 3 where the row looks at it: unchecked (only the tag rule), refused (code
+    // 2054), or handled as the error reply of tag 4.
+    enum class Refusal { Unchecked, Refused, AsError };
+    // How the reply's content reaches the caller's output: not at all; each element
+    // shifted from the reply's list and pushed onto the caller's (behind what it holds);
+    // each element pushed and the reply's list released; the record assigned; the
+    // caller's list replaced by the reply's (steal).
+    enum class HandOver { None, Move, Push, Assign, Steal };
+
+    // What one function does differently: built with the chain below, e.g.
+    //   Row("vxjobinfo", vxtag::JobInfo).unreachable(ContactSupervisor, true)
+    //       .checksError().expects(vxtype::VxJobList, "list").reportsBad(true, true)
+    //       .hands(HandOver::Move)
+    struct Row {
+        const char* name;
+        int tag;
+        Target target = Target::Supervisor;
+        Wait wait = Wait::Set;
+        int retries = 0;                 // > 0: the retrying conversation, this count
+        const char* failLine = nullptr;  // printed when the conversation fails
+        bool copyError = false;          // the client's error into vxerror() then
+        bool checkError = false;         // tag 4 handled as an error reply
+        Refusal refusal = Refusal::Unchecked;
+        int accept = 0;              // not 0: the only reply tag that succeeds
+        bool examined = true;        // false: the reply is not looked at
+        int expected = 0;            // class code of the content read; 0: none
+        int expectedBefore530 = 0;   // the same for peers older than 530; 0: same
+        const char* word = nullptr;  // "ERROR: <word> object returned invalid. - "
+        bool printBad = false;       // missing or wrong content prints its line
+        bool codeBad = false;        // ... and records 2052, or 2053 with ID
+        HandOver handOver = HandOver::None;
+
+        constexpr Row(const char* n, int t) : name(n), tag(t) {}
+        constexpr Row to(Target t) const {
+            Row r = *this;
+            r.target = t;
+            return r;
+        }
+        constexpr Row supervisor() const { return to(Target::Supervisor); }
+        constexpr Row clientWait() const {
+            Row r = *this;
+            r.wait = Wait::Client;
+            return r;
+        }
+        constexpr Row retrying(int count) const {
+            Row r = *this;
+            r.retries = count;
+            return r;
+        }
+        constexpr Row unreachable(const char* line, bool copy) const {
+            Row r = *this;
+            r.failLine = line;
+            r.copyError = copy;
+            return r;
+        }
+        constexpr Row checksError() const {
+            Row r = *this;
+            r.checkError = true;
+            return r;
+        }
+        constexpr Row refuses(Refusal how) const {
+            Row r = *this;
+            r.refusal = how;
+            return r;
+        }
+        constexpr Row accepts(int replyTag) const {
+            Row r = *this;
+            r.accept = replyTag;
+            return r;
+        }
+        constexpr Row unexamined() const {
+            Row r = *this;
+            r.examined = false;
+            return r;
+        }
+        constexpr Row expects(int code, const char* w) const {
+            Row r = *this;
+            r.expected = code;
+            r.word = w;
+            return r;
+        }
+        constexpr Row before530(int code) const {
+            Row r = *this;
+            r.expectedBefore530 = code;
+            return r;
+        }
+        constexpr Row reportsBad(bool print, bool code) const {
+            Row r = *this;
+            r.printBad = print;
+            r.codeBad = code;
+            return r;
+        }
+        constexpr Row hands(HandOver h) const {
+            Row r = *this;
+            r.handOver = h;
+            return r;
+        }
+    };
+
+    // What judge() decided about one reply.
+    struct Verdict {
+        enum Line { NoLine, Blank, Invalid };
+        enum Record { Keep, PeerError, Code };
+        bool ok = false;       // the content may be handed over
+        Line line = NoLine;    // printed on standard error
+        Record record = Keep;  // what vxerror() takes
+        int code = -1;         // Code: the number (2053 also sets ID to contenttype)
+        int contenttype = 0;   // the reply's content class, for the lines and ID
+    };
+
+    // The row's lines of a failed conversation.
+    static constexpr const char* ContactSupervisor = "ERROR: unable to contact supervisor.";
+    static constexpr const char* ContactWorker = "ERROR: unable to contact worker.";
+
+    // A call of row, lending content (may be null) to the request.
+    explicit VxCall(const Row& row, VxPack* content = nullptr);
+    ~VxCall();
+    VxCall(const VxCall&) = delete;
+    VxCall& operator=(const VxCall&) = delete;
+
+    // The worker or host of a Worker or HostPort row, and the port of a HostPort row.
+    VxCall& host(const VxString& host) {
+        _host = host;
+        return *this;
+    }
+    VxCall& port(int port) {
+        _port = port;
+        return *this;
+    }
+    // A supervisor override for this call instead of vxsetsupervisor()'s (null: that one).
+    VxCall& override(const VxString* host) {
+        _override = host;
+        return *this;
+    }
+
+    // Steps 1 to 6: true when a reply came back.
+    bool talk();
+    // Steps 7 to 9 on the reply, printed and recorded: true when the content may be used.
+    bool accepted();
+    // talk(), accepted() and the hand-over into out (only on success); 1 or 0.
+    template <class T>
+    int run(T& out) {
+        if (!talk() || !accepted()) return 0;
+        return handOver(_row, _reply, out);
+    }
+    // talk() and accepted() for a row whose reply carries nothing for the caller.
+    int run() { return talk() && accepted() ? 1 : 0; }
+
+    const Row& row() const { return _row; }
+    VxClient& client() { return _client; }
+    VxMessage& request() { return _request; }
+    VxMessage& reply() { return _reply; }
+
+    // Steps 7 to 9 as a pure decision.
+    static Verdict judge(const Row& row, const VxMessage& reply);
+    // Prints the verdict's line and records its error in vxerror().
+    static void report(const Row& row, const Verdict& verdict, const VxMessage& reply);
+    // Step 7: the error a tag-4 reply carries into vxerror(): an old-style record's text
+    // as code 100000, an error record as it is, else code 2051.
+    static void recordPeerError(const VxMessage& reply);
+    // The content of reply when it is of exactly class code (and of C++ class T), else
+    // null.
+    template <class T>
+    static T* contentAs(const VxMessage& reply, int code) {
+        if (reply.content() == nullptr || reply.contenttype() != code) return nullptr;
+        return dynamic_cast<T*>(reply.content());
+    }
+    // Step 10 after an accepted reply: 1, or 0 when out could not take it.
+    template <class T>
+    static int handOver(const Row& row, VxMessage& reply, T& out);
+
+private:
+    template <class L, class = void>
+    struct IsList : std::false_type {};
+    template <class L>
+    struct IsList<L, std::void_t<decltype(std::declval<L&>().shift())>> : std::true_type {};
+
+    static int expectedOf(const Row& row, const VxMessage& reply) {
+        return reply.version() < 530 && row.expectedBefore530 != 0 ? row.expectedBefore530 : row.expected;
+    }
+
+    const Row& _row;
+    VxClient _client;
+    VxMessage _request;
+    VxMessage _reply;
+    VxString _host;
+    int _port = 0;
+    const VxString* _override = nullptr;
+};
+
+template <class T>
+int VxCall::handOver(const Row& row, VxMessage& reply, T& out) {
+    T* in = contentAs<T>(reply, expectedOf(row, reply));
+    if (in == nullptr) return 0;
+    switch (row.handOver) {
+    case HandOver::None: return 1;
+    case HandOver::Assign:
+        if constexpr (std::is_copy_assignable<T>::value)
+            out = *in;
+        else
+            out.copy(*in);
+        return 1;
+    case HandOver::Move:
+    case HandOver::Push:
+    case HandOver::Steal:
+        if constexpr (IsList<T>::value) {
+            if (row.handOver == HandOver::Steal) {
+                out.steal(*in);
+                return 1;
+            }
+            // Push and release ends as a move does: the caller's list owns every element,
+            // in order behind its own, and the reply's list is empty; shifting each first
+            // keeps ownership single even when a push fails for memory.
+            while (auto* element = in->shift())
+                if (!out.pushOwned(element)) return 0;
+            in->release();
+            return 1;
+        } else {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+#endif
