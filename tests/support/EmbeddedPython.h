@@ -1,0 +1,74 @@
+#ifndef VX_TESTS_SUPPORT_EMBEDDEDPYTHON_H
+#define VX_TESTS_SUPPORT_EMBEDDEDPYTHON_H
+
+// A Python 2.7 interpreter inside a test, fuzz or benchmark program, with the module
+// importable as "_vx" from the program itself. Programs that include this link the
+// binding's code and libpython (the build's vx_python_embed); include it in one file of
+// a program only (it defines the sanitizers' leak suppressions).
+
+#include <Python.h>
+
+#include <functional>
+#include <string>
+
+#include "python/VxPyModule.h"
+#include "python/VxPyRef.h"
+#include "tests/support/SmallStack.h"
+
+// The interpreter's own allocations are still held at exit (it is never finalised);
+// leaks of the program's code are reported as ever.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpython2.7.so\n"; }
+
+// Starts the interpreter on the first call: without site (no user or system
+// customisation is read), with its standard library from the build's Python and with
+// threads, the calling thread holding the interpreter lock afterwards as before.
+inline void startPython() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    static char home[] = VX_PYTHON_HOME;
+    Py_SetPythonHome(home);
+    Py_NoSiteFlag = 1;
+    PyImport_AppendInittab(const_cast<char*>("_vx"), init_vx);
+    Py_InitializeEx(0);
+    PyEval_InitThreads();
+}
+
+// Runs Python source in __main__; the text of the exception it raised, or empty.
+inline std::string runPython(const char* source) {
+    PyObject* main = PyImport_AddModule("__main__");
+    PyObject* globals = PyModule_GetDict(main);
+    VxPyRef result(PyRun_String(source, Py_file_input, globals, globals));
+    if (result) return std::string();
+    PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+    PyErr_Fetch(&type, &value, &trace);
+    VxPyRef text(value ? PyObject_Str(value) : nullptr);
+    std::string out = std::string(type ? PyExceptionClass_Name(type) : "?") + ": " +
+                      (text && PyString_Check(text.get()) ? PyString_AS_STRING(text.get()) : "");
+    PyErr_Clear();
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(trace);
+    return out;
+}
+
+// A value of __main__, borrowed.
+inline PyObject* pythonGlobal(const char* name) {
+    return PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name);
+}
+
+// Runs body on a thread with a small stack (SmallStack.h), holding the interpreter lock
+// there; the calling thread lets it go meanwhile.
+inline void runPythonOnSmallStack(const std::function<void()>& body, size_t stackBytes = 256 * 1024) {
+    PyThreadState* mine = PyEval_SaveThread();
+    runOnSmallStack(
+        [&body] {
+            PyGILState_STATE state = PyGILState_Ensure();
+            body();
+            PyGILState_Release(state);
+        },
+        stackBytes);
+    PyEval_RestoreThread(mine);
+}
+
+#endif
