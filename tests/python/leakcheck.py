@@ -34,11 +34,14 @@ def heap_bytes():
     return info.uordblks + info.hblkhd
 
 
-def _snapshot(args):
+def _snapshot(watched, refs, counts, at):
+    """Stores the reference counts of the watched objects in refs and the tracked objects
+    and heap bytes in counts[at], counts[at + 1], creating no tracked object itself."""
     gc.collect()
-    return ([sys.getrefcount(a) for a in args] +
-            [sys.getrefcount(None), sys.getrefcount(True), sys.getrefcount(False)],
-            len(gc.get_objects()), heap_bytes())
+    counts[at] = len(gc.get_objects())
+    counts[at + 1] = heap_bytes()
+    for i in xrange(len(watched)):
+        refs[i] = sys.getrefcount(watched[i])
 
 
 def flat(testcase, call, args=(), times=10000, slack_bytes=None):
@@ -60,11 +63,15 @@ def flat(testcase, call, args=(), times=10000, slack_bytes=None):
                 pass
         sys.exc_clear()
 
+    watched = args + (None, True, False)
+    before = [0] * len(watched)
+    after = [0] * len(watched)
+    counts = [0] * 4
     run(min(times, 100))
-    before_refs, before_objects, before_heap = _snapshot(args)
+    _snapshot(watched, before, counts, 0)
     run(times)
-    after_refs, after_objects, after_heap = _snapshot(args)
-    testcase.assertEqual(before_refs, after_refs, "reference counts of the arguments, None, True, False")
-    testcase.assertEqual(before_objects, after_objects, "objects the collector tracks")
-    testcase.assertLessEqual(after_heap - before_heap, slack_bytes,
-                             "heap grew by %d bytes over %d calls" % (after_heap - before_heap, times))
+    _snapshot(watched, after, counts, 2)
+    testcase.assertEqual(before, after, "reference counts of the arguments, None, True, False")
+    testcase.assertEqual(counts[0], counts[2], "objects the collector tracks")
+    grown = counts[3] - counts[1]
+    testcase.assertLessEqual(grown, slack_bytes, "heap grew by %d bytes over %d calls" % (grown, times))
