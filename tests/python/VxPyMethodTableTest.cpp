@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -145,21 +146,21 @@ TEST_F(VxPyCallTest, CppExceptionsBecomePythonOnes) {
 }
 
 // Counts in a Python thread while `call` runs in the main one: how far the counter moved
-// during the call.
-long countDuring(const char* call) {
-    const std::string source = std::string(
-                                   "import threading\n"
-                                   "count = [0]; stop = [False]; ready = threading.Event()\n"
-                                   "def spin():\n"
-                                   "    ready.set()\n"
-                                   "    while not stop[0]: count[0] += 1\n"
-                                   "t = threading.Thread(target=spin); t.start(); ready.wait()\n"
-                                   "before = count[0]\n") +
-                               call +
-                               "\n"
-                               "moved = count[0] - before\n"
-                               "stop[0] = True; t.join()\n";
-    EXPECT_EQ(runPython(source.c_str()), "");
+// during the call. beforeCall runs once the counting thread is running.
+long countDuring(
+    const char* call, const std::function<void()>& beforeCall = [] {}) {
+    EXPECT_EQ(runPython("import threading\n"
+                        "count = [0]; stop = [False]; ready = threading.Event()\n"
+                        "def spin():\n"
+                        "    ready.set()\n"
+                        "    while not stop[0]: count[0] += 1\n"
+                        "t = threading.Thread(target=spin); t.start(); ready.wait()\n"),
+              "");
+    beforeCall();
+    const std::string measured = std::string("before = count[0]\n") + call +
+                                 "\nmoved = count[0] - before\n"
+                                 "stop[0] = True; t.join()\n";
+    EXPECT_EQ(runPython(measured.c_str()), "");
     PyObject* moved = pythonGlobal("moved");
     return moved ? PyInt_AsLong(moved) : -1;
 }
@@ -187,14 +188,16 @@ TEST_F(VxPyCallTest, AKeptCallWaitingForTheBindingLockLetsOthersRun) {
     // that keeps the interpreter lock waits for it without freezing the interpreter.
     ASSERT_EQ(runPython("import _vx"), "");
     std::atomic<bool> holding{false};
-    std::thread holder([&holding] {
-        std::lock_guard<std::mutex> binding(VxPyBindingLock::mutex());
-        holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::thread holder;
+    const long moved = countDuring("value = _vx.CONST('VX_REVERSE')", [&] {
+        holder = std::thread([&holding] {
+            std::lock_guard<std::mutex> binding(VxPyBindingLock::mutex());
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        while (!holding)
+            std::this_thread::yield();
     });
-    while (!holding)
-        std::this_thread::yield();
-    const long moved = countDuring("value = _vx.CONST('VX_REVERSE')");
     holder.join();
     EXPECT_GT(moved, 10000);
     PyObject* value = pythonGlobal("value");

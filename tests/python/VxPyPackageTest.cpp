@@ -210,7 +210,8 @@ TEST_F(VxPyPackageTest, NestingIsBoundedWithoutRecursion) {
 }
 
 TEST_F(VxPyPackageTest, SharedContainersStopAtTheNodeBudget) {
-    // Eight objects that unfold into 2^60 nodes.
+    // Sixty-one lists that unfold into 2^61 nodes: the walk ends at the budget, in
+    // seconds (a sanitized debug build is slow).
     ASSERT_EQ(runPython("doubled = ['x']\n"
                         "for _ in xrange(60): doubled = [doubled, doubled]\n"),
               "");
@@ -218,7 +219,7 @@ TEST_F(VxPyPackageTest, SharedContainersStopAtTheNodeBudget) {
     Tree tree;
     EXPECT_FALSE(vxpy::pack(pythonGlobal("doubled"), tree.root));
     EXPECT_EQ(raised(), "exceptions.RuntimeError: package of more than 4000000 nodes");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
 }
 
 TEST_F(VxPyPackageTest, MappingFailuresPropagate) {

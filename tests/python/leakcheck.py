@@ -3,7 +3,8 @@
 flat(call, args, times) makes the call `times` times after a warm-up and requires that
 nothing grew: the reference counts of each argument and of None, True and False, the
 number of objects the collector tracks, and the bytes in use in the C heap (mallinfo2;
-under the sanitizers, whose allocator it does not see, the resident size instead).
+under the sanitizers, whose allocator replaces the C library's, that allocator's own
+count of bytes in use).
 """
 
 import ctypes
@@ -26,12 +27,16 @@ _libc.mallinfo2.restype = _MallInfo2
 
 
 def heap_bytes():
-    """Bytes the process holds: in use in the C heap, or resident under the sanitizers."""
+    """Bytes in use in the C heap."""
     if SANITIZED:
-        with open("/proc/self/statm") as statm:
-            return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+        return _sanitizer_allocated()
     info = _libc.mallinfo2()
     return info.uordblks + info.hblkhd
+
+
+if SANITIZED:
+    _sanitizer_allocated = ctypes.CDLL(None).__sanitizer_get_current_allocated_bytes
+    _sanitizer_allocated.restype = ctypes.c_size_t
 
 
 def _snapshot(watched, refs, counts, at):
@@ -44,15 +49,13 @@ def _snapshot(watched, refs, counts, at):
         refs[i] = sys.getrefcount(watched[i])
 
 
-def flat(testcase, call, args=(), times=10000, slack_bytes=None):
+def flat(testcase, call, args=(), times=10000, slack_bytes=64 << 10):
     """Makes call(*args) `times` times; fails testcase when anything grew.
 
     Exceptions the call raises are swallowed: leaks on the failure path count too. The
-    heap may move by slack_bytes (64 KiB, or 4 MiB of resident pages under the
-    sanitizers) for allocator noise; a leak of one object per call passes that at once.
+    heap may move by slack_bytes for allocator noise; a leak of one small object per call
+    passes 64 KiB at once.
     """
-    if slack_bytes is None:
-        slack_bytes = (4 << 20) if SANITIZED else (64 << 10)
     args = tuple(args)
 
     def run(n):
