@@ -3,6 +3,20 @@
 #include <exception>
 #include <new>
 
+#include "python/VxPyRef.h"
+
+bool VxPyCall::textAt(Py_ssize_t position, VxString& out) {
+    PyObject* item = position < PyTuple_GET_SIZE(_args) ? PyTuple_GET_ITEM(_args, position) : nullptr;
+    if (item && PyUnicode_Check(item)) {
+        VxPyRef encoded(PyUnicode_AsEncodedString(item, nullptr, nullptr));
+        return encoded && vxpy::text(encoded.get(), out);
+    }
+    if (item && PyString_Check(item)) return vxpy::text(item, out);
+    PyErr_Format(PyExc_TypeError, "%s() argument at pos[%zd] must be a string, not %s", _method.name,
+                 position, item ? Py_TYPE(item)->tp_name : "missing");
+    return false;
+}
+
 PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
     assert(vxpy::holdsInterpreter());
     PyObject* result = nullptr;

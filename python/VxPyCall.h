@@ -34,6 +34,12 @@ public:
         return PyArg_ParseTuple(_args, const_cast<char*>(_method.format), out...) != 0;
     }
 
+    // The text at a position of the arguments, read as the interpreter's character data
+    // of a str (a unicode of ASCII characters passes too). False with TypeError naming the
+    // position when the item is missing or of another type, or with the error of a unicode
+    // that does not encode.
+    bool textAt(Py_ssize_t position, VxString& out);
+
     // Runs call() (the library call, which must not touch Python objects) and then
     // convert() (which builds the result: a new reference, or null with an exception).
     template <class Library, class Convert>

@@ -145,6 +145,45 @@ TEST_F(VxPyCallTest, CppExceptionsBecomePythonOnes) {
     }
 }
 
+TEST_F(VxPyCallTest, TextsReadByPositionRefuseOtherTypesBeforeAnyCall) {
+    // Reads two texts by position; the library call counts the calls that got that far.
+    static int calls = 0;
+    static const VxPyMethod reader = {
+        "reader",
+        [](VxPyCall& call) -> PyObject* {
+            VxString first, second;
+            if (!call.textAt(0, first) || !call.textAt(1, second)) return nullptr;
+            return call.library([] { ++calls; },
+                                [&] { return Py_BuildValue("(ss)", first.value(), second.value()); });
+        },
+        nullptr, VxPyLockRule::Released, nullptr};
+    expose("reader", reader);
+    const struct {
+        const char* call;
+        const char* outcome;
+    } rows[] = {
+        {"reader('a', 'b')", "('a', 'b')"},
+        {"reader(u'a', 'b', 3)", "('a', 'b')"},
+        {"reader('a\\0b', 'c')", "('a', 'c')"},
+        {"reader(u'\\xe9', 'b')", "UnicodeEncodeError"},
+        {"reader(1, 'b')", "TypeError: reader() argument at pos[0] must be a string, not int"},
+        {"reader('a', None)", "TypeError: reader() argument at pos[1] must be a string, not NoneType"},
+        {"reader('a')", "TypeError: reader() argument at pos[1] must be a string, not missing"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        const int before = calls;
+        const std::string source = std::string("try:\n    outcome = repr(") + row.call +
+                                   ")\n"
+                                   "except Exception as e:\n"
+                                   "    outcome = type(e).__name__ + ': ' + str(e)\n";
+        ASSERT_EQ(runPython(source.c_str()), "");
+        const std::string outcome = PyString_AsString(pythonGlobal("outcome"));
+        EXPECT_EQ(outcome.substr(0, std::strlen(row.outcome)), row.outcome);
+        EXPECT_EQ(calls - before, outcome[0] == '(' ? 1 : 0);
+    }
+}
+
 // Counts in a Python thread while `call` runs in the main one: how far the counter moved
 // during the call. beforeCall runs once the counting thread is running.
 long countDuring(

@@ -6,12 +6,28 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "core/VxLimits.h"
 #include "tests/support/EmbeddedPython.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
+
+// Runs body on a thread with a small stack (SmallStack.h), holding the interpreter lock
+// there; the calling thread lets it go meanwhile.
+inline void runPythonOnSmallStack(const std::function<void()>& body, size_t stackBytes = 256 * 1024) {
+    PyThreadState* mine = PyEval_SaveThread();
+    runOnSmallStack(
+        [&body] {
+            PyGILState_STATE state = PyGILState_Ensure();
+            body();
+            PyGILState_Release(state);
+        },
+        stackBytes);
+    PyEval_RestoreThread(mine);
+}
 
 // A package tree, destroyed with the test.
 struct Tree {

@@ -8,12 +8,10 @@
 
 #include <Python.h>
 
-#include <functional>
 #include <string>
 
 #include "python/VxPyModule.h"
 #include "python/VxPyRef.h"
-#include "tests/support/SmallStack.h"
 
 // The interpreter's own allocations are still held at exit (it is never finalised);
 // leaks of the program's code are reported as ever.
@@ -55,20 +53,6 @@ inline std::string runPython(const char* source) {
 // A value of __main__, borrowed.
 inline PyObject* pythonGlobal(const char* name) {
     return PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name);
-}
-
-// Runs body on a thread with a small stack (SmallStack.h), holding the interpreter lock
-// there; the calling thread lets it go meanwhile.
-inline void runPythonOnSmallStack(const std::function<void()>& body, size_t stackBytes = 256 * 1024) {
-    PyThreadState* mine = PyEval_SaveThread();
-    runOnSmallStack(
-        [&body] {
-            PyGILState_STATE state = PyGILState_Ensure();
-            body();
-            PyGILState_Release(state);
-        },
-        stackBytes);
-    PyEval_RestoreThread(mine);
 }
 
 #endif
