@@ -22,6 +22,7 @@
 #include "net/VxDaemonTesting.h"
 #include "net/VxMediator.h"
 #include "net/VxMessage.h"
+#include "net/VxTags.h"
 
 namespace {
 
@@ -102,11 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Only a post under its own tag may replace the post, and likewise the property hash;
     // the gathered text only grows, within its bound.
     const int content = sent.content() != nullptr ? sent.content()->type() : 0;
-    const bool postTaken = handled == 1 && sent.tag() == VxMediator::PostTag && content == vxtype::VxPost;
+    const bool postTaken = handled == 1 && sent.tag() == vxtag::PushPost && content == vxtype::VxPost;
     const bool statsTaken =
-        handled == 1 && sent.tag() == VxMediator::SubscriptionTag && content == vxtype::VxPropertyHash;
-    const bool textTaken =
-        handled == 1 && sent.tag() == VxMediator::TextTag && content == vxtype::VxStringList;
+        handled == 1 && sent.tag() == vxtag::PushSubscription && content == vxtype::VxPropertyHash;
+    const bool textTaken = handled == 1 && sent.tag() == vxtag::PushText && content == vxtype::VxStringList;
     if (!postTaken) {
         fuzzcheck::check(mediator.post().pid() == postBefore.pid() &&
                          mediator.post().id() == postBefore.id() &&

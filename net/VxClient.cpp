@@ -16,6 +16,7 @@
 #include "net/VxConnection.h"
 #include "net/VxFrame.h"
 #include "net/VxPollPass.h"
+#include "net/VxTags.h"
 
 namespace {
 
@@ -108,11 +109,11 @@ void VxClient::_unpackReply(VxMessage& reply, char* bytes, int length) {
 
 bool VxClient::_judge(const VxMessage& reply, int zeroSpan, const VxString* host,
                       const VxError& connectionError) {
-    if (reply.tag() == 0) {
+    if (reply.tag() == vxtag::NoAnswer) {
         VxTime::sleep_seconds(1 + _draw(zeroSpan));
         return false;
     }
-    if (reply.tag() == 5) {
+    if (reply.tag() == vxtag::Rejected) {
         if (host != nullptr) {
             vx_debug_line(false, "ERROR: max connections reached for ", *host, " - connection rejected.");
         } else {
@@ -272,7 +273,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
         _unpackReply(*answer, bytes, length);
         answer->address(connection.address());
         delete[] bytes;
-        if (answer->tag() == 0 || answer->tag() == 5) {
+        if (answer->tag() == vxtag::NoAnswer || answer->tag() == vxtag::Rejected) {
             delete answer;
         } else if (list.pushOwned(answer)) {
             ++kept;

@@ -13,13 +13,9 @@
 #include "net/VxMessage.h"
 #include "net/VxSelectionAnswer.h"
 #include "net/VxSupervisorCache.h"
+#include "net/VxTags.h"
 
 namespace {
-
-// Tags of this part of the conversation.
-const int kRedirect = 7;
-const int kDiscover = 401;
-const int kJoin = 402;
 
 // findSupervisor: passes, and the wait for an answer in each.
 const int kFindPasses = 100;
@@ -49,7 +45,7 @@ bool VxClient::_selectOne(SelectKind kind, const VxString& host, int port, VxMes
 bool VxClient::_afterExchange(bool ok, SelectKind kind, int port, VxMessage& request, VxMessage* reply,
                               bool& done) {
     done = false;
-    if (kind == SelectKind::Converse && ok && reply->tag() == kRedirect) {
+    if (kind == SelectKind::Converse && ok && reply->tag() == vxtag::Redirect) {
         done = true;
         VxString target;
         // The reply is reused by the next exchange: the name is copied out first.
@@ -104,7 +100,7 @@ bool VxClient::_select(SelectKind kind, int port, VxMessage& request, VxMessage*
     // 5. Discovery: a broadcast to the supervisors of the farm domain. The first to answer
     // is listed (in memory), cached and asked.
     if (!farmDomain) return false;
-    VxMessage discovery(kDiscover);
+    VxMessage discovery(vxtag::Discover);
     discovery.content(new VxDomain(_config.vx_domain(), _config.vx_region(), -1));
     VxMessage answer;
     if (!poll(port, discovery, answer)) return false;
@@ -155,7 +151,7 @@ bool VxClient::telegramSubSupervisor(VxMessage& message) {
 bool VxClient::joinDomain(VxDomain& domain) {
     // A client with a farm domain has joined one already.
     if (_config.vx_domain().length() > 0 || _domain.length() > 0) return false;
-    VxMessage request(kJoin);
+    VxMessage request(vxtag::JoinDomain);
     VxMessage reply;
     const int port = _config.supervisor_port();
     // The first answer that names a domain is adopted; redirects are not followed.
@@ -191,7 +187,7 @@ bool VxClient::findSupervisor(VxHostnameList& list, bool force) {
         return true;
     }
     const int port = _config.supervisor_port();
-    VxMessage request(kDiscover);
+    VxMessage request(vxtag::Discover);
     request.content(
         new VxDomain(_domain.length() > 0 ? _domain : _config.vx_domain(), _config.vx_region(), -1));
     VxConnection connection(VxString(), port, vxtype::VxConnectionUdp, kFindWaitMs);

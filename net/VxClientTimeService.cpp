@@ -5,13 +5,14 @@
 #include "core/VxTypeCodes.h"
 #include "net/VxClient.h"
 #include "net/VxMessage.h"
+#include "net/VxTags.h"
 
 VxString VxClientTimeService::currentuser() { return VxClient::currentuser(); }
 
 VxString VxClientTimeService::tempdir() { return vx_default_string(VX_DEFAULT_CLIENT_TEMP_DIR); }
 
 int VxClientTimeService::converse(const VxString* host, int& contenttype, VxTime& time) {
-    VxMessage request(107);
+    VxMessage request(vxtag::CurrentTime);
     VxMessage reply;
     VxClient client;
     const bool ok = host != nullptr ? client.converseSupervisor(*host, request, reply)

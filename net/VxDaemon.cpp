@@ -14,6 +14,7 @@
 #include "net/VxConnection.h"
 #include "net/VxDaemonTesting.h"
 #include "net/VxMessage.h"
+#include "net/VxTags.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void VxDaemon::connhandler(VxConnection&) {}
 void VxDaemon::setSizeLimit(int limit) { _sizelimit = limit; }
 
 VxDaemon::Admission VxDaemon::admission(const VxMessage& message, int clientflags) {
-    if (message.tag() == 0) return EmptyTag;
+    if (message.tag() == vxtag::NoAnswer) return EmptyTag;
     if ((clientflags & RestrictDomain) != 0 && message.vexodomain().length() == 0) return NoFarmDomain;
     return Admitted;
 }
@@ -83,7 +84,7 @@ int _vx_daemon_message(VxDaemon& daemon, char* bytes, int length, VxConnection& 
     case VxDaemon::NoFarmDomain:
         // A datagram sender is never answered; a connected peer learns it was dropped.
         if (connection.type() != vxtype::VxConnectionUdp) {
-            VxMessage refusal(0);
+            VxMessage refusal(vxtag::NoAnswer);
             daemon.reply(refusal, connection);
             if (logging(WarningLines))
                 vx_debug_line(false, "WARNING: ignoring undefined domain communication - ",
@@ -165,7 +166,7 @@ int VxDaemon::reject(VxAddress& address) {
         int length = 0;
         char* bytes = connection->receive(length);
         if (bytes != nullptr && length >= 1) {
-            VxMessage rejection(5);
+            VxMessage rejection(vxtag::Rejected);
             rejection.version(ReceivedVersion);
             reply(rejection, *connection);
             result = 1;

@@ -4,6 +4,7 @@
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxMessage.h"
+#include "net/VxTags.h"
 
 namespace {
 
@@ -27,32 +28,33 @@ VxString VxMediator::typeXML() { return VxString(vxxml::VxMediator); }
 
 int VxMediator::contentclass(int tag) {
     switch (tag) {
-    case PostTag: return vxtype::VxPost;
-    case SubscriptionTag: return vxtype::VxPropertyHash;
-    case TextTag: return vxtype::VxStringList;
+    case vxtag::PushPost: return vxtype::VxPost;
+    case vxtag::PushSubscription: return vxtype::VxPropertyHash;
+    case vxtag::PushText: return vxtype::VxStringList;
     default: return 0;
     }
 }
 
 void VxMediator::eventhandler(int tag, VxMessage& message, VxConnection&) {
     switch (tag) {
-    case PostTag: respondPost(message); break;
-    case SubscriptionTag: respondSubscription(message); break;
-    case TextTag: respondText(message); break;
+    case vxtag::PushPost: respondPost(message); break;
+    case vxtag::PushSubscription: respondSubscription(message); break;
+    case vxtag::PushText: respondText(message); break;
     default: break;
     }
 }
 
 void VxMediator::respondPost(VxMessage& message) {
-    if (const VxPost* content = expected<VxPost>(PostTag, message)) _post = *content;
+    if (const VxPost* content = expected<VxPost>(vxtag::PushPost, message)) _post = *content;
 }
 
 void VxMediator::respondSubscription(VxMessage& message) {
-    if (const VxPropertyHash* content = expected<VxPropertyHash>(SubscriptionTag, message)) _stats = *content;
+    if (const VxPropertyHash* content = expected<VxPropertyHash>(vxtag::PushSubscription, message))
+        _stats = *content;
 }
 
 void VxMediator::respondText(VxMessage& message) {
-    const VxStringList* list = expected<VxStringList>(TextTag, message);
+    const VxStringList* list = expected<VxStringList>(vxtag::PushText, message);
     if (list == nullptr || list->length() == 0 || list->get(0) == nullptr) return;
     const VxString& text = *list->get(0);
     // A text that would take the buffer past the bound is dropped whole, never cut.

@@ -10,19 +10,15 @@ class VxConnection;
 class VxMessage;
 
 // The daemon with which a waiting client listens on a UDP port of its own for what the
-// supervisor pushes when the awaited triggers fire: a post (tag 1101), a property hash
-// (tag 1201) or a text (tag 1104). It keeps the last post and property hash and gathers
-// the texts; it never answers. Each tag takes only its own class of content (anyone can
-// send a datagram, and a job list under the post's tag must not be taken for a post),
-// and the gathered text is bounded by vxlimit::MediatorTextBytes.
+// supervisor pushes when the awaited triggers fire: a post (vxtag::PushPost), a property
+// hash (vxtag::PushSubscription) or a text (vxtag::PushText). It keeps the last post and
+// property hash and gathers the texts; it never answers. Each tag takes only its own
+// class of content (anyone can send a datagram, and a job list under the post's tag must
+// not be taken for a post), and the gathered text is bounded by vxlimit::MediatorTextBytes.
 //
 // Never serialised: the coding operations do nothing.
 class VxMediator : public VxDaemon {
 public:
-    static const int PostTag = 1101;
-    static const int TextTag = 1104;
-    static const int SubscriptionTag = 1201;
-
     VxMediator();
     ~VxMediator() override;
 
@@ -45,8 +41,8 @@ public:
     void respondSubscription(VxMessage& message);
     void respondText(VxMessage& message);
 
-    // The content class a tag takes: VxPost for 1101, VxPropertyHash for 1201,
-    // VxStringList for 1104; 0 for any other tag.
+    // The content class a tag takes: VxPost for PushPost, VxPropertyHash for
+    // PushSubscription, VxStringList for PushText; 0 for any other tag.
     static int contentclass(int tag);
 
 private:
