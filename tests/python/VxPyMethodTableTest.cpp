@@ -129,16 +129,7 @@ TEST_F(VxPyCallTest, CppExceptionsBecomePythonOnes) {
         const VxPyMethod method = {"thrower", row.handler, nullptr, VxPyLockRule::Released, nullptr};
         VxPyRef args(PyTuple_New(0));
         EXPECT_EQ(VxPyCall::run(method, args.get()), nullptr);
-        PyObject *type, *value, *trace;
-        PyErr_Fetch(&type, &value, &trace);
-        ASSERT_NE(type, nullptr);
-        PyErr_NormalizeException(&type, &value, &trace);
-        VxPyRef text(PyObject_Str(value));
-        EXPECT_EQ(std::string(PyExceptionClass_Name(type)) + ": " + PyString_AsString(text.get()),
-                  row.expected);
-        Py_XDECREF(type);
-        Py_XDECREF(value);
-        Py_XDECREF(trace);
+        EXPECT_EQ(takeException(), row.expected);
         // The binding lock was let go on the way out.
         EXPECT_TRUE(VxPyBindingLock::mutex().try_lock());
         VxPyBindingLock::mutex().unlock();

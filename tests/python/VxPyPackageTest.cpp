@@ -77,20 +77,6 @@ protected:
         VxPyRef want = eval(expected);
         return value && want && PyObject_RichCompareBool(value, want.get(), Py_EQ) == 1;
     }
-    // The name of the pending exception's class and its message, then cleared.
-    static std::string raised() {
-        if (!PyErr_Occurred()) return "nothing";
-        PyObject *type, *value, *trace;
-        PyErr_Fetch(&type, &value, &trace);
-        PyErr_NormalizeException(&type, &value, &trace);
-        VxPyRef text(value ? PyObject_Str(value) : nullptr);
-        std::string out =
-            std::string(PyExceptionClass_Name(type)) + ": " + (text ? PyString_AsString(text.get()) : "");
-        Py_XDECREF(type);
-        Py_XDECREF(value);
-        Py_XDECREF(trace);
-        return out;
-    }
 };
 
 TEST_F(VxPyPackageTest, DictAndListMapToNamedAndUnnamedChildren) {
@@ -142,7 +128,7 @@ TEST_F(VxPyPackageTest, ValuesReadBackAsTheMappingSays) {
         VxPyRef value = eval(row.value);
         const Py_ssize_t references = Py_REFCNT(value.get());
         Tree tree;
-        ASSERT_TRUE(vxpy::pack(value.get(), tree.root)) << raised();
+        ASSERT_TRUE(vxpy::pack(value.get(), tree.root)) << takeException();
         EXPECT_EQ(Py_REFCNT(value.get()), references);
         VxPyRef back(_unpack(tree.root));
         EXPECT_TRUE(equals(back.get(), row.back));
@@ -179,7 +165,7 @@ TEST_F(VxPyPackageTest, TreesReadBackByTheirFirstChild) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         VxPyRef back(vxpy::packageValue(row.text));
-        EXPECT_TRUE(equals(back.get(), row.back)) << raised();
+        EXPECT_TRUE(equals(back.get(), row.back)) << takeException();
     }
     VxPyRef none(_unpack(nullptr));
     EXPECT_EQ(none.get(), Py_None);
@@ -190,23 +176,23 @@ TEST_F(VxPyPackageTest, NestingIsBoundedWithoutRecursion) {
         {
             VxPyRef deepest = eval("nested(4096)");
             Tree tree;
-            EXPECT_TRUE(vxpy::pack(deepest.get(), tree.root)) << raised();
+            EXPECT_TRUE(vxpy::pack(deepest.get(), tree.root)) << takeException();
             VxPyRef back(_unpack(tree.root));  // the empty innermost list reads as None
-            EXPECT_TRUE(back) << raised();
+            EXPECT_TRUE(back) << takeException();
         }
         const char* tooDeep[] = {"nested(4097)", "nested(100000)"};
         for (const char* expression : tooDeep) {
             VxPyRef value = eval(expression);
             Tree tree;
             EXPECT_FALSE(vxpy::pack(value.get(), tree.root));
-            EXPECT_EQ(raised(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
+            EXPECT_EQ(takeException(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
         }
         {
             // A list that holds itself.
             ASSERT_EQ(runPython("loop = [1]; loop.append(loop)"), "");
             Tree tree;
             EXPECT_FALSE(vxpy::pack(pythonGlobal("loop"), tree.root));
-            EXPECT_EQ(raised(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
+            EXPECT_EQ(takeException(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
             ASSERT_EQ(runPython("del loop[:]"), "");
         }
         {
@@ -220,7 +206,7 @@ TEST_F(VxPyPackageTest, NestingIsBoundedWithoutRecursion) {
             }
             VxPyRef back(_unpack(tree.root));
             EXPECT_FALSE(back);
-            EXPECT_EQ(raised(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
+            EXPECT_EQ(takeException(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
         }
     });
 }
@@ -234,7 +220,7 @@ TEST_F(VxPyPackageTest, SharedContainersStopAtTheNodeBudget) {
     const auto start = std::chrono::steady_clock::now();
     Tree tree;
     EXPECT_FALSE(vxpy::pack(pythonGlobal("doubled"), tree.root));
-    EXPECT_EQ(raised(), "exceptions.RuntimeError: package of more than 4000000 nodes");
+    EXPECT_EQ(takeException(), "exceptions.RuntimeError: package of more than 4000000 nodes");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
 }
 
@@ -252,7 +238,7 @@ TEST_F(VxPyPackageTest, MappingFailuresPropagate) {
         const Py_ssize_t references = Py_REFCNT(value.get());
         Tree tree;
         EXPECT_FALSE(vxpy::pack(value.get(), tree.root));
-        EXPECT_EQ(raised(), row.error);
+        EXPECT_EQ(takeException(), row.error);
         EXPECT_EQ(Py_REFCNT(value.get()), references);
     }
 }
@@ -267,8 +253,8 @@ TEST_F(VxPyPackageTest, PackageTextIsBoundedAndNeverCut) {
     text = "stale";
     EXPECT_FALSE(vxpy::packageText(big.get(), text));
     EXPECT_EQ(text.length(), 0);
-    EXPECT_EQ(raised(), "exceptions.RuntimeError: package text longer than " +
-                            std::to_string(vxlimit::PackageTextBytes) + " bytes");
+    EXPECT_EQ(takeException(), "exceptions.RuntimeError: package text longer than " +
+                                   std::to_string(vxlimit::PackageTextBytes) + " bytes");
 }
 
 }  // namespace

@@ -32,22 +32,27 @@ inline void startPython() {
     PyEval_InitThreads();
 }
 
-// Runs Python source in __main__; the text of the exception it raised, or empty.
-inline std::string runPython(const char* source) {
-    PyObject* main = PyImport_AddModule("__main__");
-    PyObject* globals = PyModule_GetDict(main);
-    VxPyRef result(PyRun_String(source, Py_file_input, globals, globals));
-    if (result) return std::string();
+// The pending exception as "module.Class: message", cleared; "nothing" when none is.
+inline std::string takeException() {
+    if (!PyErr_Occurred()) return "nothing";
     PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
     PyErr_Fetch(&type, &value, &trace);
+    PyErr_NormalizeException(&type, &value, &trace);
     VxPyRef text(value ? PyObject_Str(value) : nullptr);
-    std::string out = std::string(type ? PyExceptionClass_Name(type) : "?") + ": " +
+    std::string out = std::string(PyExceptionClass_Name(type)) + ": " +
                       (text && PyString_Check(text.get()) ? PyString_AS_STRING(text.get()) : "");
-    PyErr_Clear();
     Py_XDECREF(type);
     Py_XDECREF(value);
     Py_XDECREF(trace);
+    PyErr_Clear();
     return out;
+}
+
+// Runs Python source in __main__; the exception it raised (takeException), or empty.
+inline std::string runPython(const char* source) {
+    PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
+    VxPyRef result(PyRun_String(source, Py_file_input, globals, globals));
+    return result ? std::string() : takeException();
 }
 
 // A value of __main__, borrowed.
