@@ -11,7 +11,7 @@
 #include "BenchSupport.h"
 #include "python/VxPyPackage.h"
 #include "python/VxPyRef.h"
-#include "tests/support/EmbeddedPython.h"
+#include "tests/python/EmbeddedPython.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "python/VxPyConvert.h"
 #include "python/VxPyPackage.h"
 #include "python/VxPyRef.h"
-#include "tests/support/EmbeddedPython.h"
+#include "tests/python/EmbeddedPython.h"
 
 namespace {
 

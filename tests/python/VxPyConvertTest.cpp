@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "tests/support/EmbeddedPython.h"
+#include "tests/python/EmbeddedPython.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "python/VxPyBindingLock.h"
 #include "python/VxPyCall.h"
-#include "tests/support/EmbeddedPython.h"
+#include "tests/python/EmbeddedPython.h"
 
 namespace {
 

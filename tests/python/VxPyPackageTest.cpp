@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 
 #include "core/VxLimits.h"
-#include "tests/support/EmbeddedPython.h"
+#include "tests/python/EmbeddedPython.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/SmallStack.h"
 
 namespace {
@@ -217,11 +217,12 @@ TEST_F(VxPyPackageTest, SharedContainersStopAtTheNodeBudget) {
     ASSERT_EQ(runPython("doubled = ['x']\n"
                         "for _ in xrange(60): doubled = [doubled, doubled]\n"),
               "");
-    const auto start = std::chrono::steady_clock::now();
     Tree tree;
-    EXPECT_FALSE(vxpy::pack(pythonGlobal("doubled"), tree.root));
+    bool packed = true;
+    const double seconds = cpuSecondsOf([&] { packed = vxpy::pack(pythonGlobal("doubled"), tree.root); });
+    EXPECT_FALSE(packed);
     EXPECT_EQ(takeException(), "exceptions.RuntimeError: package of more than 4000000 nodes");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
+    EXPECT_LT(seconds, 60);
 }
 
 TEST_F(VxPyPackageTest, MappingFailuresPropagate) {

@@ -1,5 +1,5 @@
-#ifndef VX_TESTS_SUPPORT_EMBEDDEDPYTHON_H
-#define VX_TESTS_SUPPORT_EMBEDDEDPYTHON_H
+#ifndef VX_TESTS_PYTHON_EMBEDDEDPYTHON_H
+#define VX_TESTS_PYTHON_EMBEDDEDPYTHON_H
 
 // A Python 2.7 interpreter inside a test, fuzz or benchmark program, with the module
 // importable as "_vx" from the program itself. Programs that include this link the
