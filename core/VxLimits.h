@@ -33,6 +33,12 @@ inline constexpr long long PollPassBytes = 64LL << 20;
 // forms of the deepest tree (which indent by depth) at a few tens of megabytes.
 inline constexpr int PackageDepth = 4096;
 
+// Most nodes one conversion between a Python value and a package tree makes. Python
+// containers may be shared: a list holding itself twice, doubled 60 times, is a few
+// objects that unfold into 2^60 nodes. Four million nodes is far beyond any real package
+// and a few hundred megabytes at most.
+inline constexpr int PackageNodes = 4000000;
+
 // Most frames one frame-range text may generate (and most names one pattern expansion
 // may produce). Range texts come from users and configuration headers: "1-2000000000"
 // would otherwise ask for 8 GB; ten million frames is far beyond any real shot.

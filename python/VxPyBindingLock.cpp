@@ -1,0 +1,6 @@
+#include "python/VxPyBindingLock.h"
+
+std::mutex& VxPyBindingLock::mutex() {
+    static std::mutex lock;
+    return lock;
+}

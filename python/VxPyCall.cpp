@@ -1,0 +1,36 @@
+#include "python/VxPyCall.h"
+
+#include <exception>
+#include <new>
+
+#include "python/VxPyRef.h"
+
+bool VxPyCall::textAt(Py_ssize_t position, VxString& out) {
+    PyObject* item = position < PyTuple_GET_SIZE(_args) ? PyTuple_GET_ITEM(_args, position) : nullptr;
+    if (item && PyUnicode_Check(item)) {
+        VxPyRef encoded(PyUnicode_AsEncodedString(item, nullptr, nullptr));
+        return encoded && vxpy::text(encoded.get(), out);
+    }
+    if (item && PyString_Check(item)) return vxpy::text(item, out);
+    PyErr_Format(PyExc_TypeError, "%s() argument at pos[%zd] must be a string, not %s", _method.name,
+                 position, item ? Py_TYPE(item)->tp_name : "missing");
+    return false;
+}
+
+PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
+    assert(vxpy::holdsInterpreter());
+    PyObject* result = nullptr;
+    try {
+        VxPyCall call(method, args);
+        result = method.handler(call);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        PyErr_Format(PyExc_RuntimeError, "%s: %s", method.name, e.what());
+    } catch (...) {
+        PyErr_Format(PyExc_RuntimeError, "%s: unexpected failure", method.name);
+    }
+    // A handler returns a result or raises, never both and never neither.
+    assert((result == nullptr) == (PyErr_Occurred() != nullptr));
+    return result;
+}

@@ -1,0 +1,71 @@
+#ifndef VX_PYTHON_VXPYCALL_H
+#define VX_PYTHON_VXPYCALL_H
+
+#include <Python.h>
+
+#include <cassert>
+#include <mutex>
+#include <utility>
+
+#include "python/VxPyBindingLock.h"
+#include "python/VxPyConvert.h"
+#include "python/VxPyInterpreterRelease.h"
+#include "python/VxPyMethod.h"
+
+// The one frame every method runs in. A handler reads its arguments (copying every text
+// into a VxString while the interpreter lock is held), then makes its library call with
+// library(call, convert): the call under the binding lock, the interpreter lock let go
+// or kept as the method's row says, and the conversion of the result still under the
+// binding lock but with the interpreter lock held.
+//
+// run() keeps C++ exceptions from the interpreter: std::bad_alloc becomes MemoryError,
+// any other RuntimeError.
+class VxPyCall {
+public:
+    VxPyCall(const VxPyMethod& method, PyObject* args) : _method(method), _args(args) {}
+
+    const VxPyMethod& method() const { return _method; }
+    PyObject* args() const { return _args; }
+
+    // Reads the arguments with the method's format; false with the parser's exception.
+    template <class... Out>
+    bool parse(Out... out) {
+        assert(_method.format != nullptr);
+        return PyArg_ParseTuple(_args, const_cast<char*>(_method.format), out...) != 0;
+    }
+
+    // The text at a position of the arguments, read as the interpreter's character data
+    // of a str (a unicode of ASCII characters passes too). False with TypeError naming the
+    // position when the item is missing or of another type, or with the error of a unicode
+    // that does not encode.
+    bool textAt(Py_ssize_t position, VxString& out);
+
+    // Runs call() (the library call, which must not touch Python objects) and then
+    // convert() (which builds the result: a new reference, or null with an exception).
+    template <class Library, class Convert>
+    PyObject* library(Library&& call, Convert&& convert) {
+        assert(vxpy::holdsInterpreter());
+        std::unique_lock<std::mutex> binding(VxPyBindingLock::mutex(), std::defer_lock);
+        if (_method.lock == VxPyLockRule::Released) {
+            VxPyInterpreterRelease interpreter;
+            binding.lock();
+            std::forward<Library>(call)();
+        } else {
+            if (!binding.try_lock()) {
+                VxPyInterpreterRelease interpreter;
+                binding.lock();
+            }
+            std::forward<Library>(call)();
+        }
+        return std::forward<Convert>(convert)();
+    }
+
+    // Runs the method's handler for one call from the interpreter.
+    static PyObject* run(const VxPyMethod& method, PyObject* args);
+
+private:
+    const VxPyMethod& _method;
+    PyObject* _args;
+};
+
+#endif

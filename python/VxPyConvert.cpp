@@ -1,0 +1,107 @@
+#include "python/VxPyConvert.h"
+
+#include <climits>
+#include <cstring>
+
+#include "python/VxPyRef.h"
+
+namespace {
+
+// Longest text a VxString holds (its length and the NUL must fit in an int).
+constexpr Py_ssize_t LongestText = INT_MAX - 1;
+
+// The n bytes at text; false with OverflowError when they are more than a VxString holds.
+bool boundedText(const char* bytes, size_t n, VxString& out) {
+    if (n > static_cast<size_t>(LongestText)) {
+        PyErr_Format(PyExc_OverflowError, "text of %zu bytes is longer than %zd bytes", n, LongestText);
+        return false;
+    }
+    out = VxString(bytes, static_cast<int>(n));
+    return true;
+}
+
+// The bytes of a str up to its first NUL byte.
+bool strText(PyObject* str, VxString& out) {
+    const char* bytes = PyString_AS_STRING(str);
+    return boundedText(bytes, strnlen(bytes, static_cast<size_t>(PyString_GET_SIZE(str))), out);
+}
+
+}  // namespace
+
+int _py_is_int(PyObject* value) { return PyInt_Check(value) || PyLong_Check(value) ? 1 : 0; }
+
+int _py_int(PyObject* value) {
+    if (PyInt_Check(value)) {
+        const long v = PyInt_AS_LONG(value);
+        return v < INT_MIN || v > INT_MAX ? -1 : static_cast<int>(v);
+    }
+    if (PyLong_Check(value)) {
+        int overflow = 0;
+        const long v = PyLong_AsLongAndOverflow(value, &overflow);
+        if (v == -1 && PyErr_Occurred()) PyErr_Clear();
+        return overflow || v < INT_MIN || v > INT_MAX ? -1 : static_cast<int>(v);
+    }
+    if (PyString_Check(value)) {
+        // The number stands at the start; a text longer than a VxString holds is read
+        // from its first bytes, which hold any number it starts with.
+        const char* bytes = PyString_AS_STRING(value);
+        const size_t n = strnlen(bytes, static_cast<size_t>(PyString_GET_SIZE(value)));
+        return VxString(bytes, static_cast<int>(n > static_cast<size_t>(LongestText) ? LongestText : n))
+            .integervalue();
+    }
+    return 0;
+}
+
+VxString _py_string(PyObject* value) {
+    VxString out;
+    if (!vxpy::looseText(value, out)) PyErr_Clear();
+    return out;
+}
+
+namespace vxpy {
+
+bool holdsInterpreter() {
+    PyThreadState* current = _PyThreadState_Current;
+    return current != nullptr && current == PyGILState_GetThisThreadState();
+}
+
+bool text(PyObject* value, VxString& out) {
+    out.clear();
+    if (PyString_Check(value)) return strText(value, out);
+    if (PyUnicode_Check(value)) {
+        VxPyRef encoded(PyUnicode_AsEncodedString(value, nullptr, nullptr));
+        if (!encoded || !PyString_Check(encoded.get())) {
+            // A unicode that does not encode is the empty text, as any other kind
+            // without a text.
+            PyErr_Clear();
+            return true;
+        }
+        return strText(encoded.get(), out);
+    }
+    return true;
+}
+
+bool text(const char* parsed, VxString& out) {
+    out.clear();
+    return parsed == nullptr || boundedText(parsed, strlen(parsed), out);
+}
+
+bool looseText(PyObject* value, VxString& out) {
+    out.clear();
+    if (PyString_Check(value)) return strText(value, out);
+    if (PyInt_Check(value) || PyLong_Check(value)) out = decimal(value);
+    return true;
+}
+
+VxString decimal(PyObject* number) {
+    if (PyInt_Check(number)) return VxString(static_cast<long long>(PyInt_AS_LONG(number)));
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(number, &overflow);
+    if (v == -1 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return VxString(-1);
+    }
+    return overflow ? VxString(-1) : VxString(v);
+}
+
+}  // namespace vxpy

@@ -1,0 +1,45 @@
+#ifndef VX_PYTHON_VXPYCONVERT_H
+#define VX_PYTHON_VXPYCONVERT_H
+
+#include <Python.h>
+
+#include "core/VxString.h"
+
+// The scalar converters between Python values and the library's numbers and texts, on
+// which every method and dictionary of the module rests. They create and read Python
+// objects, so they run only with the interpreter lock held.
+//
+// Numbers: the library's integers are 32 bits wide, Python's are not. A number outside
+// 32 bits never wraps onto another value (2^32 + 12 must not name job 12): it reads as
+// -1, as the interpreter's own conversion gives on a 32-bit platform. Texts of numbers
+// are written in full up to 64 bits.
+
+// 1 for an int or a long (or a subclass of either, so also a bool), else 0.
+int _py_is_int(PyObject* value);
+// int or long: its value, -1 outside 32 bits; str: its leading decimal number (blanks
+// and a sign first; clamped to 32 bits); anything else 0. Never leaves an exception.
+int _py_int(PyObject* value);
+// None: empty; str: its text up to the first NUL byte; int or long: its decimal text,
+// "-1" outside 64 bits; anything else empty. Never leaves an exception.
+VxString _py_string(PyObject* value);
+
+namespace vxpy {
+
+// Whether the calling thread holds the interpreter lock (for assertions).
+bool holdsInterpreter();
+
+// The text kind: a str up to its first NUL byte, a unicode encoded with the default
+// encoding (a unicode that does not encode gives the empty text), anything else the empty
+// text. False, with OverflowError set, for a text longer than a VxString holds.
+bool text(PyObject* value, VxString& out);
+// A text the argument parser gave ("s", "z"; null for None gives the empty text), with
+// the same OverflowError as text().
+bool text(const char* parsed, VxString& out);
+// The loose text of _py_string, with the same OverflowError as text().
+bool looseText(PyObject* value, VxString& out);
+// The decimal text of an int or long (a value of either type), "-1" outside 64 bits.
+VxString decimal(PyObject* number);
+
+}  // namespace vxpy
+
+#endif

@@ -1,0 +1,17 @@
+#ifndef VX_PYTHON_VXPYHANDLERS_H
+#define VX_PYTHON_VXPYHANDLERS_H
+
+#include "python/VxPyCall.h"
+
+// The handlers of the module's methods, one per method, named after it.
+namespace vxpyhandler {
+
+// A method whose library call this build does not have yet: NotImplementedError.
+PyObject* notBuilt(VxPyCall& call);
+
+PyObject* CONST(VxPyCall& call);
+PyObject* packageStrToDict(VxPyCall& call);
+
+}  // namespace vxpyhandler
+
+#endif

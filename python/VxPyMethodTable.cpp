@@ -1,0 +1,148 @@
+#include "python/VxPyMethodTable.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "python/VxPyCall.h"
+#include "python/VxPyHandlers.h"
+
+namespace {
+
+using vxpyhandler::notBuilt;
+constexpr VxPyLockRule Released = VxPyLockRule::Released;
+constexpr VxPyLockRule Kept = VxPyLockRule::Kept;
+
+// clang-format off
+const VxPyMethod Rows[] = {
+    // Job and work commands, worker list edits.
+    {"killwork", notBuilt, nullptr, Released, nullptr},
+    {"retirework", notBuilt, nullptr, Released, nullptr},
+    {"blockwork", notBuilt, nullptr, Released, nullptr},
+    {"unblockwork", notBuilt, nullptr, Released, nullptr},
+    {"retrywork", notBuilt, nullptr, Released, nullptr},
+    {"requeuework", notBuilt, nullptr, Released, nullptr},
+    {"kill", notBuilt, nullptr, Released, nullptr},
+    {"top", notBuilt, nullptr, Released, nullptr},
+    {"bottom", notBuilt, nullptr, Released, nullptr},
+    {"migrate", notBuilt, nullptr, Released, nullptr},
+    {"remove", notBuilt, nullptr, Released, nullptr},
+    {"interrupt", notBuilt, nullptr, Released, nullptr},
+    {"block", notBuilt, nullptr, Released, nullptr},
+    {"unblock", notBuilt, nullptr, Released, nullptr},
+    {"preempt", notBuilt, nullptr, Released, nullptr},
+    {"retry", notBuilt, nullptr, Released, nullptr},
+    {"requeue", notBuilt, nullptr, Released, nullptr},
+    {"reset", notBuilt, nullptr, Released, nullptr},
+    {"suspend", notBuilt, nullptr, Released, nullptr},
+    {"resume", notBuilt, nullptr, Released, nullptr},
+    {"retire", notBuilt, nullptr, Released, nullptr},
+    {"shove", notBuilt, nullptr, Released, nullptr},
+    {"setusers", notBuilt, "sssi", Released, "Set an individual user permissions"},
+    {"deleteworkerresources", notBuilt, "sO", Released, "Delete specified worker resources"},
+    {"deleteworkerproperties", notBuilt, "sO", Released, "Delete specified worker properties"},
+    // Queries and logs.
+    {"jobinfo", notBuilt, nullptr, Released, nullptr},
+    {"hostinfo", notBuilt, nullptr, Released, nullptr},
+    {"joborder", notBuilt, nullptr, Released, nullptr},
+    {"hostorder", notBuilt, nullptr, Released, nullptr},
+    {"hist", notBuilt, nullptr, Released, nullptr},
+    {"stats", notBuilt, nullptr, Released, nullptr},
+    {"stderr", notBuilt, "Oii", Kept, nullptr},
+    {"stdout", notBuilt, "Oii", Kept, nullptr},
+    {"getresources", notBuilt, nullptr, Released, "Get dict of all global and license resources"},
+    {"getusers", notBuilt, nullptr, Released, "Get the user permissions"},
+    {"getpreferences", notBuilt, nullptr, Kept, "get central preferences specified by path"},
+    // Job instance, jobs, triggers, client settings and pings.
+    {"_init_assign", notBuilt, nullptr, Kept, nullptr},
+    {"modify", notBuilt, nullptr, Released, nullptr},
+    {"command", notBuilt, nullptr, Kept, nullptr},
+    {"submit", notBuilt, "OO!", Released, nullptr},
+    {"archivejob", notBuilt, nullptr, Released, nullptr},
+    {"recoverjob", notBuilt, nullptr, Released, nullptr},
+    {"waitfor", notBuilt, "si", Kept, nullptr},
+    {"trigger", notBuilt, "s", Kept, nullptr},
+    {"CONST", vxpyhandler::CONST, "s", Kept, nullptr},
+    {"_assignment", notBuilt, nullptr, Kept, nullptr},
+    {"_setjob", notBuilt, nullptr, Kept, nullptr},
+    {"requestwork", notBuilt, nullptr, Released, nullptr},
+    {"reportwork", notBuilt, nullptr, Released, nullptr},
+    {"reportjob", notBuilt, nullptr, Released, nullptr},
+    {"workerpathmap", notBuilt, nullptr, Released, "Returns this worker's pathmap"},
+    {"jobobj", notBuilt, nullptr, Released, nullptr},
+    {"subjobobj", notBuilt, nullptr, Released, nullptr},
+    {"jobid", notBuilt, nullptr, Released, nullptr},
+    {"subid", notBuilt, nullptr, Released, nullptr},
+    {"version", notBuilt, nullptr, Released, nullptr},
+    {"convertpath", notBuilt, nullptr, Kept, "Convert the input path to the local path"},
+    {"setsupervisor", notBuilt, "s", Released, "Set the Vexo supervisor hostname or ipaddress"},
+    {"getsupervisor", notBuilt, nullptr, Released, "Get the Vexo supervisor hostname or ipaddress"},
+    {"settimeout", notBuilt, "i", Released, "Set the client timeout value (milliseconds)"},
+    {"gettimeout", notBuilt, nullptr, Released, "Get the client timeout value (milliseconds)"},
+    {"setlogpath", notBuilt, "s", Released, "Set the Vexo client logpath"},
+    {"getlogpath", notBuilt, nullptr, Released, "Get the Vexo client logpath"},
+    {"error", notBuilt, nullptr, Released, "Current error"},
+    {"ping", notBuilt, "z", Released, "Ping the Vexo supervisor"},
+    {"workerping", notBuilt, "s", Released, "Ping a specific worker"},
+    {"hostping", notBuilt, "si", Released, "Ping a specific host on a sepecified port"},
+    {"currenttime", notBuilt, nullptr, Released, "Current time (timestamp) of the supervisor"},
+    // Configuration, text utilities and administration.
+    {"workerlock", notBuilt, nullptr, Released, nullptr},
+    {"rangesplit", notBuilt, nullptr, Kept, nullptr},
+    {"rangechunk", notBuilt, nullptr, Kept, nullptr},
+    {"updatepassword", notBuilt, nullptr, Released, "Update the user's system password with Vexo"},
+    {"checkpassword", notBuilt, nullptr, Released, "Check if user has a valid password registered with Vexo"},
+    {"jobtypeavailable", notBuilt, nullptr, Kept, nullptr},
+    {"jobconfig", notBuilt, nullptr, Kept, nullptr},
+    {"updateresource", notBuilt, "sii", Released, "Update used/total counts for a dynamic global license resource"},
+    {"supervisorconfig", notBuilt, nullptr, Released, "Gets the config for the Supervisor"},
+    {"workerconfig", notBuilt, "s", Released, "Gets the config for the specified Worker"},
+    {"localconfig", notBuilt, nullptr, Released, "Gets the config for the local machine"},
+    {"encryptpassword", notBuilt, "s", Kept, "Take a string and return an encrypted password string"},
+    {"isadmin", notBuilt, nullptr, Released, "Return True if user is a Vexo admin"},
+    {"configDictToStr", notBuilt, nullptr, Kept,
+     "Determines the conf string based on the passed in dict and str template"},
+    {"configStrToDict", notBuilt, "s", Kept, "Determines the conf dict based on the passed in string"},
+    {"packageStrToDict", vxpyhandler::packageStrToDict, "s", Kept,
+     "Internal function. Take the raw MySQL job package string and convert it to a python dict"},
+    {"admincommandstr", notBuilt, "s", Kept, "Send the vxadmin command string to the supervisor"},
+    {"admincommand", notBuilt, nullptr, Kept, "Send the vxadmin command to the supervisor"},
+    {"updateworkerresources", notBuilt, "ss", Released, "Update used/total counts of worker resources"},
+    {"updateworkerproperties", notBuilt, "ss", Released, "Update value of worker properties"},
+    {"setpreference", notBuilt, nullptr, Kept, "set a single central preference, specified by path"},
+    {"deletepreference", notBuilt, nullptr, Kept, "delete a single central preference"},
+};
+// clang-format on
+static_assert(sizeof Rows / sizeof Rows[0] == vxpytable::MethodCount, "one row per method");
+
+// The interpreter's entry of row I: the row's handler in the handler frame.
+template <size_t I>
+PyObject* entry(PyObject* /*module*/, PyObject* args) {
+    return VxPyCall::run(Rows[I], args);
+}
+
+template <size_t... I>
+std::array<PyMethodDef, sizeof...(I) + 1> makeTable(std::index_sequence<I...>) {
+    return {{{const_cast<char*>(Rows[I].name), entry<I>, METH_VARARGS, const_cast<char*>(Rows[I].doc)}...,
+             {nullptr, nullptr, 0, nullptr}}};
+}
+
+}  // namespace
+
+namespace vxpytable {
+
+const VxPyMethod* methods() { return Rows; }
+
+const VxPyMethod* find(const char* name) {
+    for (const VxPyMethod& row : Rows)
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+PyMethodDef* interpreterTable() {
+    static std::array<PyMethodDef, MethodCount + 1> table =
+        makeTable(std::make_index_sequence<MethodCount>());
+    return table.data();
+}
+
+}  // namespace vxpytable

@@ -1,0 +1,279 @@
+#include "python/VxPyPackage.h"
+
+#include <cassert>
+#include <cstring>
+#include <vector>
+
+#include "core/VxLimits.h"
+#include "python/VxPyConvert.h"
+#include "python/VxPyRef.h"
+
+namespace {
+
+void nestingTooDeep() {
+    PyErr_Format(PyExc_RuntimeError, "package nesting deeper than %d levels", vxlimit::PackageDepth);
+}
+
+void tooManyNodes() {
+    PyErr_Format(PyExc_RuntimeError, "package of more than %d nodes", vxlimit::PackageNodes);
+}
+
+// --- Python to tree -----------------------------------------------------------------------
+
+// One container whose items are being packed, each into a new child of node.
+struct OpenContainer {
+    enum Kind { Sequence, Dict, Mapping };
+    Kind kind;
+    VxPyRef container;
+    VxPyRef keys;  // Dict, Mapping: the list of keys taken before the first item
+    Py_ssize_t next = 0;
+    _vx_package_pack* node;
+};
+
+class Packer {
+public:
+    bool run(PyObject* value, _vx_package_pack* node) {
+        if (!place(value, node)) return false;
+        while (!_open.empty()) {
+            VxPyRef item;
+            VxString name;
+            bool named = false;
+            const int got = nextItem(_open.back(), item, name, named);
+            if (got < 0) return false;
+            if (got == 0) {
+                _open.pop_back();
+                continue;
+            }
+            if (++_nodes > vxlimit::PackageNodes) {
+                tooManyNodes();
+                return false;
+            }
+            _vx_package_pack* child = vx_package_new();
+            if (!child) {
+                PyErr_NoMemory();
+                return false;
+            }
+            if (!vx_package_list_push(_open.back().node, child)) {
+                vx_package_destroy(child);
+                PyErr_NoMemory();
+                return false;
+            }
+            if (named && !vx_package_set_name(child, name.value())) {
+                PyErr_NoMemory();
+                return false;
+            }
+            if (!place(item.get(), child)) return false;
+        }
+        return true;
+    }
+
+private:
+    // Sets a scalar as the node's value, or opens a container for its items.
+    bool place(PyObject* value, _vx_package_pack* node) {
+        if (PyTuple_Check(value) || PyList_Check(value))
+            return open(OpenContainer::Sequence, value, VxPyRef(), node);
+        if (PyDict_Check(value)) {
+            VxPyRef keys(PyDict_Keys(value));
+            return keys && open(OpenContainer::Dict, value, std::move(keys), node);
+        }
+        if (PyString_Check(value)) {
+            VxString text;
+            return vxpy::text(value, text) && setValue(node, text.value());
+        }
+        if (PyInt_Check(value) || PyLong_Check(value)) return setValue(node, vxpy::decimal(value).value());
+        if (PyMapping_Check(value) && PyObject_HasAttrString(value, "keys")) {
+            VxPyRef keys(PyObject_CallMethod(value, const_cast<char*>("keys"), nullptr));
+            if (!keys) return false;
+            // Keys that are not a list give no items.
+            if (!PyList_Check(keys.get())) return true;
+            return open(OpenContainer::Mapping, value, std::move(keys), node);
+        }
+        if (value == Py_None) return setValue(node, "");
+        PySys_WriteStdout("unrecognized object encountered during conversion.\n");
+        return true;
+    }
+
+    bool open(OpenContainer::Kind kind, PyObject* value, VxPyRef keys, _vx_package_pack* node) {
+        if (static_cast<int>(_open.size()) >= vxlimit::PackageDepth) {
+            nestingTooDeep();
+            return false;
+        }
+        _open.push_back(OpenContainer{kind, VxPyRef::borrow(value), std::move(keys), 0, node});
+        return true;
+    }
+
+    static bool setValue(_vx_package_pack* node, const char* text) {
+        if (vx_package_set_value(node, text)) return true;
+        PyErr_NoMemory();
+        return false;
+    }
+
+    // The next item of a container: 1 with the item (and its name), 0 at the end, -1 with
+    // an exception set. Sizes are read anew for each item: code run by a mapping may
+    // change the lists being walked.
+    static int nextItem(OpenContainer& open, VxPyRef& item, VxString& name, bool& named) {
+        PyObject* container = open.container.get();
+        switch (open.kind) {
+        case OpenContainer::Sequence: {
+            const bool tuple = PyTuple_Check(container);
+            const Py_ssize_t size = tuple ? PyTuple_GET_SIZE(container) : PyList_GET_SIZE(container);
+            if (open.next >= size) return 0;
+            const Py_ssize_t i = open.next++;
+            item = VxPyRef::borrow(tuple ? PyTuple_GET_ITEM(container, i) : PyList_GET_ITEM(container, i));
+            return 1;
+        }
+        case OpenContainer::Dict:
+            while (open.next < PyList_GET_SIZE(open.keys.get())) {
+                PyObject* key = PyList_GET_ITEM(open.keys.get(), open.next++);
+                PyObject* value = PyDict_GetItem(container, key);
+                // A key gone since the keys were taken has no value to pack.
+                if (!value) continue;
+                item = VxPyRef::borrow(value);
+                // A key of another kind than a text leaves the child without a name.
+                named = PyString_Check(key) || PyUnicode_Check(key);
+                return !named || vxpy::text(key, name) ? 1 : -1;
+            }
+            return 0;
+        case OpenContainer::Mapping:
+            while (open.next < PyList_GET_SIZE(open.keys.get())) {
+                VxPyRef key = VxPyRef::borrow(PyList_GET_ITEM(open.keys.get(), open.next++));
+                if (!PyString_Check(key.get())) continue;
+                if (!vxpy::text(key.get(), name)) return -1;
+                item = VxPyRef(PyMapping_GetItemString(container, PyString_AS_STRING(key.get())));
+                if (!item) return -1;
+                named = true;
+                return 1;
+            }
+            return 0;
+        }
+        return 0;
+    }
+
+    std::vector<OpenContainer> _open;
+    long long _nodes = 0;
+};
+
+// --- Tree to Python -----------------------------------------------------------------------
+
+// A node with children whose value is being built: a dict when its first child has a
+// name, else a list.
+struct OpenNode {
+    const _vx_package_pack* node;
+    VxPyRef value;
+    int next = 0;
+};
+
+PyObject* leafValue(const _vx_package_pack* node) {
+    const int n = vx_package_value_len(node);
+    if (n > 0) return PyString_FromStringAndSize(vx_package_get_value(node), n);
+    Py_RETURN_NONE;
+}
+
+class Unpacker {
+public:
+    PyObject* run(const _vx_package_pack* root) {
+        if (!root) Py_RETURN_NONE;
+        if (vx_package_list_len(root) == 0) return leafValue(root);
+        if (!open(root)) return nullptr;
+        for (;;) {
+            OpenNode& top = _open.back();
+            if (top.next < vx_package_list_len(top.node)) {
+                const _vx_package_pack* child = vx_package_list_get(top.node, top.next++);
+                if (++_nodes > vxlimit::PackageNodes) {
+                    tooManyNodes();
+                    return nullptr;
+                }
+                if (vx_package_list_len(child) > 0) {
+                    if (!open(child)) return nullptr;
+                    continue;
+                }
+                VxPyRef value(leafValue(child));
+                if (!value || !enter(top, child, std::move(value))) return nullptr;
+                continue;
+            }
+            OpenNode done = std::move(top);
+            _open.pop_back();
+            if (_open.empty()) return done.value.release();
+            if (!enter(_open.back(), done.node, std::move(done.value))) return nullptr;
+        }
+    }
+
+private:
+    bool open(const _vx_package_pack* node) {
+        if (static_cast<int>(_open.size()) >= vxlimit::PackageDepth) {
+            nestingTooDeep();
+            return false;
+        }
+        const bool named = vx_package_get_name(vx_package_list_get(node, 0)) != nullptr;
+        VxPyRef value(named ? PyDict_New() : PyList_New(vx_package_list_len(node)));
+        if (!value) return false;
+        _open.push_back(OpenNode{node, std::move(value), 0});
+        return true;
+    }
+
+    // Enters the value of the parent's child that was read last.
+    static bool enter(OpenNode& parent, const _vx_package_pack* child, VxPyRef value) {
+        if (PyList_Check(parent.value.get())) {
+            PyList_SET_ITEM(parent.value.get(), parent.next - 1, value.release());
+            return true;
+        }
+        // A later child without a name goes under the empty name, as an empty name
+        // reads back.
+        const char* name = vx_package_get_name(child);
+        VxPyRef key(PyString_FromStringAndSize(name ? name : "", name ? vx_package_name_len(child) : 0));
+        return key && PyDict_SetItem(parent.value.get(), key.get(), value.get()) == 0;
+    }
+
+    std::vector<OpenNode> _open;
+    long long _nodes = 0;
+};
+
+}  // namespace
+
+void _pack(PyObject* value, _vx_package_pack* node) { vxpy::pack(value, node); }
+
+PyObject* _unpack(const _vx_package_pack* node) {
+    assert(vxpy::holdsInterpreter());
+    return Unpacker().run(node);
+}
+
+namespace vxpy {
+
+bool pack(PyObject* value, _vx_package_pack* node) {
+    assert(holdsInterpreter());
+    if (!node) {
+        PyErr_SetString(PyExc_SystemError, "no package node to pack into");
+        return false;
+    }
+    return Packer().run(value, node);
+}
+
+bool packageText(PyObject* value, VxString& out) {
+    out.clear();
+    _vx_package_pack* root = vx_package_new();
+    if (!root) {
+        PyErr_NoMemory();
+        return false;
+    }
+    bool ok = pack(value, root);
+    if (ok) {
+        const char* text = vx_package_compact(root);
+        if (text) {
+            out = text;
+        } else {
+            PyErr_Format(PyExc_RuntimeError, "package text longer than %d bytes", vxlimit::PackageTextBytes);
+            ok = false;
+        }
+    }
+    vx_package_destroy(root);
+    return ok;
+}
+
+PyObject* packageValue(const char* text) {
+    _vx_package_pack* root = vx_package_expand(text);
+    PyObject* value = _unpack(root);
+    vx_package_destroy(root);
+    return value;
+}
+
+}  // namespace vxpy

@@ -1,0 +1,43 @@
+#ifndef VX_PYTHON_VXPYPACKAGE_H
+#define VX_PYTHON_VXPYPACKAGE_H
+
+#include <Python.h>
+
+#include "core/VxPackageFunctions.h"
+#include "core/VxString.h"
+
+// Python values to package trees and back: the package data and results of jobs, subjobs
+// and work items. Containers become children (a dict's keys their names), scalars the
+// node's value; integers come back as decimal texts, tuples as lists, empty containers
+// and None as None.
+//
+// Both directions walk with a stack of their own, never recursing: a value may hold
+// itself, and a tree built node by node may be deeper than the stack. A conversion stops
+// with RuntimeError at a nesting deeper than vxlimit::PackageDepth (the depth the package
+// readers build) or past vxlimit::PackageNodes nodes (shared containers unfold).
+//
+// They run only with the interpreter lock held, which also guards the package
+// functions' shared output buffer.
+
+// Adds value to node: as children for a tuple, list, dict or other mapping, as the
+// node's value for a str, int, long or None; any other object prints a line and leaves
+// the node as it is. On failure an exception is set and node holds what was added so far.
+void _pack(PyObject* value, _vx_package_pack* node);
+// A new reference to the value of the tree under node (None for a null node), or null
+// with an exception set.
+PyObject* _unpack(const _vx_package_pack* node);
+
+namespace vxpy {
+
+// _pack, telling success: false with an exception set.
+bool pack(PyObject* value, _vx_package_pack* node);
+// The package kind, Python to record: the compact text of the value's tree. False, with
+// RuntimeError, when the text would pass vxlimit::PackageTextBytes.
+bool packageText(PyObject* value, VxString& out);
+// The package kind, record to Python: the value of a compact text (None for the empty
+// text); null with an exception set.
+PyObject* packageValue(const char* text);
+
+}  // namespace vxpy
+
+#endif

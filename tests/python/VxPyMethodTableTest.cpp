@@ -1,0 +1,238 @@
+// The method table as the interpreter gets it, and the handler frame every method runs
+// in: exceptions kept from the interpreter, and the interpreter lock let go or kept
+// around a library call as the row says.
+#include "python/VxPyMethodTable.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "python/VxPyBindingLock.h"
+#include "python/VxPyCall.h"
+#include "tests/python/EmbeddedPython.h"
+
+namespace {
+
+TEST(VxPyMethodTableTest, RowsGiveTheInterpreterEveryMethodOnce) {
+    const VxPyMethod* rows = vxpytable::methods();
+    const PyMethodDef* table = vxpytable::interpreterTable();
+    std::set<std::string> names;
+    int documented = 0;
+    std::set<std::string> kept;
+    for (size_t i = 0; i < vxpytable::MethodCount; ++i) {
+        names.insert(rows[i].name);
+        documented += rows[i].doc != nullptr;
+        if (rows[i].lock == VxPyLockRule::Kept) kept.insert(rows[i].name);
+        EXPECT_STREQ(table[i].ml_name, rows[i].name);
+        EXPECT_EQ(table[i].ml_flags, METH_VARARGS);
+        EXPECT_EQ(table[i].ml_doc, rows[i].doc);
+    }
+    EXPECT_EQ(names.size(), vxpytable::MethodCount);
+    EXPECT_EQ(table[vxpytable::MethodCount].ml_name, nullptr);
+    EXPECT_EQ(documented, 36);
+    // The methods that keep the interpreter lock through their call: the job-instance
+    // runtime, triggers, the log readers and the text utilities.
+    const std::set<std::string> keeping = {
+        "_init_assign",     "_setjob",       "_assignment",      "trigger",          "waitfor",
+        "stdout",           "stderr",        "command",          "admincommand",     "admincommandstr",
+        "getpreferences",   "setpreference", "deletepreference", "convertpath",      "jobconfig",
+        "jobtypeavailable", "CONST",         "encryptpassword",  "packageStrToDict", "configDictToStr",
+        "configStrToDict",  "rangechunk",    "rangesplit"};
+    EXPECT_EQ(kept, keeping);
+}
+
+TEST(VxPyMethodTableTest, ArgumentFormatsAreTheParsersOwn) {
+    const struct {
+        const char* format;
+        std::set<std::string> methods;
+    } formats[] = {
+        {"s",
+         {"admincommandstr", "setsupervisor", "setlogpath", "CONST", "trigger", "workerping",
+          "encryptpassword", "packageStrToDict", "configStrToDict", "workerconfig"}},
+        {"i", {"settimeout"}},
+        {"z", {"ping"}},
+        {"ss", {"updateworkerresources", "updateworkerproperties"}},
+        {"si", {"hostping", "waitfor"}},
+        {"sO", {"deleteworkerresources", "deleteworkerproperties"}},
+        {"sii", {"updateresource"}},
+        {"sssi", {"setusers"}},
+        {"Oii", {"stdout", "stderr"}},
+        {"OO!", {"submit"}},
+    };
+    size_t parsed = 0;
+    for (const auto& f : formats) {
+        for (const std::string& name : f.methods) {
+            const VxPyMethod* row = vxpytable::find(name.c_str());
+            ASSERT_NE(row, nullptr) << name;
+            ASSERT_NE(row->format, nullptr) << name;
+            EXPECT_STREQ(row->format, f.format) << name;
+        }
+        parsed += f.methods.size();
+    }
+    size_t withFormat = 0;
+    for (size_t i = 0; i < vxpytable::MethodCount; ++i)
+        withFormat += vxpytable::methods()[i].format != nullptr;
+    EXPECT_EQ(withFormat, parsed);
+}
+
+// --- The frame ------------------------------------------------------------------------
+
+class VxPyCallTest : public ::testing::Test {
+protected:
+    void SetUp() override { startPython(); }
+    void TearDown() override { PyErr_Clear(); }
+
+    // Makes row callable from Python as __main__.name.
+    static void expose(const char* name, const VxPyMethod& row) {
+        static const VxPyMethod* current[4];
+        static int used = 0;
+        static PyCFunction entries[] = {
+            [](PyObject*, PyObject* args) { return VxPyCall::run(*current[0], args); },
+            [](PyObject*, PyObject* args) { return VxPyCall::run(*current[1], args); },
+            [](PyObject*, PyObject* args) { return VxPyCall::run(*current[2], args); },
+            [](PyObject*, PyObject* args) { return VxPyCall::run(*current[3], args); },
+        };
+        ASSERT_LT(used, 4);
+        current[used] = &row;
+        static PyMethodDef defs[4];
+        defs[used] = {const_cast<char*>(name), entries[used], METH_VARARGS, nullptr};
+        VxPyRef function(PyCFunction_New(&defs[used], nullptr));
+        ++used;
+        PyDict_SetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name, function.get());
+    }
+};
+
+TEST_F(VxPyCallTest, CppExceptionsBecomePythonOnes) {
+    const struct {
+        VxPyHandler handler;
+        const char* expected;
+    } rows[] = {
+        {[](VxPyCall&) -> PyObject* { throw std::bad_alloc(); }, "exceptions.MemoryError: "},
+        {[](VxPyCall&) -> PyObject* { throw std::runtime_error("broken"); },
+         "exceptions.RuntimeError: thrower: broken"},
+        {[](VxPyCall&) -> PyObject* { throw 3; }, "exceptions.RuntimeError: thrower: unexpected failure"},
+        {[](VxPyCall& call) -> PyObject* {
+             // Thrown by the library call while the interpreter lock is let go.
+             return call.library([] { throw std::runtime_error("inside"); }, [] { Py_RETURN_NONE; });
+         },
+         "exceptions.RuntimeError: thrower: inside"},
+    };
+    for (const auto& row : rows) {
+        const VxPyMethod method = {"thrower", row.handler, nullptr, VxPyLockRule::Released, nullptr};
+        VxPyRef args(PyTuple_New(0));
+        EXPECT_EQ(VxPyCall::run(method, args.get()), nullptr);
+        EXPECT_EQ(takeException(), row.expected);
+        // The binding lock was let go on the way out.
+        EXPECT_TRUE(VxPyBindingLock::mutex().try_lock());
+        VxPyBindingLock::mutex().unlock();
+    }
+}
+
+TEST_F(VxPyCallTest, TextsReadByPositionRefuseOtherTypesBeforeAnyCall) {
+    // Reads two texts by position; the library call counts the calls that got that far.
+    static int calls = 0;
+    static const VxPyMethod reader = {
+        "reader",
+        [](VxPyCall& call) -> PyObject* {
+            VxString first, second;
+            if (!call.textAt(0, first) || !call.textAt(1, second)) return nullptr;
+            return call.library([] { ++calls; },
+                                [&] { return Py_BuildValue("(ss)", first.value(), second.value()); });
+        },
+        nullptr, VxPyLockRule::Released, nullptr};
+    expose("reader", reader);
+    const struct {
+        const char* call;
+        const char* outcome;
+    } rows[] = {
+        {"reader('a', 'b')", "('a', 'b')"},
+        {"reader(u'a', 'b', 3)", "('a', 'b')"},
+        {"reader('a\\0b', 'c')", "('a', 'c')"},
+        {"reader(u'\\xe9', 'b')", "UnicodeEncodeError"},
+        {"reader(1, 'b')", "TypeError: reader() argument at pos[0] must be a string, not int"},
+        {"reader('a', None)", "TypeError: reader() argument at pos[1] must be a string, not NoneType"},
+        {"reader('a')", "TypeError: reader() argument at pos[1] must be a string, not missing"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        const int before = calls;
+        const std::string source = std::string("try:\n    outcome = repr(") + row.call +
+                                   ")\n"
+                                   "except Exception as e:\n"
+                                   "    outcome = type(e).__name__ + ': ' + str(e)\n";
+        ASSERT_EQ(runPython(source.c_str()), "");
+        const std::string outcome = PyString_AsString(pythonGlobal("outcome"));
+        EXPECT_EQ(outcome.substr(0, std::strlen(row.outcome)), row.outcome);
+        EXPECT_EQ(calls - before, outcome[0] == '(' ? 1 : 0);
+    }
+}
+
+// Counts in a Python thread while `call` runs in the main one: how far the counter moved
+// during the call. beforeCall runs once the counting thread is running.
+long countDuring(
+    const char* call, const std::function<void()>& beforeCall = [] {}) {
+    EXPECT_EQ(runPython("import threading\n"
+                        "count = [0]; stop = [False]; ready = threading.Event()\n"
+                        "def spin():\n"
+                        "    ready.set()\n"
+                        "    while not stop[0]: count[0] += 1\n"
+                        "t = threading.Thread(target=spin); t.start(); ready.wait()\n"),
+              "");
+    beforeCall();
+    const std::string measured = std::string("before = count[0]\n") + call +
+                                 "\nmoved = count[0] - before\n"
+                                 "stop[0] = True; t.join()\n";
+    EXPECT_EQ(runPython(measured.c_str()), "");
+    PyObject* moved = pythonGlobal("moved");
+    return moved ? PyInt_AsLong(moved) : -1;
+}
+
+TEST_F(VxPyCallTest, OtherThreadsRunWhileACallWaits) {
+    // A library call of 300 ms: other threads run through it when the row lets the
+    // interpreter lock go, and not at all when it keeps it.
+    static const VxPyMethod released = {
+        "slow_released",
+        [](VxPyCall& call) {
+            return call.library([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); },
+                                [] { Py_RETURN_NONE; });
+        },
+        nullptr, VxPyLockRule::Released, nullptr};
+    static const VxPyMethod kept = {"slow_kept", released.handler, nullptr, VxPyLockRule::Kept, nullptr};
+    expose("slow_released", released);
+    expose("slow_kept", kept);
+    EXPECT_GT(countDuring("slow_released()"), 10000);
+    // The switch interval may let a few steps in between reading the counter and the call.
+    EXPECT_LT(countDuring("slow_kept()"), 1000);
+}
+
+TEST_F(VxPyCallTest, AKeptCallWaitingForTheBindingLockLetsOthersRun) {
+    // Another thread holds the binding lock for 300 ms (a long library call); a method
+    // that keeps the interpreter lock waits for it without freezing the interpreter.
+    ASSERT_EQ(runPython("import _vx"), "");
+    std::atomic<bool> holding{false};
+    std::thread holder;
+    const long moved = countDuring("value = _vx.CONST('VX_REVERSE')", [&] {
+        holder = std::thread([&holding] {
+            std::lock_guard<std::mutex> binding(VxPyBindingLock::mutex());
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        while (!holding)
+            std::this_thread::yield();
+    });
+    holder.join();
+    EXPECT_GT(moved, 10000);
+    PyObject* value = pythonGlobal("value");
+    ASSERT_TRUE(value && PyLong_Check(value));
+    EXPECT_EQ(PyLong_AsLong(value), 1);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// Python values to package trees and back, in the embedded interpreter: the mapping's
+// cases, the values it cannot take, and the values that would make a recursive walk
+// crash or never end.
+#include "python/VxPyPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/VxLimits.h"
+#include "tests/python/EmbeddedPython.h"
+#include "tests/support/CpuTime.h"
+#include "tests/support/SmallStack.h"
+
+namespace {
+
+// Runs body on a thread with a small stack (SmallStack.h), holding the interpreter lock
+// there; the calling thread lets it go meanwhile.
+inline void runPythonOnSmallStack(const std::function<void()>& body, size_t stackBytes = 256 * 1024) {
+    PyThreadState* mine = PyEval_SaveThread();
+    runOnSmallStack(
+        [&body] {
+            PyGILState_STATE state = PyGILState_Ensure();
+            body();
+            PyGILState_Release(state);
+        },
+        stackBytes);
+    PyEval_RestoreThread(mine);
+}
+
+// A package tree, destroyed with the test.
+struct Tree {
+    Tree() : root(vx_package_new()) {}
+    ~Tree() { vx_package_destroy(root); }
+    _vx_package_pack* root;
+};
+
+std::string valueOf(const _vx_package_pack* node) {
+    const char* v = vx_package_get_value(node);
+    return v ? std::string(v, static_cast<size_t>(vx_package_value_len(node))) : "<absent>";
+}
+
+std::string nameOf(const _vx_package_pack* node) {
+    const char* n = vx_package_get_name(node);
+    return n ? std::string(n) : "<absent>";
+}
+
+class VxPyPackageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startPython();
+        ASSERT_EQ(runPython("import sys, StringIO\n"
+                            "class Raising(object):\n"
+                            "    def __getitem__(self, k): return 1\n"
+                            "    def keys(self): return 1 / 0\n"
+                            "class Mapping(object):\n"
+                            "    def __init__(self, d, keys=None): self.d = d; self.k = keys\n"
+                            "    def __getitem__(self, k): return self.d[k]\n"
+                            "    def keys(self): return self.k if self.k is not None else self.d.keys()\n"
+                            "def nested(n):\n"
+                            "    v = []\n"
+                            "    for _ in xrange(n - 1): v = [v]\n"
+                            "    return v\n"),
+                  "");
+    }
+    void TearDown() override { PyErr_Clear(); }
+
+    static VxPyRef eval(const char* expression) {
+        PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
+        VxPyRef value(PyRun_String(expression, Py_eval_input, globals, globals));
+        EXPECT_TRUE(value) << expression;
+        return value;
+    }
+    // Whether the unpacked value equals the value of a Python expression.
+    static bool equals(PyObject* value, const char* expected) {
+        VxPyRef want = eval(expected);
+        return value && want && PyObject_RichCompareBool(value, want.get(), Py_EQ) == 1;
+    }
+};
+
+TEST_F(VxPyPackageTest, DictAndListMapToNamedAndUnnamedChildren) {
+    VxPyRef value = eval("{'a': 1, 'b': [2, 'x']}");
+    const Py_ssize_t references = Py_REFCNT(value.get());
+    Tree tree;
+    ASSERT_TRUE(vxpy::pack(value.get(), tree.root));
+    EXPECT_EQ(Py_REFCNT(value.get()), references);
+    ASSERT_EQ(vx_package_list_len(tree.root), 2);
+    for (int i = 0; i < 2; ++i) {
+        const _vx_package_pack* child = vx_package_list_get(tree.root, i);
+        if (nameOf(child) == "a") {
+            EXPECT_EQ(valueOf(child), "1");
+            EXPECT_EQ(vx_package_list_len(child), 0);
+        } else {
+            ASSERT_EQ(nameOf(child), "b");
+            ASSERT_EQ(vx_package_list_len(child), 2);
+            EXPECT_EQ(nameOf(vx_package_list_get(child, 0)), "<absent>");
+            EXPECT_EQ(valueOf(vx_package_list_get(child, 0)), "2");
+            EXPECT_EQ(valueOf(vx_package_list_get(child, 1)), "x");
+        }
+    }
+    VxPyRef back(_unpack(tree.root));
+    EXPECT_TRUE(equals(back.get(), "{'a': '1', 'b': ['2', 'x']}"));
+}
+
+TEST_F(VxPyPackageTest, ValuesReadBackAsTheMappingSays) {
+    struct Row {
+        const char* value;
+        const char* back;  // the value of the tree read back
+    };
+    const Row rows[] = {
+        {"[]", "None"},
+        {"()", "None"},
+        {"{}", "None"},
+        {"None", "None"},
+        {"''", "None"},
+        {"(1, (2L, True))", "['1', ['2', '1']]"},
+        {"[2**40, -2**31, 2**70]", "['1099511627776', '-2147483648', '-1']"},
+        {"['a\\x00b', 'c']", "['a', 'c']"},
+        {"{u'k': 'v', 3: 'w'}", "{'k': 'v', '': 'w'}"},  // a key of no text kind has no name
+        {"[1.5, 'x']", "[None, 'x']"},                   // the unknown item is an empty child
+        {"Mapping({'a': 'x', 1: 'y'})", "{'a': 'x'}"},   // keys other than str are skipped
+        {"Mapping({'a': 'x'}, keys=('a',))", "None"},    // keys that are no list give no items
+        {"[[['deep']]]", "[[['deep']]]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        VxPyRef value = eval(row.value);
+        const Py_ssize_t references = Py_REFCNT(value.get());
+        Tree tree;
+        ASSERT_TRUE(vxpy::pack(value.get(), tree.root)) << takeException();
+        EXPECT_EQ(Py_REFCNT(value.get()), references);
+        VxPyRef back(_unpack(tree.root));
+        EXPECT_TRUE(equals(back.get(), row.back));
+        EXPECT_EQ(PyErr_Occurred(), nullptr);
+    }
+}
+
+TEST_F(VxPyPackageTest, AnUnknownObjectIsReportedAndLeavesTheNode) {
+    ASSERT_EQ(runPython("out = StringIO.StringIO(); sys.stdout = out"), "");
+    VxPyRef value = eval("2.5");
+    Tree tree;
+    EXPECT_TRUE(vxpy::pack(value.get(), tree.root));
+    ASSERT_EQ(runPython("sys.stdout = sys.__stdout__; printed = out.getvalue()"), "");
+    EXPECT_STREQ(PyString_AsString(pythonGlobal("printed")),
+                 "unrecognized object encountered during conversion.\n");
+    EXPECT_EQ(vx_package_get_value(tree.root), nullptr);
+    EXPECT_EQ(vx_package_list_len(tree.root), 0);
+}
+
+TEST_F(VxPyPackageTest, TreesReadBackByTheirFirstChild) {
+    struct Row {
+        const char* text;  // compact package text
+        const char* back;
+    };
+    const Row rows[] = {
+        {"(=(=1)(b=2))", "['1', '2']"},   // the first child has no name: a list
+        {"(=(a=1)(a=2))", "{'a': '2'}"},  // the later of two names wins
+        {"(=v(a=1))", "{'a': '1'}"},      // a node's value is ignored beside children
+        {"(=(a=1)(=2))", "{'a': '1', '': '2'}"},
+        {"(=\\(x\\=\\))", "'(x=)'"},
+        {"", "None"},
+        {"garbage", "None"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        VxPyRef back(vxpy::packageValue(row.text));
+        EXPECT_TRUE(equals(back.get(), row.back)) << takeException();
+    }
+    VxPyRef none(_unpack(nullptr));
+    EXPECT_EQ(none.get(), Py_None);
+}
+
+TEST_F(VxPyPackageTest, NestingIsBoundedWithoutRecursion) {
+    runPythonOnSmallStack([] {
+        {
+            VxPyRef deepest = eval("nested(4096)");
+            Tree tree;
+            EXPECT_TRUE(vxpy::pack(deepest.get(), tree.root)) << takeException();
+            VxPyRef back(_unpack(tree.root));  // the empty innermost list reads as None
+            EXPECT_TRUE(back) << takeException();
+        }
+        const char* tooDeep[] = {"nested(4097)", "nested(100000)"};
+        for (const char* expression : tooDeep) {
+            VxPyRef value = eval(expression);
+            Tree tree;
+            EXPECT_FALSE(vxpy::pack(value.get(), tree.root));
+            EXPECT_EQ(takeException(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
+        }
+        {
+            // A list that holds itself.
+            ASSERT_EQ(runPython("loop = [1]; loop.append(loop)"), "");
+            Tree tree;
+            EXPECT_FALSE(vxpy::pack(pythonGlobal("loop"), tree.root));
+            EXPECT_EQ(takeException(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
+            ASSERT_EQ(runPython("del loop[:]"), "");
+        }
+        {
+            // A tree built node by node may be deeper than any reader builds one.
+            Tree tree;
+            _vx_package_pack* node = tree.root;
+            for (int i = 0; i < 5000; ++i) {
+                _vx_package_pack* child = vx_package_new();
+                vx_package_list_push(node, child);
+                node = child;
+            }
+            VxPyRef back(_unpack(tree.root));
+            EXPECT_FALSE(back);
+            EXPECT_EQ(takeException(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
+        }
+    });
+}
+
+TEST_F(VxPyPackageTest, SharedContainersStopAtTheNodeBudget) {
+    // Sixty-one lists that unfold into 2^61 nodes: the walk ends at the budget, in
+    // seconds (a sanitized debug build is slow).
+    ASSERT_EQ(runPython("doubled = ['x']\n"
+                        "for _ in xrange(60): doubled = [doubled, doubled]\n"),
+              "");
+    Tree tree;
+    bool packed = true;
+    const double seconds = cpuSecondsOf([&] { packed = vxpy::pack(pythonGlobal("doubled"), tree.root); });
+    EXPECT_FALSE(packed);
+    EXPECT_EQ(takeException(), "exceptions.RuntimeError: package of more than 4000000 nodes");
+    EXPECT_LT(seconds, 60);
+}
+
+TEST_F(VxPyPackageTest, MappingFailuresPropagate) {
+    const struct {
+        const char* value;
+        const char* error;
+    } rows[] = {
+        {"Raising()", "exceptions.ZeroDivisionError: integer division or modulo by zero"},
+        {"[1, Mapping({}, keys=['gone'])]", "exceptions.KeyError: 'gone'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        VxPyRef value = eval(row.value);
+        const Py_ssize_t references = Py_REFCNT(value.get());
+        Tree tree;
+        EXPECT_FALSE(vxpy::pack(value.get(), tree.root));
+        EXPECT_EQ(takeException(), row.error);
+        EXPECT_EQ(Py_REFCNT(value.get()), references);
+    }
+}
+
+TEST_F(VxPyPackageTest, PackageTextIsBoundedAndNeverCut) {
+    VxString text;
+    VxPyRef small = eval("{'frames': [1, 2]}");
+    ASSERT_TRUE(vxpy::packageText(small.get(), text));
+    EXPECT_EQ(std::string(text.value()), "(=(frames=(=1)(=2)))");
+    // 65 MiB of text: the writer's budget refuses it whole, never as a cut text.
+    VxPyRef big = eval("['x' * (1 << 20)] * 65");
+    text = "stale";
+    EXPECT_FALSE(vxpy::packageText(big.get(), text));
+    EXPECT_EQ(text.length(), 0);
+    EXPECT_EQ(takeException(), "exceptions.RuntimeError: package text longer than " +
+                                   std::to_string(vxlimit::PackageTextBytes) + " bytes");
+}
+
+}  // namespace
