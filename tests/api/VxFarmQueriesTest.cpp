@@ -77,6 +77,23 @@ ApiOutcome listOutcome(ApiCase c, bool checksError, const std::string& contact, 
     return {};
 }
 
+// What a worker query that prints nothing gives: only its record is taken, anything else
+// fails without a word, and error and redirect replies still leave their reason. blankOk:
+// an answer without content is a success that adds nothing.
+ApiOutcome quietOutcome(ApiCase c, bool blankOk) {
+    switch (c) {
+    case ApiCase::Normal: return {1, "", Unchanged};
+    case ApiCase::NoContent:
+        return blankOk ? ApiOutcome{1, "", Unchanged, true} : ApiOutcome{0, "", Unchanged};
+    case ApiCase::OldError: return {0, "", "peer says no"};
+    case ApiCase::Error:
+    case ApiCase::Refused: return {0, "", "access denied"};
+    case ApiCase::ErrorNothing:
+    case ApiCase::Redirected: return {0, "", "unspecifed error"};
+    default: return {0, "", Unchanged};
+    }
+}
+
 // A list query under the contract: the caller's list holds one record before each case,
 // which must stay first (the same object) with the answer's records behind it.
 template <class L>
@@ -432,19 +449,7 @@ TEST_F(FarmQueriesTest, WorkerInfoUnderTheContract) {
         EXPECT_EQ(str(out.name()), "render07");
         EXPECT_EQ(str(out.properties()), "host.os=linux");
     };
-    // Only a host record is taken; anything else fails without a word. Error and redirect
-    // replies still leave their reason.
-    s.expect = [](ApiCase k) -> ApiOutcome {
-        switch (k) {
-        case ApiCase::Normal: return {1, "", Unchanged};
-        case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error:
-        case ApiCase::Refused: return {0, "", "access denied"};
-        case ApiCase::ErrorNothing:
-        case ApiCase::Redirected: return {0, "", "unspecifed error"};
-        default: return {0, "", Unchanged};
-        }
-    };
+    s.expect = [](ApiCase k) { return quietOutcome(k, false); };
     playContract(*this, s);
 }
 
@@ -495,18 +500,7 @@ TEST_F(FarmQueriesTest, WorkerAssignUnderTheContract) {
     c.checkNew = checkTwoAssignments;
     ApiSubject s = c.subject(vxrow::workerassign, 0,
                              [](VxAssignmentList& out) { return vxworkerassign(VxString(Loopback), out); });
-    s.expect = [](ApiCase k) -> ApiOutcome {
-        switch (k) {
-        case ApiCase::Normal: return {1, "", Unchanged};
-        case ApiCase::NoContent: return {1, "", Unchanged, true};
-        case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error:
-        case ApiCase::Refused: return {0, "", "access denied"};
-        case ApiCase::ErrorNothing:
-        case ApiCase::Redirected: return {0, "", "unspecifed error"};
-        default: return {0, "", Unchanged};
-        }
-    };
+    s.expect = [](ApiCase k) { return quietOutcome(k, true); };
     playContract(*this, s);
 }
 
