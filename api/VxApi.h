@@ -3,9 +3,18 @@
 
 #include "config/VxConfig.h"
 #include "core/VxError.h"
+#include "core/VxFile.h"
 #include "core/VxPathMap.h"
 #include "core/VxString.h"
+#include "farm/VxAccess.h"
+#include "farm/VxDbField.h"
+#include "farm/VxDuty.h"
+#include "farm/VxHost.h"
+#include "farm/VxPreference.h"
 #include "farm/VxQuery.h"
+#include "farm/VxResourceList.h"
+#include "farm/VxSupe.h"
+#include "job/VxAssignment.h"
 #include "job/VxFilter.h"
 #include "job/VxJob.h"
 
@@ -97,5 +106,35 @@ VxFilter* vxfilterparam(const VxString& name, const VxString& text);
 
 int vxsupervisorconfig(VxConfig& out);
 int vxworkerconfig(const VxString& host, VxConfig& out);
+
+// ---- farm queries (lists are appended behind what they hold; out changes only on
+// success, except the preference rows, emptied before asking) ----
+
+// The hosts the query selects, as the supervisor sees them, and in dispatch order.
+int vxhostinfo(VxQuery& query, VxHostList& out);
+int vxhostorder(VxQuery& query, VxHostList& out);
+// A worker's own account of itself.
+int vxworkerinfo(const VxString& host, VxHost& out);
+// The supervisors of the farm.
+int vxsupervisorinfo(VxSupeList& out);
+// The farm's global resources.
+int vxresource(VxResourceList& out);
+// The users and their rights.
+int vxusers(VxAccessList& out);
+// The assignments running on a worker: vxworkerassign answers 1 for a worker that
+// answers without a list; vxassignmentinfo prints "Could not talk to worker" on standard
+// output when the worker cannot be reached.
+int vxworkerassign(const VxString& host, VxAssignmentList& out);
+int vxassignmentinfo(const VxString& host, VxAssignmentList& out);
+// The farm's duties.
+int vxdutyinfo(VxDutyList& out);
+// The farm's information under key.
+int vxfarminfo(const VxString& key, VxStringList& out);
+// The stored preference rows matching preference; rows is emptied first, so after a
+// failure it holds nothing.
+int vx_get_preferences(const VxPreference& preference, VxDbRows& rows);
+// The files of the given names that the supervisor offers, and the names it offers.
+int vxgetfiles(VxStringList& names, VxFileList& out);
+int vxlistfiles(VxStringList& out);
 
 #endif

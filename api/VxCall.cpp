@@ -13,9 +13,10 @@ namespace {
 // The host of a local-worker conversation when the configuration names none.
 const char* const kLocalWorker = "127.0.0.1";
 
-void printLine(const char* line) {
-    std::fputs(line, stderr);
-    std::fputc('\n', stderr);
+void printLine(const char* line, FILE* stream = stderr) {
+    std::fputs(line, stream);
+    std::fputc('\n', stream);
+    if (stream == stdout) std::fflush(stdout);
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ bool VxCall::talk() {
     _request.content(nullptr);
 
     if (!ok) {
-        if (_row.failLine != nullptr) printLine(_row.failLine);
+        if (_row.failLine != nullptr) printLine(_row.failLine, _row.failOnStdout ? stdout : stderr);
         if (_row.copyError) state.error.copy(*_client.error());
     }
     return ok;
@@ -94,11 +95,14 @@ VxCall::Verdict VxCall::judge(const Row& row, const VxMessage& reply) {
     if (v.ok && row.expected != 0) {
         const int expected = expectedOf(row, reply);
         if (reply.content() == nullptr) {
-            v.ok = false;
-            if (row.printBad) v.line = Verdict::Blank;
-            if (row.codeBad) {
-                v.record = Verdict::Code;
-                v.code = 2052;
+            // A row that may go without content takes its absence as nothing to hand over.
+            if (!row.blankOk) {
+                v.ok = false;
+                if (row.printBad) v.line = Verdict::Blank;
+                if (row.codeBad) {
+                    v.record = Verdict::Code;
+                    v.code = 2052;
+                }
             }
         } else if (reply.contenttype() != expected) {
             v.ok = false;

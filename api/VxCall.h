@@ -19,7 +19,8 @@
 //   3. the request with the row's tag and the caller's record as borrowed content;
 //   4. the conversation with the row's target;
 //   5. the borrowed content detached again, on every path (the call is its guard);
-//   6. a failed conversation: the row's line on standard error, the client's error kept
+//   6. a failed conversation: the row's line (on standard error unless the row says
+//      standard output), the client's error kept
 //      where the row says so; result 0;
 //   7. reply tag 4, where the row checks it: the peer's error recorded; result 0;
 //   8. reply tag 3, where the row checks it: refused (code 2054) or the peer's error;
@@ -63,6 +64,7 @@ public:
         Wait wait = Wait::Set;
         int retries = 0;                 // > 0: the retrying conversation, this count
         const char* failLine = nullptr;  // printed when the conversation fails
+        bool failOnStdout = false;       // ... on standard output instead of standard error
         bool copyError = false;          // the client's error into vxerror() then
         bool checkError = false;         // tag 4 handled as an error reply
         Refusal refusal = Refusal::Unchecked;
@@ -73,6 +75,7 @@ public:
         const char* word = nullptr;  // "ERROR: <word> object returned invalid. - "
         bool printBad = false;       // missing or wrong content prints its line
         bool codeBad = false;        // ... and records 2052, or 2053 with ID
+        bool blankOk = false;        // no content: a success that hands nothing over
         HandOver handOver = HandOver::None;
 
         constexpr Row(const char* n, int t) : name(n), tag(t) {}
@@ -96,6 +99,16 @@ public:
             Row r = *this;
             r.failLine = line;
             r.copyError = copy;
+            return r;
+        }
+        constexpr Row onStdout() const {
+            Row r = *this;
+            r.failOnStdout = true;
+            return r;
+        }
+        constexpr Row blankIsEmpty() const {
+            Row r = *this;
+            r.blankOk = true;
             return r;
         }
         constexpr Row checksError() const {
@@ -235,6 +248,7 @@ private:
 
 template <class T>
 int VxCall::handOver(const Row& row, VxMessage& reply, T& out) {
+    if (row.blankOk && reply.content() == nullptr) return 1;
     T* in = contentAs<T>(reply, expectedOf(row, reply));
     if (in == nullptr) return 0;
     switch (row.handOver) {

@@ -46,9 +46,92 @@ inline constexpr Row workerconfig = Row("vxworkerconfig", vxtag::WorkerConfig)
                                         .reportsBad(true, false)
                                         .hands(HandOver::Assign);
 
+// ---- farm queries: nothing here changes the farm; no row keeps the client's error ----
+inline constexpr Row hostinfo = Row("vxhostinfo", vxtag::HostInfo)
+                                    .expects(vxtype::VxHostList, "list")
+                                    .reportsBad(true, false)
+                                    .hands(HandOver::Move);
+// The same question answered in dispatch order, where an error reply is one.
+inline constexpr Row hostorder = Row("vxhostorder", vxtag::HostOrder)
+                                     .checksError()
+                                     .expects(vxtype::VxHostList, "list")
+                                     .reportsBad(true, false)
+                                     .hands(HandOver::Move);
+// A worker about itself: only a host record is taken; anything else is a quiet failure.
+inline constexpr Row workerinfo = Row("vxworkerinfo", vxtag::WorkerInfo)
+                                      .to(Target::Worker)
+                                      .clientWait()
+                                      .expects(vxtype::VxHost, nullptr)
+                                      .hands(HandOver::Assign);
+inline constexpr Row supervisorinfo = Row("vxsupervisorinfo", vxtag::SupervisorInfo)
+                                          .expects(vxtype::VxSupeList, "list")
+                                          .reportsBad(true, false)
+                                          .hands(HandOver::Move);
+inline constexpr Row resource = Row("vxresource", vxtag::Resources)
+                                    .unreachable(VxCall::ContactSupervisor, false)
+                                    .checksError()
+                                    .expects(vxtype::VxResourceList, "list")
+                                    .reportsBad(true, false)
+                                    .hands(HandOver::Move);
+inline constexpr Row users = Row("vxusers", vxtag::Users)
+                                 .unreachable(VxCall::ContactSupervisor, false)
+                                 .expects(vxtype::VxAccessList, "list")
+                                 .reportsBad(true, false)
+                                 .hands(HandOver::Move);
+// A worker with nothing running may answer without a list: success, nothing added.
+inline constexpr Row workerassign = Row("vxworkerassign", vxtag::WorkerAssignments)
+                                        .to(Target::Worker)
+                                        .clientWait()
+                                        .expects(vxtype::VxAssignmentList, nullptr)
+                                        .blankIsEmpty()
+                                        .hands(HandOver::Move);
+inline constexpr Row assignmentinfo = Row("vxassignmentinfo", vxtag::WorkerAssignments)
+                                          .to(Target::Worker)
+                                          .unreachable("Could not talk to worker", false)
+                                          .onStdout()
+                                          .expects(vxtype::VxAssignmentList, "list")
+                                          .reportsBad(true, false)
+                                          .hands(HandOver::Move);
+inline constexpr Row dutyinfo = Row("vxdutyinfo", vxtag::DutyInfo)
+                                    .unreachable(VxCall::ContactSupervisor, false)
+                                    .checksError()
+                                    .expects(vxtype::VxDutyList, "list")
+                                    .reportsBad(true, false)
+                                    .hands(HandOver::Move);
+inline constexpr Row farminfo = Row("vxfarminfo", vxtag::FarmInfo)
+                                    .expects(vxtype::VxStringList, "list")
+                                    .reportsBad(true, false)
+                                    .hands(HandOver::Move);
+inline constexpr Row preferences = Row("vx_get_preferences", vxtag::GetPreferences)
+                                       .unreachable(VxCall::ContactSupervisor, false)
+                                       .checksError()
+                                       .expects(vxtype::VxDbRows, "list")
+                                       .reportsBad(true, false)
+                                       .hands(HandOver::Move);
+inline constexpr Row getfiles = Row("vxgetfiles", vxtag::GetFiles)
+                                    .unreachable(VxCall::ContactSupervisor, false)
+                                    .checksError()
+                                    .expects(vxtype::VxFileList, "list")
+                                    .reportsBad(true, false)
+                                    .hands(HandOver::Push);
+inline constexpr Row listfiles = Row("vxlistfiles", vxtag::ListFiles)
+                                     .unreachable(VxCall::ContactSupervisor, false)
+                                     .checksError()
+                                     .expects(vxtype::VxStringList, "list")
+                                     .reportsBad(true, false)
+                                     .hands(HandOver::Push);
+
+// The farm queries, in the order of their table.
+inline constexpr const Row* farmQueries[] = {
+    &hostinfo,       &hostorder, &workerinfo, &supervisorinfo, &resource, &users,    &workerassign,
+    &assignmentinfo, &dutyinfo,  &farminfo,   &preferences,    &getfiles, &listfiles};
+
 // Every row above, for the tests and fuzz targets that walk them all.
-inline constexpr const Row* all[] = {&ping,     &workerping,       &hostping,    &jobinfo,
-                                     &joborder, &supervisorconfig, &workerconfig};
+inline constexpr const Row* all[] = {&ping,      &workerping,       &hostping,       &jobinfo,
+                                     &joborder,  &supervisorconfig, &workerconfig,   &hostinfo,
+                                     &hostorder, &workerinfo,       &supervisorinfo, &resource,
+                                     &users,     &workerassign,     &assignmentinfo, &dutyinfo,
+                                     &farminfo,  &preferences,      &getfiles,       &listfiles};
 
 }  // namespace vxrow
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "api/VxApi.h"
 #include "api/VxApiTesting.h"
 #include "api/VxCall.h"
 #include "api/VxCallRows.h"
@@ -27,14 +28,33 @@ VxClient* client = nullptr;
 
 void noPause(int) {}
 
+// A list's hand-over into a fresh list: it stays empty unless the hand-over succeeded.
+template <class L>
+int handOverList(const VxCall::Row& row, VxMessage& reply, bool accepted) {
+    L out;
+    const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+    fuzzcheck::check(r == 1 || out.length() == 0);
+    return r;
+}
+
 // The hand-over into a fresh output of the row's class: 1 on success. Rows of classes
 // not listed here are judged only.
 int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
     switch (row.expected) {
-    case vxtype::VxJobList: {
-        VxJobList out;
+    case vxtype::VxJobList: return handOverList<VxJobList>(row, reply, accepted);
+    case vxtype::VxHostList: return handOverList<VxHostList>(row, reply, accepted);
+    case vxtype::VxSupeList: return handOverList<VxSupeList>(row, reply, accepted);
+    case vxtype::VxResourceList: return handOverList<VxResourceList>(row, reply, accepted);
+    case vxtype::VxAccessList: return handOverList<VxAccessList>(row, reply, accepted);
+    case vxtype::VxAssignmentList: return handOverList<VxAssignmentList>(row, reply, accepted);
+    case vxtype::VxDutyList: return handOverList<VxDutyList>(row, reply, accepted);
+    case vxtype::VxStringList: return handOverList<VxStringList>(row, reply, accepted);
+    case vxtype::VxDbRows: return handOverList<VxDbRows>(row, reply, accepted);
+    case vxtype::VxFileList: return handOverList<VxFileList>(row, reply, accepted);
+    case vxtype::VxHost: {
+        VxHost out;
         const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
-        fuzzcheck::check(r == 1 || out.length() == 0);
+        fuzzcheck::check(r == 1 || out.name().length() == 0);
         return r;
     }
     case vxtype::VxConfig: {
@@ -75,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int tag = reply.tag();
     if (verdict.ok && row.examined) {
         fuzzcheck::check(tag != 3 && tag != 4 && tag != 7);
-        if (row.expected != 0) fuzzcheck::check(reply.content() != nullptr);
+        if (row.expected != 0 && !row.blankOk) fuzzcheck::check(reply.content() != nullptr);
     }
     // What the verdict records, without its line on standard error.
     _vx_api_reset();
@@ -83,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quiet.line = VxCall::Verdict::NoLine;
     VxCall::report(row, quiet, reply);
     const int handed = handOverFresh(row, reply, verdict.ok);
-    if (handed == 1 && row.expected != 0) fuzzcheck::check(reply.content()->type() == reply.contenttype());
+    if (handed == 1 && row.expected != 0)
+        fuzzcheck::check(reply.content() != nullptr ? reply.content()->type() == reply.contenttype()
+                                                    : row.blankOk);
     return 0;
 }

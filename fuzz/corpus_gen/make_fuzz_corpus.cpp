@@ -456,6 +456,8 @@ void apiSeeds() {
             VxConfig* config = new VxConfig();
             config->option(VxString("supervisor_p_agenda_max"), VxString("4"));
             content = config;
+        } else if (row.expected != 0) {
+            content = VxMessage::mapobj(row.expected);  // an empty record of the row's class
         } else {
             content = new VxIntro(VxString("6.10"));
         }
@@ -467,6 +469,7 @@ void apiSeeds() {
         seed("fuzz_api_reply", name + "redirect",
              selector + packedReply(7, new VxHostname(VxString("head"), 0)));
         seed("fuzz_api_reply", name + "other-class", selector + packedReply(1, new VxStringList()));
+        seed("fuzz_api_reply", name + "blank", selector + packedReply(1, nullptr));
     }
     seed("fuzz_filter_param", "words", "running,pending");
     seed("fuzz_filter_param", "signs-and-gaps", ">100\t~ann\n,,=b c,%x*");

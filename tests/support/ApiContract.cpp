@@ -184,7 +184,8 @@ std::string describeRows(const std::vector<const VxCall::Row*>& rows) {
         out << r->name << " " << r->tag << " " << targetName(r->target);
         if (r->retries > 0) out << " x" << r->retries;
         out << (r->wait == VxCall::Wait::Set ? " set" : " 30000");
-        out << " | " << (r->failLine != nullptr ? r->failLine : "-") << (r->copyError ? " +error" : "");
+        out << " | " << (r->failLine != nullptr ? r->failLine : "-") << (r->failOnStdout ? " (stdout)" : "")
+            << (r->copyError ? " +error" : "");
         out << " | 4:" << (r->checkError ? "error" : "-");
         out << " 3:"
             << (r->refusal == VxCall::Refusal::Refused   ? "refused"
@@ -195,7 +196,8 @@ std::string describeRows(const std::vector<const VxCall::Row*>& rows) {
         out << " | " << r->expected;
         if (r->expectedBefore530 != 0) out << "/" << r->expectedBefore530;
         if (r->word != nullptr) out << " " << r->word;
-        out << (r->printBad ? " print" : "") << (r->codeBad ? " code" : "");
+        out << (r->printBad ? " print" : "") << (r->codeBad ? " code" : "")
+            << (r->blankOk ? " blank-ok" : "");
         out << " | " << handOverName(r->handOver) << "\n";
     }
     return out.str();

@@ -61,10 +61,10 @@ extern const char* const Unchanged;
 // read: tag, content class and version 530.
 void playContract(ApiFixture& fixture, const ApiSubject& subject);
 
-// One line per row: name, tag, target, wait, failure line and error copy, tag 4 and 3
-// handling, accepted tag, examined, expected class (and before 530), word, bad-content
-// reporting, hand-over. Tests compare a function family's rows with their table in one
-// assertion.
+// One line per row: name, tag, target, wait, failure line (and its stream) and error
+// copy, tag 4 and 3 handling, accepted tag, examined, expected class (and before 530),
+// word, bad-content reporting (and whether no content is a success), hand-over. Tests
+// compare a function family's rows with their table in one assertion.
 std::string describeRows(const std::vector<const VxCall::Row*>& rows);
 
 #endif
