@@ -2,6 +2,7 @@
 #define VX_API_VXCALLROWS_H
 
 #include "api/VxCall.h"
+#include "api/VxLogRows.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxTags.h"
 
@@ -47,8 +48,9 @@ inline constexpr Row workerconfig = Row("vxworkerconfig", vxtag::WorkerConfig)
                                         .hands(HandOver::Assign);
 
 // Every row above, for the tests and fuzz targets that walk them all.
-inline constexpr const Row* all[] = {&ping,     &workerping,       &hostping,    &jobinfo,
-                                     &joborder, &supervisorconfig, &workerconfig};
+inline constexpr const Row* all[] = {
+    &ping,      &workerping, &hostping, &jobinfo, &joborder,     &supervisorconfig, &workerconfig,
+    &stdoutlog, &stderrlog,  &stats,    &hist,    &queuesummary, &queuetally};
 
 }  // namespace vxrow
 
