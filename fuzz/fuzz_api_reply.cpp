@@ -15,8 +15,11 @@
 #include "core/VxDebug.h"
 #include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
+#include "farm/VxDataTable.h"
 #include "fuzz/FuzzCheck.h"
+#include "job/VxHistory.h"
 #include "job/VxJob.h"
+#include "job/VxLogList.h"
 #include "net/VxClient.h"
 #include "net/VxClientTesting.h"
 #include "net/VxMessage.h"
@@ -29,14 +32,20 @@ void noPause(int) {}
 
 // The hand-over into a fresh output of the row's class: 1 on success. Rows of classes
 // not listed here are judged only.
+template <class List>
+int handOverList(const VxCall::Row& row, VxMessage& reply, bool accepted) {
+    List out;
+    const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+    fuzzcheck::check(r == 1 || out.length() == 0);
+    return r;
+}
+
 int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
     switch (row.expected) {
-    case vxtype::VxJobList: {
-        VxJobList out;
-        const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
-        fuzzcheck::check(r == 1 || out.length() == 0);
-        return r;
-    }
+    case vxtype::VxJobList: return handOverList<VxJobList>(row, reply, accepted);
+    case vxtype::VxLogList: return handOverList<VxLogList>(row, reply, accepted);
+    case vxtype::VxHistoryList: return handOverList<VxHistoryList>(row, reply, accepted);
+    case vxtype::VxDataTableList: return handOverList<VxDataTableList>(row, reply, accepted);
     case vxtype::VxConfig: {
         VxConfig out;
         const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
