@@ -469,11 +469,15 @@ void logChunkSeeds() {
     seed("fuzz_log_chunks", "two-held-of-one-instance",
          wideCap + logSegment({logOf(3, 0, "first"), logOf(3, 0, "second")}) +
              logSegment({logOf(3, 0, "+more")}) + logSegment({}));
-    std::vector<VxLog*> empties;
-    for (int i = 0; i < 40; ++i)
-        empties.push_back(logOf(5, i, i == 0 ? "x" : ""));
+    // Each segment owns its logs: a new set for each.
+    auto empties = [] {
+        std::vector<VxLog*> logs;
+        for (int i = 0; i < 40; ++i)
+            logs.push_back(logOf(5, i, i == 0 ? "x" : ""));
+        return logs;
+    };
     seed("fuzz_log_chunks", "empty-logs-reach-the-cap",
-         std::string("\x02\x00", 2) + logSegment({}) + logSegment(empties) + logSegment(empties));
+         std::string("\x02\x00", 2) + logSegment({}) + logSegment(empties()) + logSegment(empties()));
 }
 
 void apiSeeds() {
