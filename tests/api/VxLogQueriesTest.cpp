@@ -402,7 +402,7 @@ TEST_F(LogQueriesTest, ReadStopsAtTheBound) {
 TEST(LogChunks, MergeIsLinearInTheInstances) {
     auto merge = [](int instances) {
         double best = 1e9;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             std::vector<Piece> pieces;
             for (int i = 0; i < instances; ++i)
                 pieces.push_back({1 + i % 7, i, "t"});
