@@ -7,6 +7,7 @@
 #include "core/VxPathMap.h"
 #include "core/VxString.h"
 #include "farm/VxAccess.h"
+#include "farm/VxDataTable.h"
 #include "farm/VxDbField.h"
 #include "farm/VxDuty.h"
 #include "farm/VxHost.h"
@@ -15,8 +16,11 @@
 #include "farm/VxResourceList.h"
 #include "farm/VxSupe.h"
 #include "job/VxAssignment.h"
+#include "job/VxCommand.h"
 #include "job/VxFilter.h"
+#include "job/VxHistory.h"
 #include "job/VxJob.h"
+#include "job/VxLogList.h"
 
 // The client library's surface: one function per operation. Functions that talk to the
 // farm hold one conversation with the supervisor or a worker and answer 1 on success and
@@ -136,5 +140,35 @@ int vx_get_preferences(const VxPreference& preference, VxDbRows& rows);
 // The files of the given names that the supervisor offers, and the names it offers.
 int vxgetfiles(VxStringList& names, VxFileList& out);
 int vxlistfiles(VxStringList& out);
+
+// ---- logs, history and queue counts (results appended behind what out holds) ----
+
+// The standard output (class 1) or standard error (class 2) logs of the jobs command
+// names. Read from the log tree when one of its job ids has a directory under the log
+// root (vxgetclientlogpath(), unless it is "USE_SUPERVISOR"); else fetched from the
+// supervisor. Without a "len" filter the supervisor sends the logs in chunks from the
+// "pos" filter's position (0 when absent or negative) until a chunk brings no text; both
+// filters are then left in command, "pos" holding the position reached, so that calling
+// again with command asks once for what came since. 0 on failure (the logs of earlier
+// chunks stay in out), also when one call has gathered more than the library takes
+// (about 1 GiB); another class prints "ERROR: unknown logtype: <class>".
+int vxstdout(VxCommand& command, VxLogList& out);
+int vxstderr(VxCommand& command, VxLogList& out);
+int _vx_get_log(VxCommand& command, VxLogList& out, int cls);
+// The statistics logs: from the log tree as above, else asked of the supervisor once.
+int vxstats(VxCommand& command, VxLogList& out);
+// The bytes of one instance's output (class 1) or error (class 2) log file under the
+// configuration's worker_logpath, from offset (0 when negative) to the end of the file or
+// a NUL byte, into out (emptied first). The position after the last byte read (the
+// offset itself past the end), or -1 when the file cannot be opened or is no regular
+// file.
+int vxstdoutstream(int jobid, int subid, int offset, VxString& out);
+int vxstderrstream(int jobid, int subid, int offset, VxString& out);
+int _vx_logstream(int jobid, int subid, int offset, VxString& out, int cls);
+// The history of the jobs command names; the queue counts of the named queues; the tally
+// of the whole queue.
+int vxhist(VxCommand& command, VxHistoryList& out);
+int vxqueuesummary(VxStringList& names, VxDataTableList& out);
+int vxqueuetally(VxDataTableList& out);
 
 #endif

@@ -6,4 +6,8 @@
 // assignment, no work sequence numbers, development mode off).
 void _vx_api_reset();
 
+// For tests only: the most one remote log read gathers, in bytes (each log counting its
+// text and a fixed charge); 0 or less puts back the library's bound.
+void _vx_remote_log_cap(long long bytes);
+
 #endif

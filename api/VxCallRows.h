@@ -2,6 +2,7 @@
 #define VX_API_VXCALLROWS_H
 
 #include "api/VxCall.h"
+#include "api/VxLogRows.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxTags.h"
 
@@ -127,11 +128,12 @@ inline constexpr const Row* farmQueries[] = {
     &assignmentinfo, &dutyinfo,  &farminfo,   &preferences,    &getfiles, &listfiles};
 
 // Every row above, for the tests and fuzz targets that walk them all.
-inline constexpr const Row* all[] = {&ping,      &workerping,       &hostping,       &jobinfo,
-                                     &joborder,  &supervisorconfig, &workerconfig,   &hostinfo,
-                                     &hostorder, &workerinfo,       &supervisorinfo, &resource,
-                                     &users,     &workerassign,     &assignmentinfo, &dutyinfo,
-                                     &farminfo,  &preferences,      &getfiles,       &listfiles};
+inline constexpr const Row* all[] = {
+    &ping,         &workerping,   &hostping,       &jobinfo,    &joborder,       &supervisorconfig,
+    &workerconfig, &hostinfo,     &hostorder,      &workerinfo, &supervisorinfo, &resource,
+    &users,        &workerassign, &assignmentinfo, &dutyinfo,   &farminfo,       &preferences,
+    &getfiles,     &listfiles,    &stdoutlog,      &stderrlog,  &stats,          &hist,
+    &queuesummary, &queuetally};
 
 }  // namespace vxrow
 

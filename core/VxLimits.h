@@ -183,6 +183,14 @@ inline constexpr int SupervisorCacheBytes = 64;
 // are short notices. A text that would take the buffer past the bound is dropped whole.
 inline constexpr long long MediatorTextBytes = 1LL << 20;
 
+// Most a remote log read may gather in one call. The supervisor sends a log in chunks
+// until one brings no text, so a peer that never sends that last chunk would keep the
+// read, and the text it gathers, growing for ever; a string holds at most 2 GiB anyway.
+// Each log a reply carries counts its text and RemoteLogCharge besides, so replies of
+// many empty logs (which cost a record each) are bounded as well.
+inline constexpr long long RemoteLogBytes = 1LL << 30;
+inline constexpr long long RemoteLogCharge = 256;
+
 }  // namespace vxlimit
 
 #endif

@@ -16,8 +16,11 @@
 #include "core/VxDebug.h"
 #include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
+#include "farm/VxDataTable.h"
 #include "fuzz/FuzzCheck.h"
+#include "job/VxHistory.h"
 #include "job/VxJob.h"
+#include "job/VxLogList.h"
 #include "net/VxClient.h"
 #include "net/VxClientTesting.h"
 #include "net/VxMessage.h"
@@ -39,6 +42,14 @@ int handOverList(const VxCall::Row& row, VxMessage& reply, bool accepted) {
 
 // The hand-over into a fresh output of the row's class: 1 on success. Rows of classes
 // not listed here are judged only.
+template <class List>
+int handOverList(const VxCall::Row& row, VxMessage& reply, bool accepted) {
+    List out;
+    const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+    fuzzcheck::check(r == 1 || out.length() == 0);
+    return r;
+}
+
 int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
     switch (row.expected) {
     case vxtype::VxJobList: return handOverList<VxJobList>(row, reply, accepted);
@@ -57,6 +68,9 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
         fuzzcheck::check(r == 1 || out.name().length() == 0);
         return r;
     }
+    case vxtype::VxLogList: return handOverList<VxLogList>(row, reply, accepted);
+    case vxtype::VxHistoryList: return handOverList<VxHistoryList>(row, reply, accepted);
+    case vxtype::VxDataTableList: return handOverList<VxDataTableList>(row, reply, accepted);
     case vxtype::VxConfig: {
         VxConfig out;
         const int r = accepted ? VxCall::handOver(row, reply, out) : 0;

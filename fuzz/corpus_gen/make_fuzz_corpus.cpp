@@ -27,9 +27,12 @@
 #include "core/VxStringList.h"
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
+#include "farm/VxDataTable.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
+#include "job/VxHistory.h"
 #include "job/VxJob.h"
+#include "job/VxLogList.h"
 #include "net/VxFrame.h"
 #include "net/VxIntro.h"
 #include "net/VxMessage.h"
@@ -439,6 +442,44 @@ std::string packedReply(int tag, VxPack* content) {
     return bytesOf(m.packContents(), m.packSize());
 }
 
+VxLog* logOf(int jobid, int subid, const std::string& text) {
+    VxLog* log = new VxLog();
+    log->jobid(jobid);
+    log->subid(subid);
+    log->data(text.data(), static_cast<int>(text.size()));
+    return log;
+}
+
+// A segment of fuzz_log_chunks: two length bytes, then a binary log list.
+std::string logSegment(std::vector<VxLog*> logs) {
+    VxLogList list;
+    for (VxLog* log : logs)
+        list.push(log);
+    list.pack();
+    const std::string bytes = bytesOf(list.packContents(), list.packSize());
+    const size_t n = bytes.size();
+    return std::string(1, static_cast<char>(n & 0xff)) + std::string(1, static_cast<char>(n >> 8)) + bytes;
+}
+
+void logChunkSeeds() {
+    const std::string wideCap("\xff\x0f", 2);
+    seed("fuzz_log_chunks", "chunks-then-end",
+         wideCap + logSegment({logOf(7, 0, "held ")}) + logSegment({logOf(7, 0, "abc"), logOf(7, 1, "xy")}) +
+             logSegment({logOf(7, 0, "d"), logOf(8, 0, "new")}) + logSegment({logOf(7, 0, "")}));
+    seed("fuzz_log_chunks", "two-held-of-one-instance",
+         wideCap + logSegment({logOf(3, 0, "first"), logOf(3, 0, "second")}) +
+             logSegment({logOf(3, 0, "+more")}) + logSegment({}));
+    // Each segment owns its logs: a new set for each.
+    auto empties = [] {
+        std::vector<VxLog*> logs;
+        for (int i = 0; i < 40; ++i)
+            logs.push_back(logOf(5, i, i == 0 ? "x" : ""));
+        return logs;
+    };
+    seed("fuzz_log_chunks", "empty-logs-reach-the-cap",
+         std::string("\x02\x00", 2) + logSegment({}) + logSegment(empties()) + logSegment(empties()));
+}
+
 void apiSeeds() {
     const size_t rows = sizeof vxrow::all / sizeof vxrow::all[0];
     for (size_t i = 0; i < rows; ++i) {
@@ -456,6 +497,19 @@ void apiSeeds() {
             VxConfig* config = new VxConfig();
             config->option(VxString("supervisor_p_agenda_max"), VxString("4"));
             content = config;
+        } else if (row.expected == vxtype::VxLogList) {
+            VxLogList* logs = new VxLogList();
+            logs->push(logOf(7, 0, "rendered frame 1\n"));
+            logs->push(logOf(7, 1, ""));
+            content = logs;
+        } else if (row.expected == vxtype::VxHistoryList) {
+            VxHistoryList* history = new VxHistoryList();
+            history->push(new VxHistory());
+            content = history;
+        } else if (row.expected == vxtype::VxDataTableList) {
+            VxDataTableList* tables = new VxDataTableList();
+            tables->push(new VxDataTable());
+            content = tables;
         } else if (row.expected != 0) {
             content = VxMessage::mapobj(row.expected);  // an empty record of the row's class
         } else {
@@ -524,6 +578,7 @@ int main(int argc, char** argv) {
     textSeeds();
     syncSeeds();
     apiSeeds();
+    logChunkSeeds();
     amplificationSeeds();
     return 0;
 }
