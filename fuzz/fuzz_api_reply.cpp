@@ -31,15 +31,6 @@ VxClient* client = nullptr;
 
 void noPause(int) {}
 
-// A list's hand-over into a fresh list: it stays empty unless the hand-over succeeded.
-template <class L>
-int handOverList(const VxCall::Row& row, VxMessage& reply, bool accepted) {
-    L out;
-    const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
-    fuzzcheck::check(r == 1 || out.length() == 0);
-    return r;
-}
-
 // The hand-over into a fresh output of the row's class: 1 on success. Rows of classes
 // not listed here are judged only.
 template <class List>
