@@ -174,7 +174,7 @@ TEST(VxPathMapTextTest, HostileHeadersEndQuickly) {
             cpu = cpuSecondsOf(
                 [&] { VxPathMapText::revert(map, text->data(), static_cast<int>(text->size())); });
         });
-        EXPECT_LT(cpu, 0.5) << text->size();
+        EXPECT_LT(cpu, 0.5 * kCpuBoundScale) << text->size();
         EXPECT_LT(peak, 100LL << 20) << text->size();
         EXPECT_EQ(pairs(map), Pairs{});
     }

@@ -92,7 +92,7 @@ TEST(VxMacroTest, ExpansionPastItsBoundsFailsWhole) {
     double cpu = 0;
     long long peak = peakBytesOf([&] { cpu = cpuSecondsOf([&] { out = self.parse(bytes(refs)); }); });
     EXPECT_EQ(text(out), "");
-    EXPECT_LT(cpu, 1.0);
+    EXPECT_LT(cpu, 1.0 * kCpuBoundScale);
     EXPECT_LT(peak, 100LL << 20);
 
     // A result expanded again doubles at each level, until the references pass the bound.
@@ -108,7 +108,7 @@ TEST(VxMacroTest, ExpansionPastItsBoundsFailsWhole) {
     });
     EXPECT_EQ(text(t), "");
     EXPECT_EQ(levels, 18);  // 2^17 references are too many
-    EXPECT_LT(cpu, 1.0);
+    EXPECT_LT(cpu, 1.0 * kCpuBoundScale);
     EXPECT_LT(peak, 100LL << 20);
 
     // At the reference bound exactly it expands; one more fails.

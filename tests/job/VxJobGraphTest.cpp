@@ -276,7 +276,7 @@ TEST(VxJobGraphTest, CompileRefusesGraphsThatWouldBuildTooMuch) {
         EXPECT_EQ(result, row.result);
         if (row.result == 0) {
             EXPECT_EQ(out.length(), 1);  // nothing appended
-            EXPECT_LT(cpu, 1.0);
+            EXPECT_LT(cpu, 1.0 * kCpuBoundScale);
             EXPECT_LT(peak, 1 << 20);
         } else {
             ASSERT_EQ(out.length(), row.nodes + 1);

@@ -17,4 +17,18 @@ double cpuSecondsOf(Call call) {
     return now() - start;
 }
 
+// Bounds on processor time are written for a plain build; a build under AddressSanitizer
+// runs several times slower, and scales them by this.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double kCpuBoundScale = 5.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr double kCpuBoundScale = 5.0;
+#else
+inline constexpr double kCpuBoundScale = 1.0;
+#endif
+#else
+inline constexpr double kCpuBoundScale = 1.0;
+#endif
+
 #endif
