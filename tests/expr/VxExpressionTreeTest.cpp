@@ -259,7 +259,10 @@ TEST(VxExpressionTreeTest, LeafValueSourcesInOrderOfPreference) {
     EXPECT_EQ("1", evaluate(e));
     EXPECT_EQ((std::vector<std::string>{"1", "x", "2", "x"}), calls);
 
-    // Set after parsing, the callback reaches every node; a literal value wins.
+    // Set after parsing, the callback reaches every node; a literal value wins. What the
+    // reference below records outlives the expression that deletes it.
+    std::vector<std::string> asked;
+    int deleted = 0;
     VxExpression f;
     ASSERT_TRUE(f.parse(VxString("x + y"), 0));
     EXPECT_EQ("0", evaluate(f));  // names are their own (string) values
@@ -269,8 +272,6 @@ TEST(VxExpressionTreeTest, LeafValueSourcesInOrderOfPreference) {
     EXPECT_EQ("8.500000", evaluate(f));
 
     // A reference is preferred to the callback.
-    std::vector<std::string> asked;
-    int deleted = 0;
     f.reference(new RecordingReference(&asked, &deleted));
     EXPECT_EQ("0", evaluate(f));  // 1.5 + "y" is a string operation without rule
     EXPECT_EQ((std::vector<std::string>{"value y"}), asked);
