@@ -46,9 +46,29 @@ inline constexpr Row workerconfig = Row("vxworkerconfig", vxtag::WorkerConfig)
                                         .reportsBad(true, false)
                                         .hands(HandOver::Assign);
 
+// ---- job, work and callback commands ----
+// The reply's tag is looked at first: an error or a refusal is never read as a result.
+// From version 530 the content must be a result, whose lists replace the caller's; what
+// older supervisors send (a bare id list, or anything else) is judged in VxCommands.cpp.
+// The generic command's tag is its action (tagged() per call); the top and bottom
+// commands and vxmodify send their own records.
+constexpr Row commandRow(const char* name, int tag) {
+    return Row(name, tag)
+        .checksError()
+        .refuses(VxCall::Refusal::Refused)
+        .expects(vxtype::VxResult, "report")
+        .reportsBad(true, false)
+        .hands(HandOver::Steal);
+}
+inline constexpr Row command = commandRow("vxcommand", 0);
+inline constexpr Row top = commandRow("vxtop", vxtag::BumpJob);
+inline constexpr Row bottom = commandRow("vxbottom", vxtag::BumpJob);
+inline constexpr Row modify = commandRow("vxmodify", vxtag::ModifyJob);
+
 // Every row above, for the tests and fuzz targets that walk them all.
-inline constexpr const Row* all[] = {&ping,     &workerping,       &hostping,    &jobinfo,
-                                     &joborder, &supervisorconfig, &workerconfig};
+inline constexpr const Row* all[] = {&ping,     &workerping,       &hostping,     &jobinfo,
+                                     &joborder, &supervisorconfig, &workerconfig, &command,
+                                     &top,      &bottom,           &modify};
 
 }  // namespace vxrow
 

@@ -26,6 +26,7 @@
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTime.h"
+#include "farm/VxResult.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
 #include "job/VxJob.h"
@@ -366,8 +367,9 @@ void syncSeeds() {
 }
 
 // Replies of every kind a client function meets, behind a byte naming each row.
-std::string packedReply(int tag, VxPack* content) {
+std::string packedReply(int tag, VxPack* content, int version = VxMessage::Version) {
     VxMessage m(tag);
+    m.version(version);
     if (content != nullptr) m.content(content);
     m.pack();
     return bytesOf(m.packContents(), m.packSize());
@@ -390,11 +392,26 @@ void apiSeeds() {
             VxConfig* config = new VxConfig();
             config->option(VxString("supervisor_p_agenda_max"), VxString("4"));
             content = config;
+        } else if (row.expected == vxtype::VxResult) {
+            VxResult* result = new VxResult();
+            result->jobids().push(new VxJobId(12, 3));
+            result->workids().push(new VxWorkId(12, VxString("frame.0001")));
+            result->callbackids().push(new VxCallbackId(7, 2));
+            content = result;
         } else {
             content = new VxIntro(VxString("6.10"));
         }
         const std::string selector(1, static_cast<char>(i));
         const std::string name = std::string(row.name) + "-";
+        if (row.expected == vxtype::VxResult) {
+            // What older supervisors answer: bare id lists.
+            VxJobIdList* jobs = new VxJobIdList();
+            jobs->push(new VxJobId(12));
+            VxWorkIdList* works = new VxWorkIdList();
+            works->push(new VxWorkId(12, VxString("w")));
+            seed("fuzz_api_reply", name + "old-job-ids", selector + packedReply(1, jobs, 350));
+            seed("fuzz_api_reply", name + "old-work-ids", selector + packedReply(1, works, 350));
+        }
         seed("fuzz_api_reply", name + "normal", selector + packedReply(1, content));
         seed("fuzz_api_reply", name + "old-error",
              selector + packedReply(4, new VxOldError(VxString("no such key"))));
@@ -404,6 +421,10 @@ void apiSeeds() {
     }
     seed("fuzz_filter_param", "words", "running,pending");
     seed("fuzz_filter_param", "signs-and-gaps", ">100\t~ann\n,,=b c,%x*");
+    seed("fuzz_id_text", "subjobs", "10-12.0-3x2,7");
+    seed("fuzz_id_text", "work-name", "12:frame.0001");
+    seed("fuzz_id_text", "calls", "7^2-9X3");
+    seed("fuzz_id_text", "rejected", "12.3:x");
 }
 
 }  // namespace
