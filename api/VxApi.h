@@ -11,9 +11,11 @@
 #include "farm/VxDbField.h"
 #include "farm/VxDuty.h"
 #include "farm/VxHost.h"
+#include "farm/VxModifyCommand.h"
 #include "farm/VxPreference.h"
 #include "farm/VxQuery.h"
 #include "farm/VxResourceList.h"
+#include "farm/VxResult.h"
 #include "farm/VxSupe.h"
 #include "job/VxAssignment.h"
 #include "job/VxCommand.h"
@@ -170,5 +172,68 @@ int _vx_logstream(int jobid, int subid, int offset, VxString& out, int cls);
 int vxhist(VxCommand& command, VxHistoryList& out);
 int vxqueuesummary(VxStringList& names, VxDataTableList& out);
 int vxqueuetally(VxDataTableList& out);
+// ---- job, work and callback commands ----
+//
+// A command is sent to the supervisor with its action as the request tag (the top and
+// bottom actions 290 and 291 travel as a bump, tag 223). Accepted actions: 201, 207 to
+// 211, 215 to 217, 219 to 221, 223 to 227, 231, 290, 291, 604 to 615 and 802; any other
+// is logged on the process log and answers 0 without contact. An error, a refusal or a
+// redirect from the supervisor answers 0 and is left in vxerror(); a failed conversation
+// answers 0 silently. Id lists given by the caller keep what they held; the ids the
+// supervisor names are appended behind.
+
+// Codes 200 to 299 are job commands, 600 to 699 work commands.
+bool _vx_is_job_command(int code);
+bool _vx_is_work_command(int code);
+
+// Id texts, appended to ids (always 0). Job ids "12", "10-12", "12.0-3", "12.*"; work ids
+// "12:frame.0001" (all after the ":" is the name); callback ids "7^2". The part before
+// the separator is a frame range of job (callback) ids, the part after it one of subjob
+// (call) numbers; a text holding another kind's separator before its own names nothing.
+// One text names at most ten million ids.
+int _vx_interprit_jobids(const VxString& text, VxJobIdList& ids);
+int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids);
+int _vx_interprit_callbackids(const VxString& text, VxCallbackIdList& ids);
+
+// The command with its own action; the lists of the supervisor's result replace result's.
+int _vx_api_command(VxCommand& command, VxResult& result);
+int vxcommand(VxCommand& command, VxResult& result);
+int vxcommandwork(VxCommand& command, VxResult& result);
+// The command with action code (the command keeps it); the ids it reached appended.
+int _vx_api_command(int code, VxCommand& command, VxJobIdList& ids);
+int _vx_api_work_command(int code, VxCommand& command, VxWorkIdList& ids);
+int _vx_api_callback_command(int code, VxCommand& command, VxCallbackIdList& ids);
+int vxcommand(int code, VxCommand& command, VxJobIdList& ids);
+int vxcommandwork(int code, VxCommand& command, VxWorkIdList& ids);
+
+// Commands by name: the command's action becomes theirs.
+int vxremove(VxCommand& command, VxJobIdList& ids);
+int vxkill(VxCommand& command, VxJobIdList& ids);
+int vxinterrupt(VxCommand& command, VxJobIdList& ids);
+int vxpreempt(VxCommand& command, VxJobIdList& ids);
+int vxblock(VxCommand& command, VxJobIdList& ids);
+int vxunblock(VxCommand& command, VxJobIdList& ids);
+int vxsuspend(VxCommand& command, VxJobIdList& ids);
+int vxresume(VxCommand& command, VxJobIdList& ids);
+int vxrequeue(VxCommand& command, VxJobIdList& ids);
+int vxretry(VxCommand& command, VxJobIdList& ids);
+int vxmigrate(VxCommand& command, VxJobIdList& ids);
+int vxshove(VxCommand& command, VxJobIdList& ids);
+int vxretire(VxCommand& command, VxJobIdList& ids);
+int vxreset(VxCommand& command, VxJobIdList& ids);
+int vxretrywork(VxCommand& command, VxWorkIdList& ids);
+int vxkillwork(VxCommand& command, VxWorkIdList& ids);
+int vxblockwork(VxCommand& command, VxWorkIdList& ids);
+int vxunblockwork(VxCommand& command, VxWorkIdList& ids);
+int vxrequeuework(VxCommand& command, VxWorkIdList& ids);
+int vxcompletework(VxCommand& command, VxWorkIdList& ids);
+int vxretirework(VxCommand& command, VxWorkIdList& ids);
+int vxremovecallback(VxCommand& command, VxCallbackIdList& ids);
+
+// The selected jobs to the top or the bottom of the queue (the command itself is not
+// changed), or their attributes changed; the jobs reached appended to ids.
+int vxtop(VxCommand& command, VxJobIdList& ids);
+int vxbottom(VxCommand& command, VxJobIdList& ids);
+int vxmodify(VxModifyCommand& command, VxJobIdList& ids);
 
 #endif

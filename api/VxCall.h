@@ -50,7 +50,7 @@ public:
     // How the reply's content reaches the caller's output: not at all; each element
     // shifted from the reply's list and pushed onto the caller's (behind what it holds);
     // each element pushed and the reply's list released; the record assigned; the
-    // caller's list replaced by the reply's (steal).
+    // caller's lists replaced by the reply's (steal, of a list or a record).
     enum class HandOver { None, Move, Push, Assign, Steal };
 
     // What one function does differently: built with the chain below, e.g.
@@ -85,6 +85,12 @@ public:
             return r;
         }
         constexpr Row supervisor() const { return to(Target::Supervisor); }
+        // The same row sending another request tag (a row whose tag is chosen per call).
+        constexpr Row tagged(int t) const {
+            Row r = *this;
+            r.tag = t;
+            return r;
+        }
         constexpr Row clientWait() const {
             Row r = *this;
             r.wait = Wait::Client;
@@ -223,6 +229,17 @@ public:
         if (reply.content() == nullptr || reply.contenttype() != code) return nullptr;
         return dynamic_cast<T*>(reply.content());
     }
+    // Every element of from shifted onto to, behind what to holds; from ends empty. 1, or
+    // 0 when to could not grow (the element that did not fit is deleted).
+    template <class L>
+    static int moveList(L& from, L& to) {
+        // Push and release ends as a move does: to owns every element, in order, and from
+        // is empty; shifting each first keeps ownership single when a push fails.
+        while (auto* element = from.shift())
+            if (!to.pushOwned(element)) return 0;
+        from.release();
+        return 1;
+    }
     // Step 10 after an accepted reply: 1, or 0 when out could not take it.
     template <class T>
     static int handOver(const Row& row, VxMessage& reply, T& out);
@@ -232,6 +249,11 @@ private:
     struct IsList : std::false_type {};
     template <class L>
     struct IsList<L, std::void_t<decltype(std::declval<L&>().shift())>> : std::true_type {};
+    template <class R, class = void>
+    struct CanSteal : std::false_type {};
+    template <class R>
+    struct CanSteal<R, std::void_t<decltype(std::declval<R&>().steal(std::declval<R&>()))>> : std::true_type {
+    };
 
     static int expectedOf(const Row& row, const VxMessage& reply) {
         return reply.version() < 530 && row.expectedBefore530 != 0 ? row.expectedBefore530 : row.expected;
@@ -259,21 +281,18 @@ int VxCall::handOver(const Row& row, VxMessage& reply, T& out) {
         else
             out.copy(*in);
         return 1;
+    case HandOver::Steal:
+        // A list or a record that takes over the reply's elements, replacing its own.
+        if constexpr (CanSteal<T>::value) {
+            out.steal(*in);
+            return 1;
+        } else {
+            return 0;
+        }
     case HandOver::Move:
     case HandOver::Push:
-    case HandOver::Steal:
         if constexpr (IsList<T>::value) {
-            if (row.handOver == HandOver::Steal) {
-                out.steal(*in);
-                return 1;
-            }
-            // Push and release ends as a move does: the caller's list owns every element,
-            // in order behind its own, and the reply's list is empty; shifting each first
-            // keeps ownership single even when a push fails for memory.
-            while (auto* element = in->shift())
-                if (!out.pushOwned(element)) return 0;
-            in->release();
-            return 1;
+            return moveList(*in, out);
         } else {
             return 0;
         }

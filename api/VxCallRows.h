@@ -127,13 +127,32 @@ inline constexpr const Row* farmQueries[] = {
     &hostinfo,       &hostorder, &workerinfo, &supervisorinfo, &resource, &users,    &workerassign,
     &assignmentinfo, &dutyinfo,  &farminfo,   &preferences,    &getfiles, &listfiles};
 
+// ---- job, work and callback commands ----
+// The reply's tag is looked at first: an error or a refusal is never read as a result.
+// From version 530 the content must be a result, whose lists replace the caller's; what
+// older supervisors send (a bare id list, or anything else) is judged in VxCommands.cpp.
+// The generic command's tag is its action (tagged() per call); the top and bottom
+// commands and vxmodify send their own records.
+constexpr Row commandRow(const char* name, int tag) {
+    return Row(name, tag)
+        .checksError()
+        .refuses(VxCall::Refusal::Refused)
+        .expects(vxtype::VxResult, "report")
+        .reportsBad(true, false)
+        .hands(HandOver::Steal);
+}
+inline constexpr Row command = commandRow("vxcommand", 0);
+inline constexpr Row top = commandRow("vxtop", vxtag::BumpJob);
+inline constexpr Row bottom = commandRow("vxbottom", vxtag::BumpJob);
+inline constexpr Row modify = commandRow("vxmodify", vxtag::ModifyJob);
+
 // Every row above, for the tests and fuzz targets that walk them all.
 inline constexpr const Row* all[] = {
     &ping,         &workerping,   &hostping,       &jobinfo,    &joborder,       &supervisorconfig,
     &workerconfig, &hostinfo,     &hostorder,      &workerinfo, &supervisorinfo, &resource,
     &users,        &workerassign, &assignmentinfo, &dutyinfo,   &farminfo,       &preferences,
     &getfiles,     &listfiles,    &stdoutlog,      &stderrlog,  &stats,          &hist,
-    &queuesummary, &queuetally};
+    &queuesummary, &queuetally,   &command,        &top,        &bottom,         &modify};
 
 }  // namespace vxrow
 

@@ -41,7 +41,9 @@ inline constexpr int PackageNodes = 4000000;
 
 // Most frames one frame-range text may generate (and most names one pattern expansion
 // may produce). Range texts come from users and configuration headers: "1-2000000000"
-// would otherwise ask for 8 GB; ten million frames is far beyond any real shot.
+// would otherwise ask for 8 GB; ten million frames is far beyond any real shot. It also
+// bounds the ids one id text names: its two parts are each a range, and their product
+// ("0-9999999.0-9999999") would otherwise ask for 10^14 ids.
 inline constexpr int RangeFrames = 10000000;
 
 // Most bytes of name text one pattern expansion may produce. Each name repeats the

@@ -11,12 +11,14 @@
 #include "api/VxApiTesting.h"
 #include "api/VxCall.h"
 #include "api/VxCallRows.h"
+#include "api/VxCommandReply.h"
 #include "config/VxConfig.h"
 #include "config/VxDefaultsTesting.h"
 #include "core/VxDebug.h"
 #include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
 #include "farm/VxDataTable.h"
+#include "farm/VxResult.h"
 #include "fuzz/FuzzCheck.h"
 #include "job/VxHistory.h"
 #include "job/VxJob.h"
@@ -53,21 +55,36 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
     case vxtype::VxStringList: return handOverList<VxStringList>(row, reply, accepted);
     case vxtype::VxDbRows: return handOverList<VxDbRows>(row, reply, accepted);
     case vxtype::VxFileList: return handOverList<VxFileList>(row, reply, accepted);
+    case vxtype::VxLogList: return handOverList<VxLogList>(row, reply, accepted);
+    case vxtype::VxHistoryList: return handOverList<VxHistoryList>(row, reply, accepted);
+    case vxtype::VxDataTableList: return handOverList<VxDataTableList>(row, reply, accepted);
     case vxtype::VxHost: {
         VxHost out;
         const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
         fuzzcheck::check(r == 1 || out.name().length() == 0);
         return r;
     }
-    case vxtype::VxLogList: return handOverList<VxLogList>(row, reply, accepted);
-    case vxtype::VxHistoryList: return handOverList<VxHistoryList>(row, reply, accepted);
-    case vxtype::VxDataTableList: return handOverList<VxDataTableList>(row, reply, accepted);
     case vxtype::VxConfig: {
         VxConfig out;
         const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
         VxStringList keys;
         out.labels(keys);
         fuzzcheck::check(r == 1 || (keys.length() == 0 && out.name().length() == 0));
+        return r;
+    }
+    case vxtype::VxResult:
+    case vxtype::VxJobIdList:
+    case vxtype::VxWorkIdList: {
+        // Command replies: a result stolen whole, or an older supervisor's id list moved.
+        VxResult out;
+        const int r = accepted ? vx_command_hand_over(row, reply, out) : 0;
+        fuzzcheck::check(r == 1 || (out.jobids().length() == 0 && out.workids().length() == 0 &&
+                                    out.callbackids().length() == 0 && out.hostnames().length() == 0 &&
+                                    out.faults().length() == 0));
+        if (r == 1 && row.expected == vxtype::VxResult) {
+            const VxResult* in = VxCall::contentAs<VxResult>(reply, vxtype::VxResult);
+            fuzzcheck::check(in != nullptr && in->jobids().length() == 0 && in->workids().length() == 0);
+        }
         return r;
     }
     default: return accepted ? 1 : 0;
@@ -87,11 +104,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
     const size_t rows = sizeof vxrow::all / sizeof vxrow::all[0];
-    const VxCall::Row& row = *vxrow::all[data[0] % rows];
+    const VxCall::Row& picked = *vxrow::all[data[0] % rows];
     VxMessage reply;
     if (!_vx_client_reply(*client, reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1), reply,
                           false))
         return 0;
+    // A command's reply is judged by the form its supervisor's version sends.
+    const VxCall::Row row = picked.expected == vxtype::VxResult
+                                ? vx_command_reply_row(picked, reply, &picked == &vxrow::command)
+                                : picked;
 
     const VxCall::Verdict verdict = VxCall::judge(row, reply);
     const VxCall::Verdict again = VxCall::judge(row, reply);

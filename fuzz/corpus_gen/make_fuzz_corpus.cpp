@@ -28,6 +28,7 @@
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
 #include "farm/VxDataTable.h"
+#include "farm/VxResult.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
 #include "job/VxHistory.h"
@@ -435,8 +436,9 @@ void syncSeeds() {
 }
 
 // Replies of every kind a client function meets, behind a byte naming each row.
-std::string packedReply(int tag, VxPack* content) {
+std::string packedReply(int tag, VxPack* content, int version = VxMessage::Version) {
     VxMessage m(tag);
+    m.version(version);
     if (content != nullptr) m.content(content);
     m.pack();
     return bytesOf(m.packContents(), m.packSize());
@@ -510,6 +512,12 @@ void apiSeeds() {
             VxDataTableList* tables = new VxDataTableList();
             tables->push(new VxDataTable());
             content = tables;
+        } else if (row.expected == vxtype::VxResult) {
+            VxResult* result = new VxResult();
+            result->jobids().push(new VxJobId(12, 3));
+            result->workids().push(new VxWorkId(12, VxString("frame.0001")));
+            result->callbackids().push(new VxCallbackId(7, 2));
+            content = result;
         } else if (row.expected != 0) {
             content = VxMessage::mapobj(row.expected);  // an empty record of the row's class
         } else {
@@ -517,6 +525,15 @@ void apiSeeds() {
         }
         const std::string selector(1, static_cast<char>(i));
         const std::string name = std::string(row.name) + "-";
+        if (row.expected == vxtype::VxResult) {
+            // What older supervisors answer: bare id lists.
+            VxJobIdList* jobs = new VxJobIdList();
+            jobs->push(new VxJobId(12));
+            VxWorkIdList* works = new VxWorkIdList();
+            works->push(new VxWorkId(12, VxString("w")));
+            seed("fuzz_api_reply", name + "old-job-ids", selector + packedReply(1, jobs, 350));
+            seed("fuzz_api_reply", name + "old-work-ids", selector + packedReply(1, works, 350));
+        }
         seed("fuzz_api_reply", name + "normal", selector + packedReply(1, content));
         seed("fuzz_api_reply", name + "old-error",
              selector + packedReply(4, new VxOldError(VxString("no such key"))));
@@ -527,6 +544,10 @@ void apiSeeds() {
     }
     seed("fuzz_filter_param", "words", "running,pending");
     seed("fuzz_filter_param", "signs-and-gaps", ">100\t~ann\n,,=b c,%x*");
+    seed("fuzz_id_text", "subjobs", "10-12.0-3x2,7");
+    seed("fuzz_id_text", "work-name", "12:frame.0001");
+    seed("fuzz_id_text", "calls", "7^2-9X3");
+    seed("fuzz_id_text", "rejected", "12.3:x");
 }
 
 // Small inputs that once asked for gigabytes of work: each must now be refused or stop

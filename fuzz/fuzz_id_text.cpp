@@ -1,0 +1,86 @@
+// Id texts from scripts through the three interpreters. Each must name exactly the ids
+// its parts' ranges make, in order (first-part numbers outer), none when another kind's
+// separator stands before its own, and never more than the id bound.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "api/VxApi.h"
+#include "core/VxLimits.h"
+#include "expr/VxRange.h"
+#include "fuzz/FuzzCheck.h"
+
+namespace {
+
+using fuzzcheck::check;
+
+// The text's parts as this kind reads them: false when it names nothing.
+bool partsOf(const std::string& text, char own, std::string& first, std::string& second) {
+    const size_t at = text.find_first_of(".^:");
+    if (at == std::string::npos) {
+        first = text;
+        second.clear();
+        return true;
+    }
+    if (text[at] != own) return false;
+    first = text.substr(0, at);
+    second = text.substr(at + 1);
+    return true;
+}
+
+VxString vx(const std::string& s) { return VxString(s.data(), static_cast<int>(s.size())); }
+
+// How many ids of outer numbers times inner ones (at least one each) the text names.
+long long expectedCount(const VxRange& outer, int inner) {
+    const long long n = static_cast<long long>(outer.length()) * (inner > 0 ? inner : 1);
+    return n < vxlimit::RangeFrames ? n : vxlimit::RangeFrames;
+}
+
+template <class List, class Check>
+void numbered(const std::string& text, char own, int (*interpret)(const VxString&, List&), Check idAt) {
+    List ids;
+    check(interpret(vx(text), ids) == 0);
+    std::string first, second;
+    if (!partsOf(text, own, first, second)) {
+        check(ids.length() == 0);
+        return;
+    }
+    const VxRange outer(vx(first));
+    const VxRange inner(vx(second));
+    check(ids.length() == expectedCount(outer, inner.length()));
+    const int each = inner.length() > 0 ? inner.length() : 1;
+    for (int k = 0; k < ids.length(); ++k) {
+        const int sub = inner.length() > 0 ? inner.get(k % each) : -1;
+        idAt(*ids.get(k), outer.get(k / each), sub);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    numbered<VxJobIdList>(text, '.', _vx_interprit_jobids, [](const VxJobId& id, int job, int sub) {
+        check(id.id() == job && id.subid() == sub);
+    });
+    numbered<VxCallbackIdList>(
+        text, '^', _vx_interprit_callbackids,
+        [](const VxCallbackId& id, int cb, int call) { check(id.id() == cb && id.callid() == call); });
+
+    VxWorkIdList works;
+    check(_vx_interprit_workids(vx(text), works) == 0);
+    std::string first, name;
+    if (!partsOf(text, ':', first, name)) {
+        check(works.length() == 0);
+        return 0;
+    }
+    const VxRange jobs(vx(first));
+    check(works.length() == expectedCount(jobs, 0));
+    for (int k = 0; k < works.length(); ++k) {
+        const VxWorkId& id = *works.get(k);
+        check(id.id() == jobs.get(k) &&
+              fuzzcheck::sameBytes(id.name(), name.data(), static_cast<int>(name.size())));
+    }
+    return 0;
+}

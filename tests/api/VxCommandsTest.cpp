@@ -1,0 +1,431 @@
+// Job, work and callback commands against a loopback peer, and the id texts that name
+// their targets.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api/VxApi.h"
+#include "api/VxCallRows.h"
+#include "api/VxCommandWrapper.h"
+#include "core/VxLimits.h"
+#include "core/VxOldError.h"
+#include "core/VxStringList.h"
+#include "core/VxTypeCodes.h"
+#include "farm/VxBumpCommand.h"
+#include "tests/support/ApiContract.h"
+#include "tests/support/ApiFixture.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/RecordBytes.h"
+#include "tests/support/StreamCapture.h"
+
+namespace {
+
+using CommandsTest = ApiFixture;
+
+std::string jobsOf(const VxJobIdList& ids) {
+    std::ostringstream out;
+    for (int i = 0; i < ids.length(); ++i)
+        out << (i ? " " : "") << ids.get(i)->id() << "." << ids.get(i)->subid();
+    return out.str();
+}
+std::string worksOf(const VxWorkIdList& ids) {
+    std::ostringstream out;
+    for (int i = 0; i < ids.length(); ++i)
+        out << (i ? " " : "") << ids.get(i)->id() << ":" << str(ids.get(i)->name());
+    return out.str();
+}
+std::string callbacksOf(const VxCallbackIdList& ids) {
+    std::ostringstream out;
+    for (int i = 0; i < ids.length(); ++i)
+        out << (i ? " " : "") << ids.get(i)->id() << "^" << ids.get(i)->callid();
+    return out.str();
+}
+
+// A result naming job 5, work 5:w and callback 5^1.
+VxResult* resultOf5() {
+    VxResult* r = new VxResult();
+    r->jobids().pushOwned(new VxJobId(5));
+    r->workids().pushOwned(new VxWorkId(5, VxString("w")));
+    r->callbackids().pushOwned(new VxCallbackId(5, 1));
+    return r;
+}
+
+VxJobIdList* jobList(std::initializer_list<int> ids) {
+    VxJobIdList* list = new VxJobIdList();
+    for (int id : ids)
+        list->pushOwned(new VxJobId(id));
+    return list;
+}
+
+// ---- id texts ----
+
+// Each text through the three interpreters: a kind's own separator splits it, another
+// kind's separator before it rejects it, and what follows the split is never tested.
+TEST(IdTexts, NameTheIdsOfTheirKind) {
+    const struct {
+        const char* text;
+        const char* jobs;
+        const char* works;
+        const char* callbacks;
+    } cases[] = {
+        {"12", "12.-1", "12:", "12^-1"},
+        {"10-12", "10.-1 11.-1 12.-1", "10: 11: 12:", "10^-1 11^-1 12^-1"},
+        {"12.0-3", "12.0 12.1 12.2 12.3", "", ""},
+        {"12.*", "12.-1", "", ""},
+        {"12.0,2", "12.0 12.2", "", ""},
+        {"1-2.3-2", "1.3 1.2 2.3 2.2", "", ""},
+        {"5^1", "", "", "5^1"},
+        {"5:1", "", "5:1", ""},
+        {"12:frame.0001", "", "12:frame.0001", ""},
+        {"12.3:x", "12.3", "", ""},
+        {"7^2", "", "", "7^2"},
+        {"7^2.1:z", "", "", "7^2"},
+        {"", "", "", ""},
+        {"*", "", "", ""},
+        {"shot.1", "", "", ""},
+        {"3:", "", "3:", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        VxJobIdList jobs;
+        VxWorkIdList works;
+        VxCallbackIdList callbacks;
+        EXPECT_EQ(_vx_interprit_jobids(VxString(c.text), jobs), 0);
+        EXPECT_EQ(_vx_interprit_workids(VxString(c.text), works), 0);
+        EXPECT_EQ(_vx_interprit_callbackids(VxString(c.text), callbacks), 0);
+        EXPECT_EQ(jobsOf(jobs), c.jobs);
+        EXPECT_EQ(worksOf(works), c.works);
+        EXPECT_EQ(callbacksOf(callbacks), c.callbacks);
+    }
+}
+
+TEST(IdTexts, AppendBehindWhatTheListHolds) {
+    VxJobIdList jobs;
+    jobs.pushOwned(new VxJobId(99, 1));
+    _vx_interprit_jobids(VxString("1-2"), jobs);
+    _vx_interprit_jobids(VxString("3.4"), jobs);
+    EXPECT_EQ(jobsOf(jobs), "99.1 1.-1 2.-1 3.4");
+}
+
+// Each part is bounded by the range reader, their product only by the id bound: the text
+// asking for 10^14 ids gives the first ten million, in order (without the bound it would
+// run until memory ran out).
+TEST(IdTexts, ProductOfPartsStopsAtTheBound) {
+    VxJobIdList jobs;
+    _vx_interprit_jobids(VxString("0-9999999.0-9999999"), jobs);
+    ASSERT_EQ(jobs.length(), vxlimit::RangeFrames);
+    EXPECT_EQ(jobs.get(0)->id(), 0);
+    EXPECT_EQ(jobs.get(0)->subid(), 0);
+    EXPECT_EQ(jobs.get(jobs.length() - 1)->id(), 0);
+    EXPECT_EQ(jobs.get(jobs.length() - 1)->subid(), 9999999);
+}
+
+// ---- codes ----
+
+TEST(CommandCodes, PredicatesAtTheirEdges) {
+    const struct {
+        int code;
+        bool job, work;
+    } cases[] = {{199, false, false},  {200, true, false}, {299, true, false}, {300, false, false},
+                 {599, false, false},  {600, false, true}, {699, false, true}, {700, false, false},
+                 {-200, false, false}, {231, true, false}, {802, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(_vx_is_job_command(c.code), c.job);
+        EXPECT_EQ(_vx_is_work_command(c.code), c.work);
+    }
+}
+
+// The named commands are the table of commands: name, code and the kind of id they
+// hand back (the functions are made from these rows and checked against their kind).
+TEST(CommandWrappers, AreTheTableOfCommands) {
+    std::ostringstream out;
+    for (const VxCommandWrapper* w : vxwrapper::all)
+        out << w->name << " " << w->code << " "
+            << (w->kind == VxCommandWrapper::Job    ? "job"
+                : w->kind == VxCommandWrapper::Work ? "work"
+                                                    : "callback")
+            << "\n";
+    EXPECT_EQ(out.str(),
+              "vxremove 201 job\nvxkill 207 job\nvxinterrupt 208 job\nvxpreempt 209 job\nvxblock 210 job\n"
+              "vxunblock 215 job\nvxsuspend 216 job\nvxresume 217 job\nvxrequeue 219 job\nvxretry 220 job\n"
+              "vxmigrate 224 job\nvxshove 225 job\nvxretire 227 job\nvxreset 231 job\n"
+              "vxretrywork 604 work\nvxkillwork 605 work\nvxblockwork 608 work\nvxunblockwork 610 work\n"
+              "vxrequeuework 613 work\nvxcompletework 614 work\nvxretirework 615 work\n"
+              "vxremovecallback 802 callback\n");
+}
+
+TEST(CommandRows, AreTheTableOfTheCommands) {
+    EXPECT_EQ(describeRows({&vxrow::command, &vxrow::top, &vxrow::bottom, &vxrow::modify}),
+              "vxcommand 0 supervisor set | - | 4:error 3:refused | 188 report print | steal\n"
+              "vxtop 223 supervisor set | - | 4:error 3:refused | 188 report print | steal\n"
+              "vxbottom 223 supervisor set | - | 4:error 3:refused | 188 report print | steal\n"
+              "vxmodify 211 supervisor set | - | 4:error 3:refused | 188 report print | steal\n");
+}
+
+// Every accepted action goes out with its own tag (top and bottom as a bump); any other
+// is logged and refused before a connection is made.
+TEST_F(CommandsTest, AcceptedActionsSendTheirTag) {
+    const std::vector<int> accepted = {201, 207, 208, 209, 210, 211, 215, 216, 217, 219, 220,
+                                       221, 223, 224, 225, 226, 227, 231, 290, 291, 604, 605,
+                                       606, 607, 608, 609, 610, 611, 612, 613, 614, 615, 802};
+    std::vector<PeerAction> script;
+    for (size_t i = 0; i < accepted.size(); ++i)
+        script.push_back(PeerAction::reply(1, resultOf5()));
+    TestPeer& peer = serve(script);
+    for (int code : {202, 218, 222, 228, 600, 616, 801, 0, -1}) {
+        VxCommand command(code);
+        VxResult result;
+        EXPECT_EQ(vxcommand(command, result), 0) << code;
+        EXPECT_NE(log.text().find("ERROR: unknown command: " + std::to_string(code) + "\n"),
+                  std::string::npos)
+            << code;
+    }
+    std::vector<int> expected, sent;
+    for (int code : accepted) {
+        VxCommand command(code);
+        VxResult result;
+        EXPECT_EQ(vxcommand(command, result), 1) << code;
+        expected.push_back(code == 290 || code == 291 ? 223 : code);
+    }
+    for (const auto& r : peer.requests(accepted.size())) {
+        VxMessage m;
+        ASSERT_TRUE(TestPeer::decode(r.payload, m));
+        sent.push_back(m.tag());
+    }
+    EXPECT_EQ(sent, expected);  // and no request of the refused actions before them
+}
+
+// The top and bottom actions travel as a bump carrying the command part, direction 1 or
+// 2 and diff 0. Through vxcommand the caller's command takes the action and nothing else;
+// vxtop and vxbottom leave it as it was.
+TEST_F(CommandsTest, TopAndBottomSendABump) {
+    const struct {
+        const char* name;
+        std::function<int(VxCommand&, VxJobIdList&)> fn;
+        int direction;
+        int actionAfter;  // the caller's command afterwards (it starts at 7)
+    } cases[] = {
+        {"vxcommand 290", [](VxCommand& c, VxJobIdList& l) { return vxcommand(290, c, l); }, 1, 290},
+        {"vxcommand 291", [](VxCommand& c, VxJobIdList& l) { return vxcommand(291, c, l); }, 2, 291},
+        {"vxtop", vxtop, 1, 7},
+        {"vxbottom", vxbottom, 2, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve({PeerAction::reply(1, resultOf5())});
+        VxCommand command(7);
+        command.jobids().pushOwned(new VxJobId(41, 2));
+        command.filters().pushOwned(new VxFilter(VxString("user"), VxString("ann")));
+        command.limit(3);
+        VxJobIdList ids;
+        ids.pushOwned(new VxJobId(99));
+        EXPECT_EQ(c.fn(command, ids), 1);
+        EXPECT_EQ(jobsOf(ids), "99.-1 5.-1");
+
+        const auto seen = peer().requests(1);
+        ASSERT_EQ(seen.size(), 1u);
+        VxMessage m;
+        ASSERT_TRUE(TestPeer::decode(seen[0].payload, m));
+        EXPECT_EQ(m.tag(), 223);
+        const VxBumpCommand* sent = dynamic_cast<const VxBumpCommand*>(m.content());
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent->direction(), c.direction);
+        EXPECT_EQ(sent->diff(), 0);
+        EXPECT_EQ(sent->action(), c.actionAfter);
+        EXPECT_EQ(jobsOf(sent->jobids()), "41.2");
+        ASSERT_EQ(sent->filters().length(), 1);
+        EXPECT_EQ(str(sent->filters().get(0)->name()), "user");
+        EXPECT_EQ(sent->limit(), 3);
+
+        EXPECT_EQ(command.action(), c.actionAfter);
+        EXPECT_EQ(jobsOf(command.jobids()), "41.2");
+        EXPECT_EQ(command.filters().length(), 1);
+        EXPECT_EQ(command.limit(), 3);
+    }
+}
+
+// A supervisor of version 530 or more answers with a result whose lists replace the
+// caller's; an older one with a bare id list, moved behind what the caller holds, or with
+// anything else, which counts as done with nothing moved. The top command takes only job
+// ids from an older supervisor.
+TEST_F(CommandsTest, RepliesByVersion) {
+    // A reply of an older supervisor declaring a job-id list and carrying nothing.
+    RecordBytes blank;
+    blank.integer(1, 1).integer(4, vxtype::VxJobIdList).integer(7, 350);
+    const struct {
+        const char* name;
+        std::function<PeerAction()> reply;
+        bool top;  // vxtop into a job-id list; else the generic command into a result
+        int result;
+        const char* lines;
+        const char* jobs;
+        const char* works;
+    } cases[] = {
+        {"530 result", [] { return PeerAction::reply(1, resultOf5(), 530); }, false, 1, "", "5.-1", "5:w"},
+        {"350 job ids",
+         [] {
+             return PeerAction::reply(1, jobList({3, 4}), 350);
+         },
+         false, 1, "", "99.-1 3.-1 4.-1", "98:h"},
+        {"350 work ids",
+         [] {
+             VxWorkIdList* w = new VxWorkIdList();
+             w->pushOwned(new VxWorkId(6, VxString("f")));
+             return PeerAction::reply(1, w, 350);
+         },
+         false, 1, "", "99.-1", "98:h 6:f"},
+        {"350 another type", [] { return PeerAction::reply(1, new VxStringList(), 350); }, false, 1, "",
+         "99.-1", "98:h"},
+        {"350 nothing", [] { return PeerAction::reply(1, nullptr, 350); }, false, 1, "", "99.-1", "98:h"},
+        {"350 job ids declared, none sent", [blank] { return PeerAction::raw(frameOf(blank.packed())); },
+         false, 0, "ERROR: data returned blank\n", "99.-1", "98:h"},
+        {"350 error", [] { return PeerAction::reply(4, new VxOldError(VxString("gone")), 350); }, false, 0,
+         "", "99.-1", "98:h"},
+        {"350 refused with job ids", [] { return PeerAction::reply(3, jobList({3}), 350); }, false, 0, "",
+         "99.-1", "98:h"},
+        {"530 job ids", [] { return PeerAction::reply(1, jobList({3}), 530); }, false, 0,
+         "ERROR: report object returned invalid. - 18\n", "99.-1", "98:h"},
+        {"top, 530 result", [] { return PeerAction::reply(1, resultOf5(), 530); }, true, 1, "", "99.-1 5.-1",
+         ""},
+        {"top, 350 job ids", [] { return PeerAction::reply(1, jobList({3}), 350); }, true, 1, "",
+         "99.-1 3.-1", ""},
+        {"top, 350 work ids",
+         [] {
+             VxWorkIdList* w = new VxWorkIdList();
+             w->pushOwned(new VxWorkId(6, VxString("f")));
+             return PeerAction::reply(1, w, 350);
+         },
+         true, 1, "", "99.-1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve({c.reply()});
+        VxCommand command(vxtag::KillJob);
+        VxResult result;
+        result.jobids().pushOwned(new VxJobId(99));
+        result.workids().pushOwned(new VxWorkId(98, VxString("h")));
+        int r;
+        std::string lines;
+        {
+            StreamCapture err;
+            r = c.top ? vxtop(command, result.jobids()) : _vx_api_command(command, result);
+            lines = err.text();
+        }
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(jobsOf(result.jobids()), c.jobs);
+        if (!c.top) {
+            EXPECT_EQ(worksOf(result.workids()), c.works);
+        }
+    }
+}
+
+// ---- every reply a command must survive ----
+
+// The generic command's result is replaced by the reply's; the list forms append.
+struct CommandContract {
+    VxCommand command{vxtag::RemoveJob};
+    VxModifyCommand modify;
+    VxJobIdList jobs;
+    VxResult result;
+
+    ApiSubject common(const VxCall::Row& row, int requestClass) {
+        ApiSubject s;
+        s.row = &row;
+        s.requestClass = requestClass;
+        s.normal = [] { return resultOf5(); };
+        s.expect = [](ApiCase c) -> ApiOutcome {
+            switch (c) {
+            case ApiCase::Normal:
+            case ApiCase::Followed: return {1, "", Unchanged};
+            case ApiCase::WrongClass:
+            case ApiCase::ForgedClass: return {0, "ERROR: report object returned invalid. - 55\n", Unchanged};
+            case ApiCase::OldError: return {0, "", "peer says no"};
+            case ApiCase::Error:
+            case ApiCase::Refused: return {0, "", "access denied"};
+            case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
+            case ApiCase::Redirected:
+                return {0, "ERROR: report object returned invalid. - 63\n", "unspecifed error"};
+            case ApiCase::NoContent: return {0, "ERROR: data returned blank\n", Unchanged};
+            case ApiCase::Closed:
+            case ApiCase::Cut:
+            case ApiCase::Stalled: return {0, "", Unchanged};
+            }
+            return {};
+        };
+        return s;
+    }
+    // A function appending job ids to jobs.
+    ApiSubject intoList(const VxCall::Row& row, int requestClass, std::function<int(VxJobIdList&)> fn) {
+        ApiSubject s = common(row, requestClass);
+        s.prepare = [this] {
+            jobs.clear();
+            jobs.pushOwned(new VxJobId(99));
+        };
+        s.call = [this, fn] { return fn(jobs); };
+        s.untouched = [this] { return jobsOf(jobs) == "99.-1"; };
+        s.checkNormal = [this] { EXPECT_EQ(jobsOf(jobs), "99.-1 5.-1"); };
+        return s;
+    }
+};
+
+TEST_F(CommandsTest, GenericCommandUnderTheContract) {
+    CommandContract k;
+    static constexpr VxCall::Row row = vxrow::command.tagged(vxtag::SuspendJob);
+    ApiSubject s = k.common(row, vxtype::VxCommand);
+    s.prepare = [&k] {
+        k.command.action(vxtag::SuspendJob);
+        k.result = VxResult();
+        k.result.jobids().pushOwned(new VxJobId(99));
+        k.result.faults().pushOwned(new VxFault());
+    };
+    s.call = [&k] { return vxcommand(k.command, k.result); };
+    s.untouched = [&k] { return jobsOf(k.result.jobids()) == "99.-1" && k.result.faults().length() == 1; };
+    s.checkNormal = [&k] {
+        EXPECT_EQ(jobsOf(k.result.jobids()), "5.-1");
+        EXPECT_EQ(worksOf(k.result.workids()), "5:w");
+        EXPECT_EQ(callbacksOf(k.result.callbackids()), "5^1");
+        EXPECT_EQ(k.result.faults().length(), 0);
+    };
+    playContract(*this, s);
+}
+
+TEST_F(CommandsTest, WrapperUnderTheContract) {
+    CommandContract k;
+    static constexpr VxCall::Row row = vxrow::command.tagged(vxtag::RemoveJob);
+    playContract(*this,
+                 k.intoList(row, vxtype::VxCommand, [&k](VxJobIdList& l) { return vxremove(k.command, l); }));
+}
+
+TEST_F(CommandsTest, TopUnderTheContract) {
+    CommandContract k;
+    playContract(*this, k.intoList(vxrow::top, vxtype::VxBumpCommand,
+                                   [&k](VxJobIdList& l) { return vxtop(k.command, l); }));
+}
+
+TEST_F(CommandsTest, ModifyUnderTheContract) {
+    CommandContract k;
+    playContract(*this, k.intoList(vxrow::modify, vxtype::VxModifyCommand,
+                                   [&k](VxJobIdList& l) { return vxmodify(k.modify, l); }));
+}
+
+// Work and callback forms hand back their own kind of id, behind the caller's.
+TEST_F(CommandsTest, WorkAndCallbackFormsTakeTheirIds) {
+    serve({PeerAction::reply(1, resultOf5()), PeerAction::reply(1, resultOf5())});
+    VxCommand command;
+    VxWorkIdList works;
+    works.pushOwned(new VxWorkId(1, VxString("a")));
+    EXPECT_EQ(vxcompletework(command, works), 1);
+    EXPECT_EQ(command.action(), vxtag::CompleteWork);
+    EXPECT_EQ(worksOf(works), "1:a 5:w");
+    VxCallbackIdList callbacks;
+    EXPECT_EQ(vxremovecallback(command, callbacks), 1);
+    EXPECT_EQ(command.action(), vxtag::RemoveCallback);
+    EXPECT_EQ(callbacksOf(callbacks), "5^1");
+}
+
+}  // namespace
