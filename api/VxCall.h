@@ -71,7 +71,9 @@ public:
         int expected = 0;            // class code of the content read; 0: none
         int expectedBefore530 = 0;   // the same for peers older than 530; 0: same
         const char* word = nullptr;  // "ERROR: <word> object returned invalid. - "
+        const char* wordBefore530 = nullptr;  // the same for peers older than 530; null: same
         bool printBad = false;       // missing or wrong content prints its line
+        bool printBlank = true;      // ... missing content included
         bool codeBad = false;        // ... and records 2052, or 2053 with ID
         HandOver handOver = HandOver::None;
 
@@ -124,9 +126,16 @@ public:
             r.word = w;
             return r;
         }
-        constexpr Row before530(int code) const {
+        constexpr Row before530(int code, const char* w = nullptr) const {
             Row r = *this;
             r.expectedBefore530 = code;
+            r.wordBefore530 = w;
+            return r;
+        }
+        // Missing content fails without the blank line (wrong content still prints).
+        constexpr Row quietBlank() const {
+            Row r = *this;
+            r.printBlank = false;
             return r;
         }
         constexpr Row reportsBad(bool print, bool code) const {
@@ -213,15 +222,31 @@ public:
     // Step 10 after an accepted reply: 1, or 0 when out could not take it.
     template <class T>
     static int handOver(const Row& row, VxMessage& reply, T& out);
+    // Every element of in moved behind what out holds, in order; in ends empty. Shifting
+    // each first keeps ownership single even when a push fails for memory (0 then).
+    template <class L>
+    static int moveAll(L& in, L& out) {
+        while (auto* element = in.shift())
+            if (!out.pushOwned(element)) return 0;
+        in.release();
+        return 1;
+    }
 
 private:
     template <class L, class = void>
     struct IsList : std::false_type {};
     template <class L>
     struct IsList<L, std::void_t<decltype(std::declval<L&>().shift())>> : std::true_type {};
+    template <class R, class = void>
+    struct CanSteal : std::false_type {};
+    template <class R>
+    struct CanSteal<R, std::void_t<decltype(std::declval<R&>().steal(std::declval<R&>()))>> : std::true_type {};
 
+    static bool older(const Row& row, const VxMessage& reply) {
+        return reply.version() < 530 && row.expectedBefore530 != 0;
+    }
     static int expectedOf(const Row& row, const VxMessage& reply) {
-        return reply.version() < 530 && row.expectedBefore530 != 0 ? row.expectedBefore530 : row.expected;
+        return older(row, reply) ? row.expectedBefore530 : row.expected;
     }
 
     const Row& _row;
@@ -245,24 +270,22 @@ int VxCall::handOver(const Row& row, VxMessage& reply, T& out) {
         else
             out.copy(*in);
         return 1;
-    case HandOver::Move:
-    case HandOver::Push:
     case HandOver::Steal:
-        if constexpr (IsList<T>::value) {
-            if (row.handOver == HandOver::Steal) {
-                out.steal(*in);
-                return 1;
-            }
-            // Push and release ends as a move does: the caller's list owns every element,
-            // in order behind its own, and the reply's list is empty; shifting each first
-            // keeps ownership single even when a push fails for memory.
-            while (auto* element = in->shift())
-                if (!out.pushOwned(element)) return 0;
-            in->release();
+        // A list replaced by the reply's, or a record whose lists are (a result).
+        if constexpr (CanSteal<T>::value) {
+            out.steal(*in);
             return 1;
         } else {
             return 0;
         }
+    case HandOver::Move:
+    case HandOver::Push:
+        // Push and release ends as a move does: the caller's list owns every element, in
+        // order behind its own, and the reply's list is empty.
+        if constexpr (IsList<T>::value)
+            return moveAll(*in, out);
+        else
+            return 0;
     }
     return 0;
 }
