@@ -66,15 +66,15 @@ public:
         bool copyError = false;          // the client's error into vxerror() then
         bool checkError = false;         // tag 4 handled as an error reply
         Refusal refusal = Refusal::Unchecked;
-        int accept = 0;              // not 0: the only reply tag that succeeds
-        bool examined = true;        // false: the reply is not looked at
-        int expected = 0;            // class code of the content read; 0: none
-        int expectedBefore530 = 0;   // the same for peers older than 530; 0: same
-        const char* word = nullptr;  // "ERROR: <word> object returned invalid. - "
+        int accept = 0;                       // not 0: the only reply tag that succeeds
+        bool examined = true;                 // false: the reply is not looked at
+        int expected = 0;                     // class code of the content read; 0: none
+        int expectedBefore530 = 0;            // the same for peers older than 530; 0: same
+        const char* word = nullptr;           // "ERROR: <word> object returned invalid. - "
         const char* wordBefore530 = nullptr;  // the same for peers older than 530; null: same
-        bool printBad = false;       // missing or wrong content prints its line
-        bool printBlank = true;      // ... missing content included
-        bool codeBad = false;        // ... and records 2052, or 2053 with ID
+        bool printBad = false;                // missing or wrong content prints its line
+        bool printBlank = true;               // ... missing content included
+        bool codeBad = false;                 // ... and records 2052, or 2053 with ID
         HandOver handOver = HandOver::None;
 
         constexpr Row(const char* n, int t) : name(n), tag(t) {}
@@ -240,7 +240,8 @@ private:
     template <class R, class = void>
     struct CanSteal : std::false_type {};
     template <class R>
-    struct CanSteal<R, std::void_t<decltype(std::declval<R&>().steal(std::declval<R&>()))>> : std::true_type {};
+    struct CanSteal<R, std::void_t<decltype(std::declval<R&>().steal(std::declval<R&>()))>> : std::true_type {
+    };
 
     static bool older(const Row& row, const VxMessage& reply) {
         return reply.version() < 530 && row.expectedBefore530 != 0;

@@ -196,7 +196,8 @@ std::string describeRows(const std::vector<const VxCall::Row*>& rows) {
         if (r->expectedBefore530 != 0) out << "/" << r->expectedBefore530;
         if (r->word != nullptr) out << " " << r->word;
         if (r->wordBefore530 != nullptr) out << "/" << r->wordBefore530;
-        out << (r->printBad ? (r->printBlank ? " print" : " print-invalid") : "") << (r->codeBad ? " code" : "");
+        out << (r->printBad ? (r->printBlank ? " print" : " print-invalid") : "")
+            << (r->codeBad ? " code" : "");
         out << " | " << handOverName(r->handOver) << "\n";
     }
     return out.str();
