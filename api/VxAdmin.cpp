@@ -3,6 +3,7 @@
 // one conversation (VxCallRows.h); the irregular ones build their request first.
 #include <cstdio>
 
+#include "api/VxAdminTesting.h"
 #include "api/VxApi.h"
 #include "api/VxApiLock.h"
 #include "api/VxCall.h"
@@ -52,13 +53,20 @@ bool isAdmin(const VxString& user) {
 int workerOrder(const VxCall::Row& row, VxOrder& order, VxHostnameList& hosts) {
     VxCall call(row, &order);
     if (!call.talk() || !call.accepted()) return 0;
-    VxMessage& reply = call.reply();
+    return _vx_worker_order_hand_over(call.reply(), hosts);
+}
+
+}  // namespace
+
+int _vx_worker_order_hand_over(VxMessage& reply, VxHostnameList& hosts) {
     if (VxResult* result = VxCall::contentAs<VxResult>(reply, vxtype::VxResult))
         return VxCall::moveAll(result->hostnames(), hosts);
     if (VxHostnameList* list = VxCall::contentAs<VxHostnameList>(reply, vxtype::VxHostnameList))
         return VxCall::moveAll(*list, hosts);
     return 0;
 }
+
+namespace {
 
 int permissions(const VxCall::Row& row, int action, const VxString& method, int value, const VxString* group,
                 VxStringList& users) {

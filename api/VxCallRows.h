@@ -141,8 +141,36 @@ inline constexpr const Row* admin[] = {&updatepassword,
                                        &deletepreference};
 
 // Every row above, for the tests and fuzz targets that walk them all.
-inline constexpr const Row* all[] = {&ping,     &workerping,       &hostping,    &jobinfo,
-                                     &joborder, &supervisorconfig, &workerconfig};
+inline constexpr const Row* all[] = {&ping,
+                                     &workerping,
+                                     &hostping,
+                                     &jobinfo,
+                                     &joborder,
+                                     &supervisorconfig,
+                                     &workerconfig,
+                                     &updatepassword,
+                                     &checkpassword,
+                                     &userperm,
+                                     &groupperm,
+                                     &adminorder,
+                                     &admincommand,
+                                     &supervisormode,
+                                     &isadmin,
+                                     &sendworkerconfig,
+                                     &workerdelete,
+                                     &workerundelete,
+                                     &updateresource,
+                                     &workerqueue,
+                                     &workerlock,
+                                     &workerreboot,
+                                     &workershutdown,
+                                     &updateworkerresources,
+                                     &updateworkerproperties,
+                                     &deleteworkerresources,
+                                     &deleteworkerproperties,
+                                     &workerupdatevars,
+                                     &setpreference,
+                                     &deletepreference};
 
 }  // namespace vxrow
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "api/VxAdminTesting.h"
 #include "api/VxApiTesting.h"
 #include "api/VxCall.h"
 #include "api/VxCallRows.h"
@@ -15,6 +16,7 @@
 #include "core/VxDebug.h"
 #include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
+#include "farm/VxAdminResult.h"
 #include "fuzz/FuzzCheck.h"
 #include "job/VxJob.h"
 #include "net/VxClient.h"
@@ -43,6 +45,24 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
         VxStringList keys;
         out.labels(keys);
         fuzzcheck::check(r == 1 || (keys.length() == 0 && out.name().length() == 0));
+        return r;
+    }
+    case vxtype::VxAdminResult: {
+        VxAdminResult out;
+        const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+        fuzzcheck::check(r == 1 || (out.hostnames().length() == 0 && out.userlist().length() == 0));
+        if (r == 1) {
+            // steal leaves the reply's lists empty.
+            auto* in = static_cast<VxAdminResult*>(reply.content());
+            fuzzcheck::check(in->hostnames().length() == 0 && in->userlist().length() == 0 &&
+                             in->jobids().length() == 0);
+        }
+        return r;
+    }
+    case vxtype::VxResult: {
+        VxHostnameList out;
+        const int r = accepted ? _vx_worker_order_hand_over(reply, out) : 0;
+        fuzzcheck::check(r == 1 || out.length() == 0);
         return r;
     }
     default: return accepted ? 1 : 0;

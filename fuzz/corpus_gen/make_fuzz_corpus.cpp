@@ -26,6 +26,9 @@
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTime.h"
+#include "expr/VxValue.h"
+#include "farm/VxAdminResult.h"
+#include "farm/VxResult.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
 #include "job/VxJob.h"
@@ -366,8 +369,9 @@ void syncSeeds() {
 }
 
 // Replies of every kind a client function meets, behind a byte naming each row.
-std::string packedReply(int tag, VxPack* content) {
+std::string packedReply(int tag, VxPack* content, int version = VxMessage::Version) {
     VxMessage m(tag);
+    m.version(version);
     if (content != nullptr) m.content(content);
     m.pack();
     return bytesOf(m.packContents(), m.packSize());
@@ -390,11 +394,31 @@ void apiSeeds() {
             VxConfig* config = new VxConfig();
             config->option(VxString("supervisor_p_agenda_max"), VxString("4"));
             content = config;
+        } else if (row.expected == vxtype::VxAdminResult) {
+            VxAdminResult* result = new VxAdminResult();
+            result->hostnames().push(new VxHostname(VxString("w1"), 0));
+            result->userlist().push(new VxString("ann"));
+            content = result;
+        } else if (row.expected == vxtype::VxResult) {
+            VxResult* result = new VxResult();
+            result->hostnames().push(new VxHostname(VxString("w1"), 0));
+            content = result;
+        } else if (row.expected == vxtype::VxValue) {
+            content = new VxValue(VxString("1"));
         } else {
             content = new VxIntro(VxString("6.10"));
         }
         const std::string selector(1, static_cast<char>(i));
-        const std::string name = std::string(row.name) + "-";
+        // Two functions of one name (a generic order and a command word) differ by tag.
+        std::string name = std::string(row.name) + "-";
+        for (size_t j = 0; j < i; ++j)
+            if (std::strcmp(vxrow::all[j]->name, row.name) == 0)
+                name = std::string(row.name) + "-" + std::to_string(row.tag) + "-";
+        if (row.expectedBefore530 == vxtype::VxHostnameList) {
+            VxHostnameList* hosts = new VxHostnameList();
+            hosts->push(new VxHostname(VxString("w1"), 0));
+            seed("fuzz_api_reply", name + "old-host-list", selector + packedReply(1, hosts, 350));
+        }
         seed("fuzz_api_reply", name + "normal", selector + packedReply(1, content));
         seed("fuzz_api_reply", name + "old-error",
              selector + packedReply(4, new VxOldError(VxString("no such key"))));
