@@ -79,7 +79,7 @@ Played scriptOf(ApiCase c, const ApiSubject& s) {
         p.reach = ApiFixture::Reach::Configured;
         p.requests = 2;
         break;
-    case ApiCase::Stalled: p.script = {PeerAction::stall(2500)}; break;
+    case ApiCase::Stalled: p.script = {PeerAction::stall(row.wait == VxCall::Wait::Set ? 2500 : 7000)}; break;
     }
     return p;
 }
@@ -89,7 +89,7 @@ void playOne(ApiFixture& fixture, const ApiSubject& s, ApiCase c) {
     const Played p = scriptOf(c, s);
     _vx_api_reset();
     TestPeer& peer = fixture.serve(p.script, p.reach);
-    if (c == ApiCase::Stalled) vxsettimeout(1000);
+    if (c == ApiCase::Stalled && s.row->wait == VxCall::Wait::Set) vxsettimeout(1000);
     VxError& error = vxerror();
     error.set(VxString("ERROR"), VxString(Unchanged));
     error.value(100000);

@@ -24,7 +24,9 @@ enum class ApiCase {
     Closed,        // the peer closes without reading
     Cut,           // the peer sends half of the normal frame, then closes
     Followed,      // supervisor rows: a redirect to the same peer, then the normal reply
-    Stalled,       // no answer for 2.5 s under vxsettimeout(1000)
+    Stalled,       // no answer past one wait of the receive: 2.5 s under vxsettimeout(1000),
+                   // or 7 s for rows that keep the client's 30000 ms (each wait 6 s; a test
+                   // playing that is named ...Slow)
 };
 const char* apiCaseName(ApiCase c);
 
