@@ -1,6 +1,9 @@
 #ifndef VX_API_VXCALLROWS_H
 #define VX_API_VXCALLROWS_H
 
+#include <array>
+#include <cstddef>
+
 #include "api/VxCall.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxTags.h"
@@ -140,37 +143,20 @@ inline constexpr const Row* admin[] = {&updatepassword,
                                        &setpreference,
                                        &deletepreference};
 
-// Every row above, for the tests and fuzz targets that walk them all.
-inline constexpr const Row* all[] = {&ping,
-                                     &workerping,
-                                     &hostping,
-                                     &jobinfo,
-                                     &joborder,
-                                     &supervisorconfig,
-                                     &workerconfig,
-                                     &updatepassword,
-                                     &checkpassword,
-                                     &userperm,
-                                     &groupperm,
-                                     &adminorder,
-                                     &admincommand,
-                                     &supervisormode,
-                                     &isadmin,
-                                     &sendworkerconfig,
-                                     &workerdelete,
-                                     &workerundelete,
-                                     &updateresource,
-                                     &workerqueue,
-                                     &workerlock,
-                                     &workerreboot,
-                                     &workershutdown,
-                                     &updateworkerresources,
-                                     &updateworkerproperties,
-                                     &deleteworkerresources,
-                                     &deleteworkerproperties,
-                                     &workerupdatevars,
-                                     &setpreference,
-                                     &deletepreference};
+// The pings' and queries' rows; then every row above in one array, for the tests and
+// fuzz targets that walk them all (a row keeps its index as rows are added behind).
+inline constexpr const Row* frame[] = {&ping,     &workerping,       &hostping,    &jobinfo,
+                                       &joborder, &supervisorconfig, &workerconfig};
+template <size_t A, size_t B>
+constexpr std::array<const Row*, A + B> join(const Row* const (&a)[A], const Row* const (&b)[B]) {
+    std::array<const Row*, A + B> out{};
+    for (size_t i = 0; i < A; ++i)
+        out[i] = a[i];
+    for (size_t i = 0; i < B; ++i)
+        out[A + i] = b[i];
+    return out;
+}
+inline constexpr auto all = join(frame, admin);
 
 }  // namespace vxrow
 

@@ -185,6 +185,28 @@ TEST_F(AdminTest, RowsJudgedByTagsUnderTheContract) {
     EXPECT_EQ(textsOf(names), std::vector<std::string>{"node1"});
 }
 
+// The outcome of a row whose content is a result: wrong content prints its line; what a
+// missing content and a failed conversation print differs by row.
+ApiOutcome resultOutcome(ApiCase c, const std::string& blank, const std::string& contact) {
+    const std::string invalid = "ERROR: result object returned invalid. - ";
+    switch (c) {
+    case ApiCase::Normal:
+    case ApiCase::Followed: return {1, "", Unchanged};
+    case ApiCase::WrongClass:
+    case ApiCase::ForgedClass: return {0, invalid + "55\n", Unchanged};
+    case ApiCase::OldError: return {0, "", "peer says no"};
+    case ApiCase::Error:
+    case ApiCase::Refused: return {0, "", "access denied"};
+    case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
+    case ApiCase::Redirected: return {0, invalid + "63\n", "unspecifed error"};
+    case ApiCase::NoContent: return {0, blank, Unchanged};
+    case ApiCase::Closed:
+    case ApiCase::Cut:
+    case ApiCase::Stalled: return {0, contact, Unchanged};
+    }
+    return {};
+}
+
 TEST_F(AdminTest, AdminOrderUnderTheContract) {
     VxAdminOrder order;
     VxAdminResult result;
@@ -212,25 +234,8 @@ TEST_F(AdminTest, AdminOrderUnderTheContract) {
         EXPECT_EQ(hostsOf(result.hostnames()), (std::vector<std::string>{"h1", "h2"}));
         EXPECT_EQ(textsOf(result.userlist()), std::vector<std::string>{"ann"});
     };
-    s.expect = [](ApiCase c) -> ApiOutcome {
-        const std::string contact = "ERROR: unable to contact supervisor.\n";
-        switch (c) {
-        case ApiCase::Normal:
-        case ApiCase::Followed: return {1, "", Unchanged};
-        case ApiCase::WrongClass:
-        case ApiCase::ForgedClass: return {0, "ERROR: result object returned invalid. - 55\n", Unchanged};
-        case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error:
-        case ApiCase::Refused: return {0, "", "access denied"};
-        case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
-        case ApiCase::Redirected:
-            return {0, "ERROR: result object returned invalid. - 63\n", "unspecifed error"};
-        case ApiCase::NoContent: return {0, "ERROR: data returned blank\n", Unchanged};
-        case ApiCase::Closed:
-        case ApiCase::Cut:
-        case ApiCase::Stalled: return {0, contact, Unchanged};
-        }
-        return {};
+    s.expect = [](ApiCase c) {
+        return resultOutcome(c, "ERROR: data returned blank\n", "ERROR: unable to contact supervisor.\n");
     };
     playContract(*this, s);
 }
@@ -296,25 +301,7 @@ TEST_F(AdminTest, WorkerOrdersUnderTheContract) {
         s.call = [&, fn] { return fn(order, hosts); };
         s.untouched = [&] { return hostsOf(hosts) == std::vector<std::string>{"held"}; };
         s.checkNormal = [&] { EXPECT_EQ(hostsOf(hosts), (std::vector<std::string>{"held", "h1", "h2"})); };
-        s.expect = [](ApiCase c) -> ApiOutcome {
-            switch (c) {
-            case ApiCase::Normal:
-            case ApiCase::Followed: return {1, "", Unchanged};
-            case ApiCase::WrongClass:
-            case ApiCase::ForgedClass: return {0, "ERROR: result object returned invalid. - 55\n", Unchanged};
-            case ApiCase::OldError: return {0, "", "peer says no"};
-            case ApiCase::Error:
-            case ApiCase::Refused: return {0, "", "access denied"};
-            case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
-            case ApiCase::Redirected:
-                return {0, "ERROR: result object returned invalid. - 63\n", "unspecifed error"};
-            case ApiCase::NoContent:
-            case ApiCase::Closed:
-            case ApiCase::Cut:
-            case ApiCase::Stalled: return {0, "", Unchanged};
-            }
-            return {};
-        };
+        s.expect = [](ApiCase c) { return resultOutcome(c, "", ""); };
         s.stall = k.stall;
         playContract(*this, s);
     }
