@@ -2,16 +2,23 @@
 #define VX_API_VXAPI_H
 
 #include "config/VxConfig.h"
+#include "config/VxConfigHash.h"
 #include "core/VxError.h"
 #include "core/VxFile.h"
+#include "core/VxHostname.h"
 #include "core/VxPathMap.h"
 #include "core/VxString.h"
+#include "core/VxStringHash.h"
+#include "core/VxStringList.h"
 #include "farm/VxAccess.h"
+#include "farm/VxAdminOrder.h"
+#include "farm/VxAdminResult.h"
 #include "farm/VxDataTable.h"
 #include "farm/VxDbField.h"
 #include "farm/VxDuty.h"
 #include "farm/VxHost.h"
 #include "farm/VxModifyCommand.h"
+#include "farm/VxOrder.h"
 #include "farm/VxPreference.h"
 #include "farm/VxQuery.h"
 #include "farm/VxResourceList.h"
@@ -235,5 +242,68 @@ int vxremovecallback(VxCommand& command, VxCallbackIdList& ids);
 int vxtop(VxCommand& command, VxJobIdList& ids);
 int vxbottom(VxCommand& command, VxJobIdList& ids);
 int vxmodify(VxModifyCommand& command, VxJobIdList& ids);
+// ---- administration (the supervisor answers only administrators) ----
+
+// The password encrypted with the farm's password key: the only form a password travels
+// in.
+VxString vxencryptpassword(const VxString& password);
+// A new password for user in domain (empty: the current user, the host's domain).
+int vxupdatepassword(const VxString& user, const VxString& domain, const VxString& password);
+// Whether the supervisor accepts the current user's password.
+int vxcheckpassword();
+// Permissions of the listed users, or of the group; 0 without contact for no users.
+int vxadminuserperm(const VxString& method, int value, VxStringList& users);
+int vxadmingroupperm(const VxString& method, int value, const VxString& group, VxStringList& users);
+inline int vxuserpermissions(const VxString& method, int value, VxStringList& users) {
+    return vxadminuserperm(method, value, users);
+}
+inline int vxgrouppermissions(const VxString& method, int value, const VxString& group, VxStringList& users) {
+    return vxadmingroupperm(method, value, group, users);
+}
+// A generic order; on success the reply's lists replace result's.
+int vxadmincommand(VxAdminOrder& order, VxAdminResult& result);
+// One of the supervisor's own commands, by its word.
+int vxadmincommand(const VxString& word);
+int vxbackup();
+int vxreset();
+int vxresync();
+int vxconfigworkers();
+int vxcapturehosts();
+// Sets or clears supervisor mode flags (names joined by commas, or a number); 0 without
+// contact when the text names no flag.
+int vxsupervisorsetmode(const VxString& names);
+int vxsupervisorunsetmode(const VxString& names);
+// True exactly when the supervisor answers "1" for user.
+bool vxisadmin(const VxString& user);
+int vxsendworkerconfig(VxConfigHash& configs);
+// Worker records by name: removed, admitted again.
+int vxworkerdelete(VxStringList& names);
+inline int vxremovehost(VxStringList& names) { return vxworkerdelete(names); }
+int vxworkerundelete(VxStringList& names);
+// The supervisor's global resources.
+int vxupdateresource(VxResourceList& resources);
+// Orders to the workers the order's filters select; the host names reached are appended
+// to hosts.
+int vxworkerqueue(VxOrder& order, VxHostnameList& hosts);
+int vxworkerlock(VxOrder& order, VxHostnameList& hosts);
+int vxworkerreboot(VxOrder& order, VxHostnameList& hosts);
+int vxworkershutdown(VxOrder& order, VxHostnameList& hosts);
+// Locks the worker named by host (a dotted address or a name) with lock.
+int vxworkerlock(VxString& lock, const VxString& host);
+// Resources, properties and variables a worker holds; the updates only for administrators.
+int vxworkerupdateresources(VxString& text, const VxString& host);
+inline int vxupdateworkerresources(const VxString& host, VxString& text) {
+    return vxworkerupdateresources(text, host);
+}
+int vxworkerupdateproperties(VxString& text, const VxString& host);
+inline int vxupdateworkerproperties(const VxString& host, VxString& text) {
+    return vxworkerupdateproperties(text, host);
+}
+int vxdeleteworkerresources(const VxString& host, VxStringList& names);
+int vxdeleteworkerproperties(const VxString& host, VxStringList& names);
+int vxworkerupdatevars(VxStringHash& vars, const VxString& host);
+// Central preferences.
+int vx_set_preference(const VxPreference& preference);
+int vx_delete_preference(const VxPreference& preference);
 
 #endif

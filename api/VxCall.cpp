@@ -98,7 +98,7 @@ VxCall::Verdict VxCall::judge(const Row& row, const VxMessage& reply) {
             // A row that may go without content takes its absence as nothing to hand over.
             if (!row.blankOk) {
                 v.ok = false;
-                if (row.printBad) v.line = Verdict::Blank;
+                if (row.printBad && row.printBlank) v.line = Verdict::Blank;
                 if (row.codeBad) {
                     v.record = Verdict::Code;
                     v.code = 2052;
@@ -134,7 +134,8 @@ void VxCall::report(const Row& row, const Verdict& verdict, const VxMessage& rep
     if (verdict.line == Verdict::Blank) {
         printLine("ERROR: data returned blank");
     } else if (verdict.line == Verdict::Invalid) {
-        std::fprintf(stderr, "ERROR: %s object returned invalid. - %d\n", row.word != nullptr ? row.word : "",
+        const char* word = older(row, reply) && row.wordBefore530 != nullptr ? row.wordBefore530 : row.word;
+        std::fprintf(stderr, "ERROR: %s object returned invalid. - %d\n", word != nullptr ? word : "",
                      verdict.contenttype);
     }
     VxError& error = VxApiState::get().error;

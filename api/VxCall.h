@@ -68,14 +68,16 @@ public:
         bool copyError = false;          // the client's error into vxerror() then
         bool checkError = false;         // tag 4 handled as an error reply
         Refusal refusal = Refusal::Unchecked;
-        int accept = 0;              // not 0: the only reply tag that succeeds
-        bool examined = true;        // false: the reply is not looked at
-        int expected = 0;            // class code of the content read; 0: none
-        int expectedBefore530 = 0;   // the same for peers older than 530; 0: same
-        const char* word = nullptr;  // "ERROR: <word> object returned invalid. - "
-        bool printBad = false;       // missing or wrong content prints its line
-        bool codeBad = false;        // ... and records 2052, or 2053 with ID
-        bool blankOk = false;        // no content: a success that hands nothing over
+        int accept = 0;                       // not 0: the only reply tag that succeeds
+        bool examined = true;                 // false: the reply is not looked at
+        int expected = 0;                     // class code of the content read; 0: none
+        int expectedBefore530 = 0;            // the same for peers older than 530; 0: same
+        const char* word = nullptr;           // "ERROR: <word> object returned invalid. - "
+        const char* wordBefore530 = nullptr;  // the same for peers older than 530; null: same
+        bool printBad = false;                // missing or wrong content prints its line
+        bool printBlank = true;               // ... missing content included
+        bool codeBad = false;                 // ... and records 2052, or 2053 with ID
+        bool blankOk = false;                 // no content: a success that hands nothing over
         HandOver handOver = HandOver::None;
 
         constexpr Row(const char* n, int t) : name(n), tag(t) {}
@@ -143,9 +145,16 @@ public:
             r.word = w;
             return r;
         }
-        constexpr Row before530(int code) const {
+        constexpr Row before530(int code, const char* w = nullptr) const {
             Row r = *this;
             r.expectedBefore530 = code;
+            r.wordBefore530 = w;
+            return r;
+        }
+        // Missing content fails without the blank line (wrong content still prints).
+        constexpr Row quietBlank() const {
+            Row r = *this;
+            r.printBlank = false;
             return r;
         }
         constexpr Row reportsBad(bool print, bool code) const {
@@ -255,8 +264,11 @@ private:
     struct CanSteal<R, std::void_t<decltype(std::declval<R&>().steal(std::declval<R&>()))>> : std::true_type {
     };
 
+    static bool older(const Row& row, const VxMessage& reply) {
+        return reply.version() < 530 && row.expectedBefore530 != 0;
+    }
     static int expectedOf(const Row& row, const VxMessage& reply) {
-        return reply.version() < 530 && row.expectedBefore530 != 0 ? row.expectedBefore530 : row.expected;
+        return older(row, reply) ? row.expectedBefore530 : row.expected;
     }
 
     const Row& _row;
@@ -282,7 +294,7 @@ int VxCall::handOver(const Row& row, VxMessage& reply, T& out) {
             out.copy(*in);
         return 1;
     case HandOver::Steal:
-        // A list or a record that takes over the reply's elements, replacing its own.
+        // A list replaced by the reply's, or a record whose lists are (a result).
         if constexpr (CanSteal<T>::value) {
             out.steal(*in);
             return 1;
@@ -291,11 +303,10 @@ int VxCall::handOver(const Row& row, VxMessage& reply, T& out) {
         }
     case HandOver::Move:
     case HandOver::Push:
-        if constexpr (IsList<T>::value) {
+        if constexpr (IsList<T>::value)
             return moveList(*in, out);
-        } else {
+        else
             return 0;
-        }
     }
     return 0;
 }

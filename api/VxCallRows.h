@@ -1,6 +1,9 @@
 #ifndef VX_API_VXCALLROWS_H
 #define VX_API_VXCALLROWS_H
 
+#include <array>
+#include <cstddef>
+
 #include "api/VxCall.h"
 #include "api/VxLogRows.h"
 #include "core/VxTypeCodes.h"
@@ -146,13 +149,119 @@ inline constexpr Row top = commandRow("vxtop", vxtag::BumpJob);
 inline constexpr Row bottom = commandRow("vxbottom", vxtag::BumpJob);
 inline constexpr Row modify = commandRow("vxmodify", vxtag::ModifyJob);
 
-// Every row above, for the tests and fuzz targets that walk them all.
-inline constexpr const Row* all[] = {
+// The pings', queries' and commands' rows.
+inline constexpr const Row* frame[] = {
     &ping,         &workerping,   &hostping,       &jobinfo,    &joborder,       &supervisorconfig,
     &workerconfig, &hostinfo,     &hostorder,      &workerinfo, &supervisorinfo, &resource,
     &users,        &workerassign, &assignmentinfo, &dutyinfo,   &farminfo,       &preferences,
     &getfiles,     &listfiles,    &stdoutlog,      &stderrlog,  &stats,          &hist,
     &queuesummary, &queuetally,   &command,        &top,        &bottom,         &modify};
+// ---- administration ----
+// Judged by their tags alone: a refusal, an error or a redirect gives 0 and is recorded.
+inline constexpr Row updatepassword = Row("vxupdatepassword", vxtag::UpdatePassword);
+inline constexpr Row checkpassword = Row("vxcheckpassword", vxtag::CheckPassword);
+inline constexpr Row sendworkerconfig = Row("vxsendworkerconfig", vxtag::SendWorkerConfig);
+// Only reply tag 1 grants permissions.
+inline constexpr Row userperm = Row("vxadminuserperm", vxtag::SetPermissions).accepts(vxtag::Ok);
+inline constexpr Row groupperm = Row("vxadmingroupperm", vxtag::SetPermissions).accepts(vxtag::Ok);
+inline constexpr Row adminorder = Row("vxadmincommand", vxtag::AdminOrder)
+                                      .unreachable(VxCall::ContactSupervisor, false)
+                                      .checksError()
+                                      .refuses(VxCall::Refusal::Refused)
+                                      .expects(vxtype::VxAdminResult, "result")
+                                      .reportsBad(true, false)
+                                      .hands(HandOver::Steal);
+inline constexpr Row admincommand = Row("vxadmincommand", vxtag::AdminCommand)
+                                        .unreachable(VxCall::ContactSupervisor, false)
+                                        .checksError()
+                                        .refuses(VxCall::Refusal::Refused);
+inline constexpr Row isadmin = Row("vxisadmin", vxtag::IsAdmin)
+                                   .unreachable(VxCall::ContactSupervisor, false)
+                                   .expects(vxtype::VxValue, "list")
+                                   .reportsBad(true, false);
+// Supervisor rows that only a refusal (code 2054) turns down.
+constexpr Row refusable(const char* name, int tag) {
+    return Row(name, tag).unreachable(VxCall::ContactSupervisor, false).refuses(VxCall::Refusal::Refused);
+}
+inline constexpr Row supervisormode = refusable("vxsupervisorsetmode", vxtag::SupervisorMode);
+inline constexpr Row workerdelete = refusable("vxworkerdelete", vxtag::DeleteWorker);
+inline constexpr Row workerundelete = refusable("vxworkerundelete", vxtag::UndeleteWorker);
+inline constexpr Row updateresource = refusable("vxupdateresource", vxtag::UpdateResource);
+// Worker orders: the host names the order reached, from a result (from a host list before
+// 530, except for the queue order); missing content fails without a line.
+constexpr Row workerOrder(const char* name, int tag, bool hostListBefore530) {
+    Row r = Row(name, tag)
+                .clientWait()
+                .checksError()
+                .expects(vxtype::VxResult, "result")
+                .reportsBad(true, false)
+                .quietBlank()
+                .hands(HandOver::Move);
+    return hostListBefore530 ? r.before530(vxtype::VxHostnameList, "list") : r;
+}
+inline constexpr Row workerqueue = workerOrder("vxworkerqueue", vxtag::QueueWorkers, false);
+inline constexpr Row workerlock = workerOrder("vxworkerlock", vxtag::LockWorkers, true);
+inline constexpr Row workerreboot = workerOrder("vxworkerreboot", vxtag::RebootWorkers, true);
+inline constexpr Row workershutdown = workerOrder("vxworkershutdown", vxtag::ShutdownWorkers, true);
+// Worker-side updates: an error reply (tag 4) gives 0.
+constexpr Row workerUpdate(const char* name, int tag) {
+    return Row(name, tag).to(Target::Worker).clientWait().checksError();
+}
+inline constexpr Row updateworkerresources =
+    workerUpdate("vxworkerupdateresources", vxtag::UpdateWorkerResources);
+inline constexpr Row updateworkerproperties =
+    workerUpdate("vxworkerupdateproperties", vxtag::UpdateWorkerProperties);
+inline constexpr Row deleteworkerresources =
+    workerUpdate("vxdeleteworkerresources", vxtag::DeleteWorkerResources);
+inline constexpr Row deleteworkerproperties =
+    workerUpdate("vxdeleteworkerproperties", vxtag::DeleteWorkerProperties);
+inline constexpr Row workerupdatevars =
+    Row("vxworkerupdatevars", vxtag::UpdateWorkerVariables).to(Target::Worker).clientWait();
+// Preferences: an error reply records the peer's error; a refusal is no success either.
+inline constexpr Row setpreference = Row("vx_set_preference", vxtag::SetPreference)
+                                         .unreachable(VxCall::ContactSupervisor, false)
+                                         .checksError();
+inline constexpr Row deletepreference = Row("vx_delete_preference", vxtag::DeletePreference)
+                                            .unreachable(VxCall::ContactSupervisor, false)
+                                            .checksError();
+
+// The administration rows, in the order of their table.
+inline constexpr const Row* admin[] = {&updatepassword,
+                                       &checkpassword,
+                                       &userperm,
+                                       &groupperm,
+                                       &adminorder,
+                                       &admincommand,
+                                       &supervisormode,
+                                       &isadmin,
+                                       &sendworkerconfig,
+                                       &workerdelete,
+                                       &workerundelete,
+                                       &updateresource,
+                                       &workerqueue,
+                                       &workerlock,
+                                       &workerreboot,
+                                       &workershutdown,
+                                       &updateworkerresources,
+                                       &updateworkerproperties,
+                                       &deleteworkerresources,
+                                       &deleteworkerproperties,
+                                       &workerupdatevars,
+                                       &setpreference,
+                                       &deletepreference};
+
+// Every row above in one array, for the tests and fuzz targets that walk them all (a row keeps its index as
+// rows are added behind).
+template <size_t A, size_t B>
+constexpr std::array<const Row*, A + B> join(const Row* const (&a)[A], const Row* const (&b)[B]) {
+    std::array<const Row*, A + B> out{};
+    for (size_t i = 0; i < A; ++i)
+        out[i] = a[i];
+    for (size_t i = 0; i < B; ++i)
+        out[A + i] = b[i];
+    return out;
+}
+inline constexpr auto all = join(frame, admin);
 
 }  // namespace vxrow
 

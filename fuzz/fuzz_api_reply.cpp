@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "api/VxAdminTesting.h"
 #include "api/VxApi.h"
 #include "api/VxApiTesting.h"
 #include "api/VxCall.h"
@@ -17,6 +18,7 @@
 #include "core/VxDebug.h"
 #include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
+#include "farm/VxAdminResult.h"
 #include "farm/VxDataTable.h"
 #include "farm/VxResult.h"
 #include "fuzz/FuzzCheck.h"
@@ -75,6 +77,13 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
     case vxtype::VxResult:
     case vxtype::VxJobIdList:
     case vxtype::VxWorkIdList: {
+        if (row.handOver != VxCall::HandOver::Steal) {
+            // Worker orders: the host names reached, from a result or an older host list.
+            VxHostnameList out;
+            const int r = accepted ? _vx_worker_order_hand_over(reply, out) : 0;
+            fuzzcheck::check(r == 1 || out.length() == 0);
+            return r;
+        }
         // Command replies: a result stolen whole, or an older supervisor's id list moved.
         VxResult out;
         const int r = accepted ? vx_command_hand_over(row, reply, out) : 0;
@@ -84,6 +93,18 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
         if (r == 1 && row.expected == vxtype::VxResult) {
             const VxResult* in = VxCall::contentAs<VxResult>(reply, vxtype::VxResult);
             fuzzcheck::check(in != nullptr && in->jobids().length() == 0 && in->workids().length() == 0);
+        }
+        return r;
+    }
+    case vxtype::VxAdminResult: {
+        VxAdminResult out;
+        const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+        fuzzcheck::check(r == 1 || (out.hostnames().length() == 0 && out.userlist().length() == 0));
+        if (r == 1) {
+            // steal leaves the reply's lists empty.
+            auto* in = static_cast<VxAdminResult*>(reply.content());
+            fuzzcheck::check(in->hostnames().length() == 0 && in->userlist().length() == 0 &&
+                             in->jobids().length() == 0);
         }
         return r;
     }

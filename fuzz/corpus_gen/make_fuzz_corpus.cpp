@@ -27,6 +27,8 @@
 #include "core/VxStringList.h"
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
+#include "expr/VxValue.h"
+#include "farm/VxAdminResult.h"
 #include "farm/VxDataTable.h"
 #include "farm/VxResult.h"
 #include "fuzz/FuzzRecords.h"
@@ -512,20 +514,32 @@ void apiSeeds() {
             VxDataTableList* tables = new VxDataTableList();
             tables->push(new VxDataTable());
             content = tables;
+        } else if (row.expected == vxtype::VxAdminResult) {
+            VxAdminResult* result = new VxAdminResult();
+            result->hostnames().push(new VxHostname(VxString("w1"), 0));
+            result->userlist().push(new VxString("ann"));
+            content = result;
         } else if (row.expected == vxtype::VxResult) {
             VxResult* result = new VxResult();
             result->jobids().push(new VxJobId(12, 3));
             result->workids().push(new VxWorkId(12, VxString("frame.0001")));
             result->callbackids().push(new VxCallbackId(7, 2));
+            result->hostnames().push(new VxHostname(VxString("w1"), 0));
             content = result;
+        } else if (row.expected == vxtype::VxValue) {
+            content = new VxValue(VxString("1"));
         } else if (row.expected != 0) {
             content = VxMessage::mapobj(row.expected);  // an empty record of the row's class
         } else {
             content = new VxIntro(VxString("6.10"));
         }
         const std::string selector(1, static_cast<char>(i));
-        const std::string name = std::string(row.name) + "-";
-        if (row.expected == vxtype::VxResult) {
+        // Two functions of one name (a generic order and a command word) differ by tag.
+        std::string name = std::string(row.name) + "-";
+        for (size_t j = 0; j < i; ++j)
+            if (std::strcmp(vxrow::all[j]->name, row.name) == 0)
+                name = std::string(row.name) + "-" + std::to_string(row.tag) + "-";
+        if (row.expected == vxtype::VxResult && row.handOver == VxCall::HandOver::Steal) {
             // What older supervisors answer: bare id lists.
             VxJobIdList* jobs = new VxJobIdList();
             jobs->push(new VxJobId(12));
@@ -533,6 +547,11 @@ void apiSeeds() {
             works->push(new VxWorkId(12, VxString("w")));
             seed("fuzz_api_reply", name + "old-job-ids", selector + packedReply(1, jobs, 350));
             seed("fuzz_api_reply", name + "old-work-ids", selector + packedReply(1, works, 350));
+        }
+        if (row.expectedBefore530 == vxtype::VxHostnameList) {
+            VxHostnameList* hosts = new VxHostnameList();
+            hosts->push(new VxHostname(VxString("w1"), 0));
+            seed("fuzz_api_reply", name + "old-host-list", selector + packedReply(1, hosts, 350));
         }
         seed("fuzz_api_reply", name + "normal", selector + packedReply(1, content));
         seed("fuzz_api_reply", name + "old-error",

@@ -196,8 +196,9 @@ std::string describeRows(const std::vector<const VxCall::Row*>& rows) {
         out << " | " << r->expected;
         if (r->expectedBefore530 != 0) out << "/" << r->expectedBefore530;
         if (r->word != nullptr) out << " " << r->word;
-        out << (r->printBad ? " print" : "") << (r->codeBad ? " code" : "")
-            << (r->blankOk ? " blank-ok" : "");
+        if (r->wordBefore530 != nullptr) out << "/" << r->wordBefore530;
+        out << (r->printBad ? (r->printBlank ? " print" : " print-invalid") : "")
+            << (r->codeBad ? " code" : "") << (r->blankOk ? " blank-ok" : "");
         out << " | " << handOverName(r->handOver) << "\n";
     }
     return out.str();
