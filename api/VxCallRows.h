@@ -46,9 +46,33 @@ inline constexpr Row workerconfig = Row("vxworkerconfig", vxtag::WorkerConfig)
                                         .reportsBad(true, false)
                                         .hands(HandOver::Assign);
 
+// ---- submission ----
+// A failed conversation records the client's error silently; tags 4 and 3 record the
+// peer's error; missing or foreign content only records 2052 or 2053.
+inline constexpr Row submit = Row("vxsubmit", vxtag::Submit)
+                                  .unreachable(nullptr, true)
+                                  .checksError()
+                                  .refuses(VxCall::Refusal::AsError)
+                                  .expects(vxtype::VxJobList, "list")
+                                  .reportsBad(false, true)
+                                  .hands(HandOver::Move);
+inline constexpr Row submitflagged = Row(submit).retag(vxtag::SubmitFlagged);
+inline constexpr Row submitgraph = Row("vxsubmitgraph", vxtag::SubmitGraph)
+                                       .checksError()
+                                       .expects(vxtype::VxJobGraph, "list")
+                                       .reportsBad(true, false)
+                                       .hands(HandOver::Assign);
+inline constexpr Row submitpost = Row("vxsubmitpost", vxtag::SubmitPost);
+inline constexpr Row submitcallback = Row("vxsubmitcallback", vxtag::SubmitCallback)
+                                          .checksError()
+                                          .expects(vxtype::VxCallbackList, "list")
+                                          .reportsBad(true, false)
+                                          .hands(HandOver::Move);
+
 // Every row above, for the tests and fuzz targets that walk them all.
-inline constexpr const Row* all[] = {&ping,     &workerping,       &hostping,    &jobinfo,
-                                     &joborder, &supervisorconfig, &workerconfig};
+inline constexpr const Row* all[] = {&ping,          &workerping,       &hostping,     &jobinfo,
+                                     &joborder,      &supervisorconfig, &workerconfig, &submit,
+                                     &submitflagged, &submitgraph,      &submitpost,   &submitcallback};
 
 }  // namespace vxrow
 
