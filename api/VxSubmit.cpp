@@ -3,6 +3,7 @@
 // environment) and sent; graphs, posts and callbacks; the debug switch; job-type
 // questions.
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "api/VxAgendaSplit.h"
@@ -112,6 +113,16 @@ void printOverLimit(const VxJob& job, int count, int limit) {
                  count, limit);
 }
 
+// The companion: a full copy of the job but for the agenda items, which the division
+// gives it anyway (copying them only to delete them is most of a copy's cost).
+VxJob* copyWithoutAgenda(VxJob& job) {
+    VxWorkList items;
+    items.steal(job.agenda());
+    VxJob* companion = new (std::nothrow) VxJob(job);
+    job.agenda().steal(items);
+    return companion;
+}
+
 // The supervisor's p-agenda limit: 0 (none) when its configuration cannot be fetched.
 int fetchPAgendaMax() {
     VxConfig config;
@@ -149,8 +160,8 @@ int submit(VxJobList& jobs, VxJobList& out, unsigned char flag) {
                 printOverLimit(*job, job->p_agenda().length(), limit);
                 continue;
             }
-            VxJob* companion = new VxJob(*job);
-            if (!companions.pushOwned(companion)) continue;
+            VxJob* companion = copyWithoutAgenda(*job);
+            if (companion == nullptr || !companions.pushOwned(companion)) continue;
             companion->flags(companion->flags() | PAgenda);
             job->flags(job->flags() & ~PAgenda);
             vx_agenda_split(job->agenda(), job->p_agenda(), companion->agenda());

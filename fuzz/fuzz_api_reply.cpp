@@ -16,7 +16,9 @@
 #include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
 #include "fuzz/FuzzCheck.h"
+#include "job/VxCallbackList.h"
 #include "job/VxJob.h"
+#include "job/VxJobGraph.h"
 #include "net/VxClient.h"
 #include "net/VxClientTesting.h"
 #include "net/VxMessage.h"
@@ -43,6 +45,18 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
         VxStringList keys;
         out.labels(keys);
         fuzzcheck::check(r == 1 || (keys.length() == 0 && out.name().length() == 0));
+        return r;
+    }
+    case vxtype::VxJobGraph: {
+        VxJobGraph out;
+        const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+        fuzzcheck::check(r == 1 || out.jobs().length() == 0);
+        return r;
+    }
+    case vxtype::VxCallbackList: {
+        VxCallbackList out;
+        const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+        fuzzcheck::check(r == 1 || out.length() == 0);
         return r;
     }
     default: return accepted ? 1 : 0;

@@ -28,7 +28,9 @@
 #include "core/VxTime.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
+#include "job/VxCallbackList.h"
 #include "job/VxJob.h"
+#include "job/VxJobGraph.h"
 #include "net/VxIntro.h"
 #include "net/VxMessage.h"
 #include "tests/support/RecordBytes.h"
@@ -390,11 +392,26 @@ void apiSeeds() {
             VxConfig* config = new VxConfig();
             config->option(VxString("supervisor_p_agenda_max"), VxString("4"));
             content = config;
+        } else if (row.expected == vxtype::VxJobGraph) {
+            VxJobGraph* graph = new VxJobGraph();
+            for (const char* name : {"first", "second"}) {
+                VxJobNode* node = new VxJobNode();
+                node->job().name(VxString(name));
+                graph->jobs().push(node);
+            }
+            content = graph;
+        } else if (row.expected == vxtype::VxCallbackList) {
+            VxCallbackList* callbacks = new VxCallbackList();
+            callbacks->push(new VxCallback());
+            content = callbacks;
         } else {
             content = new VxIntro(VxString("6.10"));
         }
         const std::string selector(1, static_cast<char>(i));
-        const std::string name = std::string(row.name) + "-";
+        // Rows of one function under two tags are told apart by the tag.
+        std::string name = std::string(row.name) + "-";
+        for (size_t j = 0; j < i; ++j)
+            if (std::string(vxrow::all[j]->name) == row.name) name += std::to_string(row.tag) + "-";
         seed("fuzz_api_reply", name + "normal", selector + packedReply(1, content));
         seed("fuzz_api_reply", name + "old-error",
              selector + packedReply(4, new VxOldError(VxString("no such key"))));
@@ -403,6 +420,14 @@ void apiSeeds() {
         seed("fuzz_api_reply", name + "other-class", selector + packedReply(1, new VxStringList()));
     }
     seed("fuzz_filter_param", "words", "running,pending");
+    // Agenda bytes, 0xFF, p-agenda bytes (one item per byte).
+    seed("fuzz_agenda_split", "spread", "abcde");
+    seed("fuzz_agenda_split", "namesakes",
+         "abcbdb\xff"
+         "bbz");
+    seed("fuzz_agenda_split", "p-agenda-only",
+         std::string("\xff"
+                     "ab"));
     seed("fuzz_filter_param", "signs-and-gaps", ">100\t~ann\n,,=b c,%x*");
 }
 
