@@ -1,6 +1,7 @@
 // Framing cost: packed messages of about 1 KB, 64 KB and 16 MB (a work list of realistic
-// items) framed and read back by the connection's pure frame functions, beside zlib's
-// compress() and uncompress() of the same bytes into buffers made beforehand. Framing is
+// items) framed and read back by the connection's pure frame functions, and bodies of
+// 1 MB and 10 MB restored, beside zlib's compress() and uncompress() of the same bytes
+// into buffers made beforehand. Framing is
 // compression plus a nine-byte header and one buffer, so the frame functions should cost
 // no more than zlib itself; main prints the ratios of this one run.
 
@@ -16,6 +17,7 @@
 
 #include "BenchSupport.h"
 #include "core/VxAddress.h"
+#include "core/VxCompress.h"
 #include "core/VxTime.h"
 #include "job/VxStatus.h"
 #include "job/VxWork.h"
@@ -124,6 +126,21 @@ void BM_Uncompress(benchmark::State& state) {
     setCounters(state, d);
 }
 
+// The restore alone, as a receive does it into a buffer that grows with the output, beside
+// uncompress() into a buffer of the right size made beforehand (BM_Uncompress).
+void BM_Restore(benchmark::State& state) {
+    Data& d = data(static_cast<int>(state.range(0)));
+    char* body = &d.frame[vxframe::HeaderBytes];
+    const int z = static_cast<int>(d.frame.size()) - vxframe::HeaderBytes;
+    for (auto _ : state) {
+        int l = static_cast<int>(d.packed.size());
+        char* m = VxCompress::uncompact(l, body, z);
+        benchmark::DoNotOptimize(m);
+        delete[] m;
+    }
+    setCounters(state, d);
+}
+
 // Each pair runs in repetitions, interleaved at random (see main), and is compared by
 // medians: a machine shared with other work slows runs unevenly.
 void sizes(benchmark::internal::Benchmark* b) {
@@ -134,7 +151,14 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Frame)->Apply(sizes);
 BENCHMARK(BM_Compress)->Apply(sizes);
 BENCHMARK(BM_Unframe)->Apply(sizes);
-BENCHMARK(BM_Uncompress)->Apply(sizes);
+BENCHMARK(BM_Uncompress)->Apply(sizes)->Arg(1024)->Arg(10240);
+BENCHMARK(BM_Restore)
+    ->Arg(1024)
+    ->Arg(10240)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.3)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace
 
@@ -144,7 +168,7 @@ int main(int argc, char** argv) {
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nMessage sizes: ");
-    for (int kb : {1, 64, 16384})
+    for (int kb : {1, 64, 1024, 10240, 16384})
         std::printf("%zu ", data(kb).packed.size());
     std::printf("bytes\nRatios of this run:\n");
     for (const char* n : {"1", "64", "16384"}) {
@@ -152,6 +176,11 @@ int main(int argc, char** argv) {
         reporter.ratio(std::string("frame / compress ") + n + " KB", "BM_Frame" + at, "BM_Compress" + at,
                        1.05);
         reporter.ratio(std::string("unframe / uncompress ") + n + " KB", "BM_Unframe" + at,
+                       "BM_Uncompress" + at, 1.1);
+    }
+    for (const char* n : {"1024", "10240"}) {
+        const std::string at = std::string("/") + n;
+        reporter.ratio(std::string("restore / uncompress ") + n + " KB", "BM_Restore" + at,
                        "BM_Uncompress" + at, 1.1);
     }
     benchmark::Shutdown();

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "config/VxConfigFileTesting.h"
 #include "core/VxFile.h"
 #include "core/VxLimits.h"
-#include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 #include "expr/VxRange.h"
@@ -19,11 +20,29 @@ namespace {
 struct Caps {
     long long sections = vxlimit::ConfigSections;
     long long stores = vxlimit::ConfigStores;
-    long long bytes = vxlimit::ConfigStoreBytes;
+    long long bytes = vxlimit::ConfigParseBytes;
     long long references = vxlimit::ConfigReferences;
     long long expandBytes = vxlimit::ConfigExpandBytes;
     long long headerNames = vxlimit::ConfigHeaderNames;
 } caps;
+
+// What a text takes where a parse keeps it: the string, its buffer (a copy is sized to
+// fit, 16 bytes at least) and the allocator's own words for the two blocks.
+long long textBytes(long long length) {
+    return static_cast<long long>(sizeof(VxString)) + std::max(16LL, length + 1) + 32;
+}
+
+// A section: the section itself, its name and its key in the file's table, and a share
+// of that table's slots.
+long long sectionBytes(const VxString& name) {
+    return static_cast<long long>(sizeof(VxConfig)) + 16 + 2 * textBytes(name.length()) + 64;
+}
+
+// An option: its key in the section's table and in its key list, its value, and shares
+// of the table's slots and the list's.
+long long optionBytes(const VxString& key, long long valueLength) {
+    return 2 * textBytes(key.length()) + textBytes(valueLength) + 32;
+}
 
 bool is(const VxString& t, char c) { return t.length() == 1 && t.value()[0] == c; }
 
@@ -232,6 +251,7 @@ VxString shown(const VxString& text) {
 struct VxConfigFile::Expansion {
     long long references = 0;
     long long bytes = 0;
+    long long most = caps.expandBytes;  // bytes it may copy or scan
     bool spent = false;
     std::vector<std::pair<const VxString*, const VxString*>> active;
 
@@ -239,7 +259,7 @@ struct VxConfigFile::Expansion {
     // empty text) once the budget is spent.
     bool take(long long cost) {
         if (spent) return false;
-        if (references >= caps.references || cost > caps.expandBytes - bytes) {
+        if (references >= caps.references || cost > most - bytes) {
             spent = true;
             return false;
         }
@@ -274,7 +294,7 @@ public:
     }
 
 private:
-    // Reads a header and its parents; false when a store passed a cap.
+    // Reads a header and its parents; false when it or a store passed a cap.
     bool _header() {
         _tokens.next();
         VxString text;
@@ -292,7 +312,7 @@ private:
             text += _file._lowercase ? t->tolower() : *t;
             _tokens.next();
         }
-        _enter(text);
+        if (!_enter(text)) return false;
 
         const VxString* t = _tokens.peek();
         if (t == nullptr || !is(*t, ':')) return true;
@@ -305,37 +325,43 @@ private:
     }
 
     // Makes the header's names the current sections, creating the new ones. A header
-    // that names too many, would pass the parse's section cap or the names its headers
-    // may name in all, names none.
-    void _enter(const VxString& header) {
+    // that names more than the parse may create names none; false (the parse ends) when
+    // it passes the names the headers may name in all or its new sections would pass
+    // what the parse may build.
+    bool _enter(const VxString& header) {
         _current.clear();
-        const long long most = std::min(caps.sections, caps.headerNames - _named);
+        const long long left = caps.headerNames - _named;
+        const long long most = std::min(caps.sections, left);
         VxStringList names;
         const bool whole = VxRange::_patternsplit(0, header, names, most + 1);
         _named += names.length();
-        if (!whole || names.length() > most) return;
-        // A name that repeats in the header is one section.
-        VxStringHash seen;
+        if (!whole || names.length() > most) return most < left;
+        // A name that repeats in the header is one section. The names stay in the list
+        // while the set refers to them.
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(static_cast<size_t>(names.length()));
         auto first = [&seen](const VxString& name) {
-            if (seen.get(name) != nullptr) return false;
-            VxString* mark = new VxString();
-            if (!seen.set(mark, name)) delete mark;
-            return true;
+            return seen.emplace(name.value(), static_cast<size_t>(name.length())).second;
         };
         long long fresh = 0;
+        long long cost = 0;
         for (int i = 0; i < names.length(); ++i) {
             const VxString& name = *names.get(i);
-            if (first(name) && _file.config(name) == nullptr) ++fresh;
+            if (!first(name) || _file.config(name) != nullptr) continue;
+            ++fresh;
+            cost += sectionBytes(name);
+            if (cost > caps.bytes - _built) return false;
         }
-        if (static_cast<long long>(_created.size()) + fresh > caps.sections) return;
+        if (static_cast<long long>(_created.size()) + fresh > caps.sections) return true;
         seen.clear();
         for (int i = 0; i < names.length(); ++i) {
             VxString* name = names.get(i);
             if (!first(*name)) continue;
-            if (_section(*name) == nullptr) return;
+            if (_section(*name) == nullptr) return false;
             names.set(nullptr, i);
             _current.pushOwned(name);
         }
+        return true;
     }
 
     // Copies a parent's options into every current section; false when a store passed
@@ -420,20 +446,19 @@ private:
         if (section == nullptr) return false;
         const long long length = bindSelf(name, value, nullptr);
         if (length == value.length()) return _store(*section, key, value, length);
-        if (!_fits(key, length)) return false;
+        if (!_fits(optionBytes(key, length))) return false;
         VxString bound;
         bindSelf(name, value, &bound);
         return _store(*section, key, bound, length);
     }
 
-    bool _fits(const VxString& key, long long valueLength) const {
-        return _stores < caps.stores && key.length() + valueLength <= caps.bytes - _bytes;
-    }
+    bool _fits(long long cost) const { return _stores < caps.stores && cost <= caps.bytes - _built; }
 
     bool _store(VxConfig& section, const VxString& key, const VxString& value, long long length) {
-        if (!_fits(key, length)) return false;
+        const long long cost = optionBytes(key, length);
+        if (!_fits(cost)) return false;
         ++_stores;
-        _bytes += key.length() + length;
+        _built += cost;
         section.option(key, value);
         return true;
     }
@@ -443,7 +468,9 @@ private:
     VxConfig* _section(const VxString& name) {
         VxConfig* section = _file.config(name);
         if (section != nullptr) return section;
-        if (static_cast<long long>(_created.size()) >= caps.sections) return nullptr;
+        const long long cost = sectionBytes(name);
+        if (static_cast<long long>(_created.size()) >= caps.sections || cost > caps.bytes - _built)
+            return nullptr;
         section = new VxConfig();
         section->name(name);
         if (!_file._sections.set(section, name)) {
@@ -451,13 +478,16 @@ private:
             return nullptr;
         }
         _created.push_back(section);
+        _built += cost;
         return section;
     }
 
     // The sections created by this parse, last first, have every value expanded in key
-    // order; a value already expanded is seen expanded.
+    // order; a value already expanded is seen expanded. The expansion builds within what
+    // the parse may still build.
     void _expand() {
         Expansion budget;
+        budget.most = std::min(caps.expandBytes, caps.bytes - _built);
         for (size_t i = _created.size(); i-- > 0;) {
             VxConfig& section = *_created[i];
             const VxString name = section.name();
@@ -479,7 +509,7 @@ private:
     VxStringList _current;
     std::vector<VxConfig*> _created;  // not owned
     long long _stores = 0;
-    long long _bytes = 0;
+    long long _built = 0;  // bytes of the sections and options made
     long long _named = 0;  // names the headers expanded to
 };
 

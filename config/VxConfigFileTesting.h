@@ -2,7 +2,7 @@
 #define VX_CONFIG_VXCONFIGFILETESTING_H
 
 // For tests only: lowers the caps of one configuration-file parse (sections created,
-// option stores, bytes of keys and values stored, references expanded, bytes copied or
+// option stores, bytes of sections and options built, references expanded, bytes copied or
 // scanned for them, names the headers expand to), so that a test or a fuzz run reaches
 // them without building hundreds of megabytes; a negative value restores that cap's
 // real bound.

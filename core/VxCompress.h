@@ -1,12 +1,14 @@
 #ifndef VX_CORE_VXCOMPRESS_H
 #define VX_CORE_VXCOMPRESS_H
 
+#include <cstddef>
+
 #include "core/VxBase.h"
 #include "core/VxLimits.h"
 
-// Compresses and restores message bodies with zlib's one-call functions (zlib stream
-// format, default level). Both operations are static and return a new char array that
-// belongs to the caller (release with delete[]), or null on failure.
+// Compresses and restores message bodies in zlib's stream format (default level). Both
+// operations are static and return a new char array that belongs to the caller (release
+// with delete[]), or null on failure.
 class VxCompress : public VxBase {
 public:
     // Largest uncompressed length uncompact accepts.
@@ -16,12 +18,18 @@ public:
     // itself reaches about 1029), so a claimed length beyond that can never be met.
     static const int MAX_RATIO = 1032;
 
+    // First size of the buffer a body is restored into (or the announced length when
+    // smaller); it doubles as the output fills it.
+    static constexpr size_t RESTORE_START = 64 << 10;
+
     // Compresses the len bytes at data. Sets outlen to the compressed length, or to 0 on
     // failure (negative len, allocation failure, zlib error).
     static char* compact(int& outlen, char* data, int len);
 
     // Restores the len compressed bytes at data, origlen being the length announced by the
-    // sender. The result holds at least origlen restored bytes (at most twice that). Returns
+    // sender. The result holds at least origlen restored bytes (at most twice that), in a
+    // buffer that grows with the output, so what it costs follows what the body really
+    // holds, not what it announced. Returns
     // null for a length of 0 or less, one that len compressed bytes cannot produce, one above
     // MAX_ORIGLEN, corrupt data, or data that restores to fewer than origlen or more than
     // 2 * origlen bytes. origlen is never changed.

@@ -1,9 +1,11 @@
 #ifndef VX_CORE_VXHASHRECORD_H
 #define VX_CORE_VXHASHRECORD_H
 
+#include <memory>
 #include <type_traits>
 
 #include "core/VxBaseHash.h"
+#include "core/VxDecodeBudget.h"
 #include "core/VxPack.h"
 #include "core/VxPackObj.h"
 #include "core/VxSimpleHash.h"
@@ -39,18 +41,23 @@ public:
     // that follow it; a key or element that is missing or of another type stays empty
     // (T(), 0 for int) and the pair is stored all the same. Nothing is reserved from the
     // count: every pair needs a field header of its own, so a forged count ends where the
-    // bytes end.
+    // bytes end. A pair past the decode's budget is not made, and the hash ends there as
+    // at a forged field.
     void decode() override {
         int count = 0;
         restore(1, count);
         for (int read = 0; read < count && _readtag(); ++read) {
-            VxString* key = new VxString();
+            if (!VxDecodeBudget::charge(EntryBytes)) return _skiprest();
+            std::unique_ptr<VxString> key(new VxString());
             restore(10, *key);
             _yank();
             _readtag();  // the element's header; with none left the key's stays current
             Value element = _fresh();
+            std::unique_ptr<T> owned(_owned(element));  // freed if the element's decode throws
             restore(30, _ref(element));
-            _file(element, key);
+            owned.release();
+            _file(element, key.release());
+            if (VxDecodeBudget::passed()) return _skiprest();
             _yank();
         }
     }
@@ -73,11 +80,15 @@ public:
         for (int n = 1;
              _xml_node->elements().get(keyName) != nullptr || _xml_node->variables().get(keyName) != nullptr;
              ++n) {
-            VxString* key = new VxString();
+            if (!VxDecodeBudget::charge(EntryBytes)) return;
+            std::unique_ptr<VxString> key(new VxString());
             restoreXML(keyName, *key);
             Value element = _fresh();
+            std::unique_ptr<T> owned(_owned(element));
             restoreXML(elementName, _ref(element));
-            _file(element, key);
+            owned.release();
+            _file(element, key.release());
+            if (VxDecodeBudget::passed()) return;
             keyName = "key";
             keyName += n;
             elementName = "element";
@@ -94,6 +105,17 @@ private:
             return new T();
         } else {
             return T();
+        }
+    }
+    // What one decoded pair makes: its key, its element and its slot.
+    static constexpr int64_t EntryBytes =
+        static_cast<int64_t>(sizeof(VxString) + sizeof(T) + 2 * sizeof(void*));
+    // The element as an owned pointer, or null when the table holds values.
+    static T* _owned(Value element) {
+        if constexpr (Owns) {
+            return element;
+        } else {
+            return nullptr;
         }
     }
     static bool _present(Value element) {

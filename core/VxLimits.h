@@ -12,6 +12,22 @@ namespace vxlimit {
 // hundred KiB of stack at most.
 inline constexpr int RecordNesting = 512;
 
+// Most memory one decode (binary or XML, one top-level record with everything nested in
+// it) may build: DecodeBytesPerInputByte per input byte plus DecodeBytesSpare, counted as
+// each element is made (its object size) and each text grows (its buffer). An item field
+// of twelve bytes makes a whole default element, thousands of bytes for some classes, so
+// a 4 MB body of empty items would otherwise build gigabytes. Real records build at most
+// about 6 bytes per input byte (a list of one-letter texts: 9 bytes each, a text object
+// and its 16-byte buffer; records left at their defaults inside a message reach 4.9, a
+// list of default jobs 3.8); the spare covers small bodies of any kind.
+inline constexpr long long DecodeBytesPerInputByte = 10;
+inline constexpr long long DecodeBytesSpare = 1LL << 20;
+
+// Most memory the answers kept by one pass of a broadcast poll may have built. Each
+// datagram's decode stays within its own budget, but a pass keeps up to
+// PollPassDatagrams of them; real farms answer with a few small records.
+inline constexpr long long PollPassBytes = 64LL << 20;
+
 // Deepest package tree a reader builds. Package text comes with every job from the
 // supervisor; 4096 levels is far beyond any real package and keeps the outline and XML
 // forms of the deepest tree (which indent by depth) at a few tens of megabytes.
@@ -72,6 +88,22 @@ inline constexpr int RegexMilliseconds = 1000;
 // gigabyte. Real packages are a few kilobytes; past this the writer fails.
 inline constexpr int PackageTextBytes = 64 << 20;
 
+// Bounds of one macro expansion. A value is copied once for every reference to it, so a
+// 50 KB record whose value refers to itself 25,000 times would expand to 1.25 GB, and
+// expanding a result again doubles it each time. Message templates hold a handful of
+// placeholders and expand to a few hundred bytes: an expansion that would produce more
+// than MacroTextBytes (the package writers' budget) or meet more than MacroReferences
+// placeholders (each a lookup, perhaps a call into the owner's fallback whose answer is
+// held until the text is built) fails whole.
+inline constexpr int MacroTextBytes = 64 << 20;
+inline constexpr int MacroReferences = 100000;
+
+// Most bytes the jobs compiled from one job graph may hold. Every node's job gets its
+// own copy of each graph-wide text it leaves unset, so 10,916 empty nodes and a 131 KB
+// requirements text (a 262 KB graph) would build 1.4 GB. A graph is measured before
+// anything is built and refused whole past this; real graphs compile to a few megabytes.
+inline constexpr long long GraphCompileBytes = 256LL << 20;
+
 // Most bytes of a login shell's output that an environment capture keeps. The output is
 // read to its end all the same (so the shell never blocks on a full pipe), but a login
 // script that prints without end must not fill memory; a real environment is a few
@@ -83,15 +115,19 @@ inline constexpr long long LoginOutputBytes = 16LL << 20;
 // goes to each of them and a parent's options are copied into each, so a few lines could
 // otherwise ask for millions of sections and gigabytes of options: one parse creates at
 // most ConfigSections sections (a header naming more is refused) and makes at most
-// ConfigStores option stores holding ConfigStoreBytes of keys and values in all.
+// ConfigStores option stores. What it builds is counted as it is built, sections and
+// options by what they really take (a section is most of a kilobyte before its options),
+// and one parse, its reference expansion included, builds at most ConfigParseBytes: a
+// header whose new sections would pass it, or a store that would, ends the parse. A real
+// file of a few thousand sections builds a few megabytes.
 inline constexpr int ConfigSections = 100000;
 inline constexpr long long ConfigStores = 1000000;
-inline constexpr long long ConfigStoreBytes = 256LL << 20;
+inline constexpr long long ConfigParseBytes = 64LL << 20;
 // Headers may also name sections that exist already, which creates nothing and stores
 // nothing, yet "[1-100000]" repeated on every line would cost 100,000 names a line: the
-// headers of one parse expand to at most ConfigHeaderNames names in all, and a header
-// past that is handled like an empty one.
-inline constexpr long long ConfigHeaderNames = 1000000;
+// headers of one parse expand to at most ConfigHeaderNames names in all (as many as one
+// header may create), and a header past that ends the parse.
+inline constexpr long long ConfigHeaderNames = 100000;
 
 // Bounds of the reference expansion of one parse, all values together. A value may refer
 // to values that refer to others, so doubling references nested 40 deep would ask for

@@ -2,6 +2,7 @@
 #define VX_CORE_VXLIST_H
 
 #include "core/VxBaseList.h"
+#include "core/VxDecodeBudget.h"
 #include "core/VxPack.h"
 #include "core/VxPackObj.h"
 #include "core/VxString.h"
@@ -51,18 +52,16 @@ public:
     // is appended default-constructed and the rest of the list's bytes is passed over, so
     // a forged body cannot make every small field cost a whole default element. Nothing
     // is reserved from the count: every element needs a field header of its own, so a
-    // forged count ends where the bytes end.
+    // forged count ends where the bytes end. An element past the decode's budget is not
+    // made, and the list ends there as at a forged field.
     void decode() override {
         int count = 0;
         restore(1, count);
         for (int read = 0; read < count && _readtag(); ++read) {
-            T* element = new T();
+            T* element = _make();
+            if (element == nullptr) return _skiprest();
             restore(10, *element);
-            this->pushOwned(element);
-            if (!_consumed) {
-                _skiprest();
-                return;
-            }
+            if (!_consumed) return _skiprest();
         }
     }
 
@@ -81,12 +80,23 @@ public:
         VxString name("item");
         for (int n = 1;
              _xml_node->elements().get(name) != nullptr || _xml_node->variables().get(name) != nullptr; ++n) {
-            T* element = new T();
+            T* element = _make();
+            if (element == nullptr) return;
             restoreXML(name, *element);
-            this->pushOwned(element);
+            if (VxDecodeBudget::passed()) return;
             name = "item";
             name += n;
         }
+    }
+
+private:
+    // A new default element, already the list's (so that nothing is lost when its decode
+    // runs out of memory), counted against the decode's budget; null past the budget or
+    // when the list cannot grow.
+    T* _make() {
+        if (!VxDecodeBudget::charge(static_cast<int64_t>(sizeof(T) + sizeof(T*)))) return nullptr;
+        T* element = new T();
+        return this->pushOwned(element) ? element : nullptr;
     }
 };
 

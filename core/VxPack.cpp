@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include <expat.h>
 
@@ -209,7 +210,16 @@ int VxPack::unpack(char* data, int size) {
         rc = UnpackNoFields;
     } else {
         _nesting = 0;
-        _unpack(data + 4, size - 4);
+        VxDecodeBudget budget(size);
+        try {
+            _unpack(data + 4, size - 4);
+        } catch (const std::bad_alloc&) {
+            // Out of memory is the end of a decode like a forged field: the elements made
+            // so far are the record's, and the read state points into no one's bytes.
+            _buffer = nullptr;
+            _length = 0;
+            _capacity = 0;
+        }
     }
     std::free(owned);
     return rc;
@@ -282,6 +292,8 @@ void VxPack::_take(VxPack& r) {
     if (_nesting >= vxlimit::RecordNesting) return _skiprest();
     r._nesting = _nesting + 1;
     r._unpack(_buffer + 8, n);
+    // A decode past its budget ends at every level, not only inside the nested bytes.
+    if (VxDecodeBudget::passed()) return _skiprest();
     _buffer += 8 + n;
     _length -= 8 + n;
     _consumed = 1;
@@ -541,8 +553,8 @@ static void _pack_xml_start_element(void* parser, const XML_Char* name, const XM
             XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
             return;
         }
-        VxPackObj* node = new VxPackObj();
-        if (!stack->push(node)) {
+        VxPackObj* node = new (std::nothrow) VxPackObj();
+        if (node == nullptr || !stack->push(node)) {
             delete node;
             XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
         }
@@ -559,13 +571,21 @@ static void _pack_xml_start_element(void* parser, const XML_Char* name, const XM
 static void _pack_xml_end_element(void* parser, const XML_Char* name) {
     VxPackObjList* stack = nodeStack(parser);
     if (stack == nullptr || stack->length() == 0) return;
-    if (isObject(name)) {
-        if (stack->length() < 2) return;  // the root is never closed
-        VxPackObj* done = stack->pop();
-        stack->top()->_addElement(done);
-        return;
+    // Filing makes keys and texts; out of memory there stops the parse (an exception must
+    // not cross the parser), and the document reads as malformed.
+    VxPackObj* done = nullptr;
+    try {
+        if (isObject(name)) {
+            if (stack->length() < 2) return;  // the root is never closed
+            done = stack->pop();
+            stack->top()->_addElement(done);
+            return;
+        }
+        stack->top()->_addVariable();
+    } catch (const std::bad_alloc&) {
+        delete done;
+        XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
     }
-    stack->top()->_addVariable();
 }
 
 static void _pack_xml_characters(void* parser, const XML_Char* text, int length) {
@@ -595,7 +615,13 @@ int VxPack::unpackXML(char* text, int size) {
     const VxString* version = root->variables().get(VxString("version"));
     if (version == nullptr) return UnpackXMLNoVersion;
     if (version->integervalue() != 1) return UnpackXMLBadVersion;
-    _unpackXML(root->elements().get(VxString("undef_obj")));
+    VxDecodeBudget budget(size);
+    try {
+        _unpackXML(root->elements().get(VxString("undef_obj")));
+    } catch (const std::bad_alloc&) {
+        // Out of memory ends the decode as its budget does: what was read is kept.
+        _xml_node = nullptr;
+    }
     return UnpackedXML;
 }
 
@@ -618,7 +644,9 @@ void VxPack::restoreXML(const VxString& name, VxString& value) {
     const VxString* text = _variableXML(name);
     if (text == nullptr) return;
     if (text->length() > 0) {
+        const int held = value.capacity();
         value.copy(text->value(), text->length());
+        VxDecodeBudget::charge(value.capacity() - held);  // the decode's loops stop once it is passed
     } else {
         value.clear();
     }

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/VxBase.h"
+#include "core/VxDecodeBudget.h"
 #include "core/VxString.h"
 
 class VxFieldTable;
@@ -93,7 +94,9 @@ inline void _wc_tag(char* p, short id, int type) {
 // Decoding never resets a record, so a member whose field is absent keeps its value. A
 // field that no reader takes is passed over when its type is known and its bytes are
 // there; anything else (unknown type, value cut short, negative length, nested class
-// mismatch, nesting too deep) ends the decode of the byte range it sits in.
+// mismatch, nesting too deep) ends the decode of the byte range it sits in. A decode
+// that passes its memory budget (VxDecodeBudget) or runs out of memory ends at every
+// level, keeping what it took before, and still reports a decode.
 class VxPack : public VxBase {
 public:
     enum ValueType {
@@ -377,13 +380,18 @@ protected:
     void _take(long long& v) {
         _takeFixed<FieldInt64, 8>(v, [](const char* p) { return _rc_int64(p); });
     }
-    // An empty text is taken but leaves the member as it was.
+    // An empty text is taken but leaves the member as it was. A text that takes the
+    // decode past its budget ends it.
     void _take(VxString& s) {
         if (_value_type != FieldString) return;
         if (_length < 4) return _skiprest();
         const int n = _rc_int32(_buffer);
         if (n < 0 || n > _length - 4) return _skiprest();
-        if (n > 0) s.copy(_buffer + 4, n);
+        if (n > 0) {
+            const int held = s.capacity();
+            s.copy(_buffer + 4, n);
+            if (!VxDecodeBudget::charge(s.capacity() - held)) return _skiprest();
+        }
         _buffer += 4 + n;
         _length -= 4 + n;
         _consumed = 1;

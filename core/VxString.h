@@ -63,6 +63,8 @@ public:
     // Access.
     const char* value() const { return _buf ? _buf : &_empty; }
     int length() const { return _length; }
+    // Bytes of the text buffer held (0 without one).
+    int capacity() const { return _size; }
     char get(int i) const { return (i >= 0 && i < _length) ? _buf[i] : 0; }
     void set(int i, char c) {
         if (i >= 0 && i < _length) _buf[i] = c;

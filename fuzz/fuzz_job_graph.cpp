@@ -1,8 +1,8 @@
 // Job graphs over arbitrary bytes, in either record form (the first byte's lowest bit
 // chooses XML), then compiled. Nothing may fault, read past the input or free a job twice;
 // the graph repacks to bytes that read back to a graph writing no more bytes, a copy
-// writes as many bytes as the graph, and compiling appends one job per node and leaves
-// the graph as it was.
+// writes as many bytes as the graph, and compiling appends one job per node (or nothing,
+// refusing a graph whose jobs would hold too much) and leaves the graph as it was.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (g.jobs().get(i) != nullptr) ++nodes;
     VxJobList out;
     out.pushOwned(new VxJob());
-    fuzzCheck(g.compile(out) == 1);
-    fuzzCheck(out.length() == nodes + 1);
+    const int compiled = g.compile(out);
+    fuzzCheck(compiled == 0 || compiled == 1);
+    fuzzCheck(out.length() == (compiled == 1 ? nodes + 1 : 1));
     fuzzCheck(fuzzPacked(g) == first);
     return 0;
 }

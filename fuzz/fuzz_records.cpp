@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/VxLimits.h"
 #include "core/VxPath.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzRecords.h"
@@ -29,12 +30,12 @@ void use(fuzzrecords::Kind kind, VxPack& r, const std::string& tail) {
         break;
     }
     case Macro: {
-        // The tail of the input as a text with placeholders: a record followed by a few
-        // bytes the decoder passes over. The tail is short, so the expansion stays small.
+        // The tail of the input as a text with placeholders: a record followed by bytes
+        // the decoder passes over. Each reference copies a value, so a long tail and long
+        // values could ask for gigabytes; the expansion's own bounds keep it small.
         VxMacro& macro = static_cast<VxMacro&>(r);
-        const int n = static_cast<int>(tail.size() < 256 ? tail.size() : 256);
-        const VxString text(tail.data() + tail.size() - n, n);
-        macro.parse(text);
+        const VxString text(tail.data(), static_cast<int>(tail.size()));
+        fuzzcheck::check(macro.parse(text).length() <= vxlimit::MacroTextBytes);
         macro.set([](const VxString& name, VxString& out) -> unsigned char {
             out = name;
             return name.length() % 2;

@@ -1,11 +1,13 @@
 #include "job/VxJobGraph.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "config/VxFlags.h"
 #include "core/VxFieldTable.h"
+#include "core/VxLimits.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxJobLabelHash.h"
 #include "job/VxStatus.h"
@@ -59,7 +61,48 @@ struct Borrowed {
 
 }  // namespace
 
+// The graph-wide texts, each filled into the node jobs that leave its field empty.
+struct VxJobGraph::FilledText {
+    VxString VxJobGraph::*graph;
+    const VxString& (VxJob::*get)() const;
+    void (VxJob::*set)(const VxString&);
+};
+
+const VxJobGraph::FilledText VxJobGraph::_filled[] = {
+    {&VxJobGraph::_cluster, &VxJob::cluster, &VxJob::cluster},
+    {&VxJobGraph::_name, &VxJob::name, &VxJob::name},
+    {&VxJobGraph::_user, &VxJob::user, &VxJob::user},
+    {&VxJobGraph::_domain, &VxJob::domain, &VxJob::domain},
+    {&VxJobGraph::_requirements, &VxJob::requirements, &VxJob::requirements},
+    {&VxJobGraph::_reservations, &VxJob::reservations, &VxJob::reservations},
+    {&VxJobGraph::_restrictions, &VxJob::restrictions, &VxJob::restrictions},
+    {&VxJobGraph::_groups, &VxJob::groups, &VxJob::groups},
+    {&VxJobGraph::_hosts, &VxJob::hosts, &VxJob::hosts},
+    {&VxJobGraph::_queue, &VxJob::queue, &VxJob::queue},
+    {&VxJobGraph::_account, &VxJob::account, &VxJob::account},
+};
+
+// What the compiled jobs would hold beyond what the graph holds already: each job object,
+// and each of its texts of the table at the size its copy takes, the graph-wide one where
+// the node leaves it empty. The rest of a job is a copy of its node's, no more than the
+// graph itself; what can multiply is a graph-wide text copied into every node.
+long long VxJobGraph::_compiledBytes() const {
+    long long bytes = 0;
+    for (int i = 0; i < _jobs.length(); ++i) {
+        const VxJobNode* node = _jobs.get(i);
+        if (node == nullptr) continue;
+        bytes += static_cast<long long>(sizeof(VxJob));
+        for (const FilledText& t : _filled) {
+            const VxString& own = (node->job().*t.get)();
+            const int length = unset(own) ? (this->*t.graph).length() : own.length();
+            if (length > 0) bytes += std::max(16, length + 1);
+        }
+    }
+    return bytes;
+}
+
 int VxJobGraph::compile(VxJobList& out) const {
+    if (_compiledBytes() > vxlimit::GraphCompileBytes) return 0;
     Borrowed labels;
     std::vector<VxJob*> compiled;
     for (int i = 0; i < _jobs.length(); ++i) {
@@ -68,21 +111,12 @@ int VxJobGraph::compile(VxJobList& out) const {
         VxJob* job = new VxJob();
         *job = node->job();
         if (job->priority() < 0) job->priority(_priority);
-        if (unset(job->cluster())) job->cluster(_cluster);
-        if (unset(job->name())) job->name(_name);
         if (job->localorder() < 0) job->localorder(_localorder);
         if (job->globalorder() < 0) job->globalorder(_globalorder);
-        if (unset(job->user())) job->user(_user);
-        if (unset(job->domain())) job->domain(_domain);
         if (job->cpus() <= 0) job->cpus(_cpus);
-        if (unset(job->requirements())) job->requirements(_requirements);
-        if (unset(job->reservations())) job->reservations(_reservations);
-        if (unset(job->restrictions())) job->restrictions(_restrictions);
-        if (unset(job->groups())) job->groups(_groups);
-        if (unset(job->hosts())) job->hosts(_hosts);
-        if (unset(job->queue())) job->queue(_queue);
         if (job->flags() == 0) job->flags(_flags);
-        if (unset(job->account())) job->account(_account);
+        for (const FilledText& t : _filled)
+            if (unset((job->*t.get)())) (job->*t.set)(this->*t.graph);
         if (!out.pushOwned(job)) continue;
         compiled.push_back(job);
         // A hash deletes the element an equal key replaces; this one is out's, so it is

@@ -72,7 +72,8 @@ public:
     // (all but pgrp). The last job of each label that ends at least one link then depends
     // on "done-job-<start label>" of those links, in link order joined by " and ", and its
     // instances are blocked. A cycle compiles too, its jobs waiting on each other. The
-    // graph is not changed. Returns 1.
+    // graph is not changed. Returns 1; 0, appending nothing, when the compiled jobs would
+    // hold more than the library's bound (VxLimits.h).
     int compile(VxJobList& out) const;
 
     int type() override;
@@ -82,6 +83,10 @@ protected:
     const VxFieldTable& fieldTable() const override;
 
 private:
+    struct FilledText;
+    static const FilledText _filled[];
+    long long _compiledBytes() const;
+
     VxJobLinkList _links;
     VxJobNodeList _jobs;
     VxString _cluster;

@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
 #include "core/VxDebug.h"
+#include "core/VxDecodeBudget.h"
 #include "core/VxLogin.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxClientTesting.h"
@@ -25,14 +25,6 @@ constexpr int OneWayMs = 30000;
 // One wait of a poll, and the number of broadcasts it makes.
 constexpr int PollWaitMs = 5000;
 constexpr int PollPasses = 6;
-
-// Writes the parts and a line end to the process log as one line, behind the line prefix
-// when marked.
-long long monotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 
@@ -100,11 +92,13 @@ int VxClient::_send(VxMessage& message, VxConnection& connection) {
     return connection.send(message.packContents(), message.packSize());
 }
 
-void VxClient::_unpackReply(VxMessage& reply, char* bytes, int length) {
+int64_t VxClient::_unpackReply(VxMessage& reply, char* bytes, int length) {
     // A reused reply must not show what an earlier answer left: an answer without content,
     // or one that cannot be decoded, reads like a fresh message.
     reply.copy(VxMessage());
+    VxDecodeBudget budget(length);  // the decode's own budget, opened here to read its count
     reply.unpack(bytes, length);
+    return budget.built();
 }
 
 bool VxClient::_judge(const VxMessage& reply, int zeroSpan, const VxString* host,
@@ -243,6 +237,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessage& reply) {
             _failLine(connection);
             return false;
         }
+        connection.timeout(vxpoll::receiveWait(PollWaitMs));
         bytes = connection.receive(length);
     }
     if (bytes == nullptr) {
@@ -262,21 +257,24 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
     connection.timeout(PollWaitMs);
     const bool ready = _prepare(request, connection);
     int kept = 0;
+    int64_t passBytes = 0;  // what the answers kept by the current pass built
     auto receive = [&](int waitMs) {
-        connection.timeout(waitMs);
+        connection.timeout(vxpoll::receiveWait(waitMs));
         int length = 0;
         char* bytes = connection.receive(length);
         if (bytes == nullptr)
             return connection.error()->integervalue() == vxframe::UdpTimeout ? vxpoll::Silence
                                                                              : vxpoll::Failed;
         VxMessage* answer = new VxMessage();
-        _unpackReply(*answer, bytes, length);
+        const int64_t built = _unpackReply(*answer, bytes, length);
         answer->address(connection.address());
         delete[] bytes;
         if (answer->tag() == vxtag::NoAnswer || answer->tag() == vxtag::Rejected) {
             delete answer;
         } else if (list.pushOwned(answer)) {
             ++kept;
+            passBytes += built;
+            if (passBytes > vxlimit::PollPassBytes) return vxpoll::Full;
         }
         return vxpoll::Datagram;
     };
@@ -287,7 +285,8 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
             _failLine(connection);
             return false;
         }
-        vxpoll::pass(PollWaitMs, receive, monotonicMs);
+        passBytes = 0;
+        vxpoll::pass(PollWaitMs, receive, vxpoll::clockMs);
     }
     if (kept > 0) {
         connection.release();

@@ -1,6 +1,7 @@
 #ifndef VX_NET_VXCLIENT_H
 #define VX_NET_VXCLIENT_H
 
+#include <cstdint>
 #include <functional>
 
 #include "config/VxClientConfig.h"
@@ -105,8 +106,9 @@ private:
     bool _prepare(VxMessage& message, VxConnection& connection);
     // Sends the packed bytes of message (after _prepare) through connection: the send result.
     static int _send(VxMessage& message, VxConnection& connection);
-    // Forgets what a previous answer left in reply, then unpacks bytes into it.
-    static void _unpackReply(VxMessage& reply, char* bytes, int length);
+    // Forgets what a previous answer left in reply, then unpacks bytes into it; returns
+    // the bytes the decode built.
+    static int64_t _unpackReply(VxMessage& reply, char* bytes, int length);
     // The tag rules after a received reply: tag 0 pauses 1 to zeroSpan seconds; tag 5
     // logs the rejection (naming host when given), sets the rejected flag, copies
     // connectionError and pauses 1 to 10 seconds; both give false, any other tag true.

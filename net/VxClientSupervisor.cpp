@@ -11,6 +11,7 @@
 #include "net/VxConnection.h"
 #include "net/VxDomain.h"
 #include "net/VxMessage.h"
+#include "net/VxPollPass.h"
 #include "net/VxSelectionAnswer.h"
 #include "net/VxSupervisorCache.h"
 #include "net/VxTags.h"
@@ -208,6 +209,7 @@ bool VxClient::findSupervisor(VxHostnameList& list, bool force) {
                 return false;
             }
         }
+        connection.timeout(vxpoll::receiveWait(kFindWaitMs));
         int length = 0;
         char* bytes = connection.receive(length);
         if (bytes == nullptr) continue;

@@ -19,11 +19,13 @@
 
 #include "core/VxDebug.h"
 #include "core/VxLimits.h"
+#include "core/VxRegrow.h"
 #include "core/VxTimeService.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxClientTimeService.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxFrame.h"
+#include "net/VxFrameReader.h"
 #include "net/VxMacLookup.h"
 
 int VxConnection::_udpid = 17;
@@ -102,16 +104,6 @@ ssize_t readSome(int sock, char* p, size_t n) {
 }
 
 bool wouldBlock(ssize_t rc) { return rc < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
-
-// Moves the filled bytes of buf into a new buffer of size bytes. Without memory for it,
-// buf is released and the result is false.
-bool regrow(char*& buf, size_t filled, size_t size) {
-    char* grown = new (std::nothrow) char[size];
-    if (grown != nullptr) std::memcpy(grown, buf, filled);
-    delete[] buf;
-    buf = grown;
-    return grown != nullptr;
-}
 
 sockaddr_in socketAddress(const VxAddress& a, int port) {
     sockaddr_in sa;
@@ -230,6 +222,22 @@ void VxConnection::_fail(int number) { _error.value(number); }
 void VxConnection::_failText(int number, const char* name, const VxString& text) {
     _error.value(number);
     _error.set(VxString(name), text);
+}
+
+void VxConnection::_failFrame(const VxFrameReader& reader) {
+    const int number = reader.error();
+    if (number == vxframe::BadVersion) {
+        _failText(number, "VERSION", VxString(reader.version()));
+        return;
+    }
+    // A text stands behind the error only when something does: a read that failed, or a
+    // length field that did not come (the peer closed, or sent part of it).
+    const VxString reason = reader.reason();
+    if (reason.length() > 0) {
+        _failText(number, "ERROR", reason);
+    } else {
+        _fail(number);
+    }
 }
 
 void VxConnection::_count(long long n) {
@@ -390,104 +398,37 @@ char* VxConnection::receiveTcp(int& length) {
     }
     const int step = vxframe::stepWait(_timeout);
     const long long deadline = nowMs() + vxframe::frameDeadline(_timeout, frameMs());
-    // One read of up to n header bytes after a wait: what the read returned, or timedOut
-    // (with the error set) when the wait ran out.
-    auto readField = [&](char* p, size_t n, bool& timedOut) -> ssize_t {
-        timedOut = false;
-        for (;;) {
-            if (!stepReady(_sock, step, deadline, 1)) {
-                _fail(vxframe::ReceiveTimeout);
-                timedOut = true;
-                return -1;
-            }
-            errno = 0;
-            ssize_t rc = readSome(_sock, p, n);
-            if (!wouldBlock(rc)) return rc;
-        }
-    };
-    unsigned char version;
-    bool timedOut;
-    ssize_t rc = readField(reinterpret_cast<char*>(&version), 1, timedOut);
-    if (timedOut) return nullptr;
-    if (rc == 0) {
-        _fail(vxframe::BlankMessage);
-        return nullptr;
-    }
-    if (rc < 0) {
-        _failText(vxframe::ReceiveFailed, "ERROR", vxframe::errorText(errno));
-        return nullptr;
-    }
-    if (vxframe::checkVersion(version) != vxframe::None) {
-        _failText(vxframe::BadVersion, "VERSION",
-                  VxString(static_cast<int>(static_cast<signed char>(version))));
-        return nullptr;
-    }
-    int lengths[2];
-    for (int i = 0; i < 2; ++i) {
-        char field[4];
-        rc = readField(field, 4, timedOut);
-        if (timedOut) return nullptr;
-        if (rc != 4) {
-            _failText(vxframe::LengthNotRead, "ERROR", vxframe::errorText(rc < 0 ? errno : 0));
-            return nullptr;
-        }
-        lengths[i] = _rc_int32(field);
-        if (lengths[i] <= 0) {
-            _fail(vxframe::NoData);
-            return nullptr;
-        }
-    }
-    const int z = lengths[0], l = lengths[1];
-    int err = vxframe::checkLengths(z, l);
-    if (err != vxframe::None) {
-        _fail(err);
-        return nullptr;
-    }
-    // The body buffer grows with the bytes that come, never past z.
-    size_t capacity = vxframe::bodyCapacity(0, static_cast<size_t>(z));
-    char* body = new (std::nothrow) char[capacity];
-    if (body == nullptr) {
-        _fail(vxframe::NoMemory);
-        return nullptr;
-    }
-    size_t filled = 0;
-    bool stalled = false;
-    while (filled < static_cast<size_t>(z)) {
+    // Each read waits first, and takes at most what the reader asks for: one header field
+    // at a time, then the body as it comes.
+    VxFrameReader reader;
+    bool timedOut = false;
+    while (reader.status() == VxFrameReader::NeedMore) {
+        size_t room;
+        char* p = reader.space(room);
+        if (p == nullptr) break;
         if (!stepReady(_sock, step, deadline, 1)) {
-            stalled = true;
+            timedOut = true;
             break;
         }
-        if (filled == capacity) {
-            capacity = vxframe::bodyCapacity(capacity, static_cast<size_t>(z));
-            if (!regrow(body, filled, capacity)) {
-                _fail(vxframe::NoMemory);
-                return nullptr;
-            }
-        }
-        ssize_t n = readSome(_sock, body + filled, capacity - filled);
+        ssize_t n = readSome(_sock, p, room);
         if (wouldBlock(n)) continue;
-        if (n <= 0) break;
-        filled += static_cast<size_t>(n);
+        if (n < 0) {
+            reader.fail(errno);
+        } else {
+            reader.commit(static_cast<size_t>(n));
+        }
     }
     finished();
-    if (stalled) {
-        delete[] body;
+    if (timedOut) {
         _fail(vxframe::ReceiveTimeout);
         return nullptr;
     }
-    if (filled < static_cast<size_t>(z)) {
-        delete[] body;
-        _fail(vxframe::BodyShort);
-        return nullptr;
-    }
-    char* out = vxframe::restoreBody(body, z, l, err);
-    delete[] body;
+    char* out = reader.take(length);
     if (out == nullptr) {
-        _fail(err);
+        _failFrame(reader);
         return nullptr;
     }
-    length = l;
-    _count(l);
+    _count(length);
     return out;
 }
 
@@ -554,7 +495,7 @@ char* VxConnection::receiveRawTcp(int& length) {
                                                                                  : vxframe::RawChunkBytes;
         if (capacity - filled < want) {
             capacity = 2 * capacity < cap ? 2 * capacity : cap;
-            if (!regrow(buf, filled, capacity)) {
+            if (!vx_regrow(buf, filled, capacity)) {
                 _fail(vxframe::NoMemory);
                 return nullptr;
             }

@@ -7,6 +7,8 @@
 #include "core/VxMacAddress.h"
 #include "core/VxString.h"
 
+class VxFrameReader;
+
 // One end of one exchange with a peer: a TCP connection opened to a host and port within
 // a time-out, a socket the listening server accepted or owns, or UDP datagrams. The caller
 // hands it the bytes of one packed message and gets back the bytes of one received
@@ -90,6 +92,7 @@ private:
     void _disconnect();
     void _fail(int number);
     void _failText(int number, const char* name, const VxString& text);
+    void _failFrame(const VxFrameReader& reader);
     void _count(long long n);
     bool _udpSocket();
     void _closeSocket();

@@ -11,6 +11,7 @@
 #include "core/VxCompress.h"
 #include "core/VxLimits.h"
 #include "core/VxPack.h"
+#include "net/VxFrameReader.h"
 
 namespace vxframe {
 
@@ -37,7 +38,12 @@ size_t bodyCapacity(size_t capacity, size_t z) {
 }
 
 char* restoreBody(char* body, int z, int l, int& error) {
-    char* out = VxCompress::uncompact(l, body, z);
+    char* out = nullptr;
+    try {
+        out = VxCompress::uncompact(l, body, z);
+    } catch (const std::bad_alloc&) {
+        out = nullptr;  // no memory for the body: the frame cannot be restored
+    }
     error = out == nullptr ? UncompressFailed : None;
     return out;
 }
@@ -64,36 +70,12 @@ char* buildFrame(char* data, int l, int& size, int& error) {
 }
 
 char* readFrame(const char* data, size_t n, int& length, int& error, int& version) {
-    length = 0;
-    version = 0;
-    if (n == 0) {
-        error = BlankMessage;
-        return nullptr;
-    }
-    version = static_cast<signed char>(data[0]);
-    if ((error = checkVersion(static_cast<unsigned char>(data[0]))) != None) return nullptr;
-    if (n < 5) {
-        error = LengthNotRead;
-        return nullptr;
-    }
-    const int z = _rc_int32(data + 1);
-    if (z <= 0) {
-        error = NoData;
-        return nullptr;
-    }
-    if (n < HeaderBytes) {
-        error = LengthNotRead;
-        return nullptr;
-    }
-    const int l = _rc_int32(data + 5);
-    if ((error = checkLengths(z, l)) != None) return nullptr;
-    if (n - HeaderBytes < static_cast<size_t>(z)) {
-        error = BodyShort;
-        return nullptr;
-    }
-    char* out = restoreBody(const_cast<char*>(data + HeaderBytes), z, l, error);
-    if (out != nullptr) length = l;
-    return out;
+    VxFrameReader reader;
+    // The bytes come as one read, and nothing comes after them: a peer that closed.
+    if (reader.feed(data, n) == VxFrameReader::NeedMore) reader.feed(nullptr, 0);
+    error = reader.error();
+    version = reader.version();
+    return reader.take(length);
 }
 
 char* buildDatagram(const char* data, int n, size_t& size, int& error) {

@@ -113,9 +113,9 @@ char* compressBody(char* data, int l, int& z, int& error);
 // A whole frame (header and body) in one new[] buffer of size bytes, or null with
 // the error. The bytes a send writes, in one piece.
 char* buildFrame(char* data, int l, int& size, int& error);
-// Reads one frame from the n bytes at data as a receive reads it from a peer: a new[]
-// buffer of length (L) message bytes, or null with the error and, for BadVersion, the
-// byte in version.
+// Reads one frame from the n bytes at data as a receive reads them from a peer in one
+// read before it closes (see VxFrameReader): a new[] buffer of length (L) message bytes,
+// or null with the error and, once it came, the version byte in version.
 char* readFrame(const char* data, size_t n, int& length, int& error, int& version);
 
 // ---- UDP datagrams ----

@@ -1,5 +1,7 @@
 #include "net/VxMessage.h"
 
+#include <new>
+
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
 #include "core/VxTypeCodes.h"
@@ -107,8 +109,13 @@ void VxMessage::restoreptr(short tag, VxPack** out) {
         return _skiprest();
     }
     // Reads the length and the record's own fields, each only when its bytes are there;
-    // a field it cannot take ends the message's decode.
-    restore(tag, *record);
+    // a field it cannot take, the decode's budget passed or memory running out ends the
+    // message's decode without the content.
+    try {
+        restore(tag, *record);
+    } catch (const std::bad_alloc&) {
+        _consumed = 0;
+    }
     if (!_consumed) {
         delete record;
         return _skiprest();
@@ -160,6 +167,7 @@ void VxMessage::copy(const VxMessage& other) {
 
 VxPack* VxMessage::mapobj(int classnumber) {
     VxPack* record = vxfactory::make(classnumber);
-    if (record == nullptr) logLine("trying to decode unregistered class: ", classnumber, "");
+    if (record == nullptr && !vxfactory::registered(classnumber))
+        logLine("trying to decode unregistered class: ", classnumber, "");
     return record;
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "config/VxConfig.h"
+#include "core/VxDecodeBudget.h"
 #include "core/VxError.h"
 #include "core/VxFile.h"
 #include "core/VxHostStats.h"
@@ -67,8 +68,11 @@ namespace vxfactory {
 
 namespace {
 
+// A content made for a decode counts against the decode's budget (outside a decode the
+// count is nothing); past the budget, nothing is made.
 template <class T>
 VxPack* create() {
+    if (!VxDecodeBudget::charge(static_cast<int64_t>(sizeof(T)))) return nullptr;
     return new (std::nothrow) T();
 }
 

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test: the source checks, the fuzz targets' smoke runs, the suite as built
-# plain, and the suite under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Runs every test: the source checks; one clang tree under AddressSanitizer +
+# UndefinedBehaviorSanitizer that builds the fuzz targets (libFuzzer) and the unit tests,
+# runs the fuzz targets' smoke runs side by side and then the unit tests; and the unit
+# tests built plain with the default compiler. ccache is used when it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${VX_FUZZ_SECONDS:-5}
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 # A locale with a decimal comma, so the tests can show number texts ignore the locale.
 locale_dir="$PWD/build-locale"
@@ -19,45 +25,60 @@ scripts/check-layers.sh
 echo "== code format"
 scripts/check-format.sh
 
-echo "== fuzz targets (smoke run, ${fuzz_seconds}s each)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVX_FUZZ=ON -DVX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+echo "== sanitizer tree (clang, AddressSanitizer + UndefinedBehaviorSanitizer, libFuzzer)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVX_FUZZ=ON -DVX_TESTS=ON -DVX_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build build-fuzz -j "$jobs"
-# A setting of a target's fuzz/<target>.options file ("key = value" lines), or nothing.
-fuzz_option() {
-  [ -f "fuzz/$1.options" ] || return 0
-  sed -n "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*//p" "fuzz/$1.options" | head -n 1
-}
-for target in build-fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+
+echo "== fuzz targets (smoke run, ${fuzz_seconds}s each, ${jobs} at a time)"
+# One smoke run of the fuzz target at $1; its log goes to $2. The seeds are copied: the
+# run adds what it finds to its corpus directory.
+smoke() {
+  local target=$1 log=$2 name corpus
   name=$(basename "$target")
-  # The seeds are copied: the run adds what it finds to its corpus directory.
   corpus=$(mktemp -d)
   if [ -d "fuzz/corpus/$name" ]; then
     cp -R "fuzz/corpus/$name/." "$corpus/"
   fi
-  args=(-max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048)
-  max_len=$(fuzz_option "$name" max_len)
-  [ -z "$max_len" ] || args+=(-max_len="$max_len")
-  dict=$(fuzz_option "$name" dict)
-  [ -z "$dict" ] || args+=(-dict="fuzz/$dict")
-  echo "-- $name"
-  log="$corpus.log"
-  if ! "$target" "${args[@]}" "$corpus" >"$log" 2>&1; then
+  local args=(-max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512)
+  # A setting of the target's fuzz/<target>.options file ("key = value" lines).
+  local key value
+  for key in max_len dict; do
+    [ -f "fuzz/$name.options" ] || break
+    value=$(sed -n "s/^[[:space:]]*$key[[:space:]]*=[[:space:]]*//p" "fuzz/$name.options" | head -n 1)
+    [ -z "$value" ] && continue
+    [ "$key" = dict ] && value="fuzz/$value"
+    args+=(-"$key"="$value")
+  done
+  local rc=0
+  "$target" "${args[@]}" "$corpus" >"$log" 2>&1 || rc=$?
+  rm -rf "$corpus"
+  return "$rc"
+}
+export -f smoke
+export fuzz_seconds
+fuzz_logs=$(mktemp -d)
+trap 'rm -rf "$fuzz_logs"' EXIT
+find build-fuzz -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort |
+  xargs -P "$jobs" -I{} bash -c 'smoke "$1" "$2/$(basename "$1").log" || touch "$2/$(basename "$1").failed"' \
+    _ {} "$fuzz_logs"
+for log in "$fuzz_logs"/*.log; do
+  name=$(basename "$log" .log)
+  if [ -e "$fuzz_logs/$name.failed" ]; then
     tail -n 40 "$log"
     echo "fuzz target $name failed"
-    exit 1
+    failed=1
+  else
+    echo "-- $name: $(grep -E '^Done [0-9]+ runs' "$log" || tail -n 1 "$log")"
   fi
-  grep -E '^Done [0-9]+ runs' "$log" || tail -n 2 "$log"
-  rm -rf "$corpus" "$log"
 done
-
-echo "== tests (plain)"
-cmake -S . -B build -DVX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-(cd build && ctest -j "$jobs" --output-on-failure --timeout 300)
+[ -z "${failed:-}" ] || exit 1
 
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest -j "$jobs" --output-on-failure --timeout 600)
+
+echo "== tests (plain)"
+cmake -S . -B build -DVX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake --build build -j "$jobs"
+(cd build && ctest -j "$jobs" --output-on-failure --timeout 300)

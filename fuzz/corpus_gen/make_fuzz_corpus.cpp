@@ -26,13 +26,18 @@
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "core/VxTime.h"
+#include "core/VxTypeCodes.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
 #include "job/VxCallbackList.h"
 #include "job/VxJob.h"
 #include "job/VxJobGraph.h"
+#include "net/VxFrame.h"
 #include "net/VxIntro.h"
 #include "net/VxMessage.h"
+#include "net/VxMessageFactory.h"
+#include "tests/support/EmptyItems.h"
+#include "tests/support/HostileConfigText.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/SyncFixtures.h"
 #include "tests/support/TestContainers.h"
@@ -256,6 +261,67 @@ void frameSeeds() {
     }
 }
 
+// ---- whole frames of messages -------------------------------------------------------
+
+std::string framed(const std::string& message) {
+    std::string plain = message;
+    int size = 0, err = 0;
+    char* f =
+        vxframe::buildFrame(plain.empty() ? nullptr : &plain[0], static_cast<int>(plain.size()), size, err);
+    if (f == nullptr) {
+        fprintf(stderr, "buildFrame failed\n");
+        exit(1);
+    }
+    const std::string out = bytesOf(f, size);
+    delete[] f;
+    return out;
+}
+
+// A framed message per class of the factory (a default content); for every container
+// class also three empty items. Then the reproducers of small inputs that once built
+// gigabytes: a 7.8 KB frame of 333,325 empty assignment items, the same kind of body as
+// a bare message, and archive-style file lists of empty items in both forms.
+void frameMessageSeeds() {
+    for (int code : vxfactory::numbers()) {
+        VxMessage m(7);
+        m.user("render");
+        m.domain("farm.example");
+        m.content(vxfactory::make(code));
+        seed("fuzz_frame_message", "class_" + std::to_string(code), framed(binary(m)));
+        emptyitems::Item item;
+        if (emptyitems::probe(code, item))
+            seed("fuzz_frame_message", "items_" + std::to_string(code),
+                 framed(emptyitems::message(code, emptyitems::body(item, 3))));
+    }
+    const emptyitems::Item assignment{false, VxPack::FieldPack, vxtype::VxAssignment};
+    seed("fuzz_frame_message", "empty-assignments-333325",
+         framed(emptyitems::message(vxtype::VxAssignmentList, emptyitems::body(assignment, 333325))));
+    const emptyitems::Item job{false, VxPack::FieldPack, vxtype::VxJob};
+    seed("fuzz_frame_message", "empty-jobs-333325",
+         framed(emptyitems::message(vxtype::VxJobList, emptyitems::body(job, 333325))));
+    seed("fuzz_message", "empty-assignments-5000",
+         emptyitems::message(vxtype::VxAssignmentList, emptyitems::body(assignment, 5000)));
+
+    using namespace fuzzrecords;
+    const emptyitems::Item file{false, VxPack::FieldPack, vxtype::VxFile};
+    seed("fuzz_records", "filelist-empty-items-binary",
+         std::string(1, static_cast<char>(selector(FileList, false))) + be32(1) +
+             emptyitems::body(file, 5000));
+    VxFileList files;
+    std::string xml = fuzzrecords::written(files, true);
+    std::string items;
+    for (int i = 0; i < 9000; ++i)
+        items += "<item/>";
+    const size_t at = xml.find("</object>");
+    if (at == std::string::npos) {
+        fprintf(stderr, "no object element\n");
+        exit(1);
+    }
+    xml.insert(at, items);
+    seed("fuzz_records", "filelist-empty-items-xml",
+         std::string(1, static_cast<char>(selector(FileList, true))) + xml);
+}
+
 // ---- texts ------------------------------------------------------------------------
 
 void packageSeeds() {
@@ -431,6 +497,38 @@ void apiSeeds() {
     seed("fuzz_filter_param", "signs-and-gaps", ">100\t~ann\n,,=b c,%x*");
 }
 
+// Small inputs that once asked for gigabytes of work: each must now be refused or stop
+// at its bound quickly.
+void amplificationSeeds() {
+    // 10,916 nodes of 12 bytes and a 131 KB graph-wide requirements text: every compiled
+    // job would copy the text.
+    RecordBytes nodes;
+    nodes.integer(1, 10916);
+    for (int i = 0; i < 10916; ++i)
+        nodes.nested(10, vxtype::VxJobNode, RecordBytes());
+    const RecordBytes graph =
+        RecordBytes().nested(2, vxtype::VxJobNodeList, nodes).text(14, std::string(131072, 'r'));
+    seed("fuzz_job_graph", "compile-shared-text", std::string(1, '\0') + graph.packed());
+
+    // A macro whose value refers to itself 25,000 times, and the value as the text.
+    std::string refs;
+    for (int i = 0; i < 25000; ++i)
+        refs += "$a";
+    VxMacro macro;
+    macro.set(VxString("a"), VxString(refs.data(), static_cast<int>(refs.size())));
+    seed("fuzz_records", "macro-self-reference",
+         std::string(1, static_cast<char>(fuzzrecords::selector(fuzzrecords::Macro, false))) +
+             fuzzrecords::written(macro, false));
+
+    // Headers naming a hundred thousand sections, ten times over or with four long options.
+    const std::string headers = repeatedRangeHeaders();
+    const std::string options = rangeHeaderWithOptions();
+    seed("fuzz_config_file", "headers-repeated", "\x01" + headers);
+    seed("fuzz_config_file", "header-options", "\x01" + options);
+    seed("fuzz_pathmap_text", "headers-repeated", headers);
+    seed("fuzz_pathmap_text", "header-options", options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,9 +541,11 @@ int main(int argc, char** argv) {
     recordSeeds();
     concreteRecordSeeds();
     frameSeeds();
+    frameMessageSeeds();
     packageSeeds();
     textSeeds();
     syncSeeds();
     apiSeeds();
+    amplificationSeeds();
     return 0;
 }

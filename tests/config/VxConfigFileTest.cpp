@@ -356,20 +356,30 @@ TEST(VxConfigFileTest, HeaderSectionCap) {
                   (Sections{{"a1", {}}, {"a2", {}}, {"a3", {}}, {"a4", {}}, {"a5", {}}}));
     }
     {
-        // Names of sections that exist count too: the third header would pass four.
+        // Names of sections that exist count too: the third header would pass four and
+        // ends the parse, so the qualified assignment after it is not read.
         Caps caps(-1, -1, -1, 4);
         EXPECT_EQ(parsed("[a,b]\nk=1\n[a,b]\nl=2\n[a]\nm=3\n"),
                   (Sections{{"a", {{"k", "1"}, {"l", "2"}}}, {"b", {{"k", "1"}, {"l", "2"}}}}));
+        EXPECT_EQ(parsed("[a,b]\nk=1\n[a,b,c]\na {.} m = 3\n"),
+                  (Sections{{"a", {{"k", "1"}}}, {"b", {{"k", "1"}}}}));
     }
-    // At the real bound: 100,001 names are refused whole, 100,000 are created.
+    // At the real bounds. More names than one parse may name end it.
     VxConfigFile over;
-    over.parse(vx("[n[1-100001]]\nk = 1\n"));
+    over.parse(vx("[n[1-100001]]\nk = 1\n[m]\n"));
     EXPECT_EQ(sections(over), Sections{});
+    // 100,000 sections take more than a parse may build (most of a kilobyte each): the
+    // header ends the parse without creating any; 50,000 are created, and then the
+    // names of the parse are spent.
+    VxConfigFile big;
+    big.parse(vx("[1-100000]\n[m]\n"));
+    EXPECT_EQ(sections(big), Sections{});
     VxConfigFile at;
-    at.parse(vx("[1-100000]\n"));
+    at.parse(vx("[1-50000]\n[1-50000]\n[m]\n"));
     VxStringList names;
     at.keys(names);
-    EXPECT_EQ(names.length(), 100000);
+    EXPECT_EQ(names.length(), 50000);
+    EXPECT_EQ(at.config("m"), nullptr);
 }
 
 TEST(VxConfigFileTest, StoreCapsEndTheParseAndKeepWhatWasRead) {
@@ -385,12 +395,48 @@ TEST(VxConfigFileTest, StoreCapsEndTheParseAndKeepWhatWasRead) {
                                                                        {"b", {{"k", "1"}}}}));
     }
     {
-        Caps caps(-1, -1, 10);
-        // Keys and values count: "k"+"1234" and "l"+"5678" fit, "m"+"9" does not.
-        EXPECT_EQ(parsed("k = 1234\nl = 5678\nm = 9\n"),
-                  (Sections{{"default", {{"k", "1234"}, {"l", "5678"}}}}));
-        // A value bound to a long section name counts with its bound length.
-        EXPECT_EQ(parsed("[abcdefghi]\nk = $self\n"), (Sections{{"abcdefghi", {}}}));
+        // What a parse builds counts, sections and options by their size: a section and
+        // a short option take about a kilobyte of 4 KiB.
+        Caps caps(-1, -1, 4096);
+        const std::string v3000(3000, 'v');
+        EXPECT_EQ(parsed("k = 1\nl = " + v3000 + "\nm = 2\n"), (Sections{{"default", {{"k", "1"}}}}));
+        EXPECT_EQ(parsed("k = 1\n[p,q]\nl = " + v3000 + "\n"),
+                  (Sections{{"default", {{"k", "1"}}}, {"p", {}}, {"q", {}}}));
+        // A header whose new sections would pass it ends the parse, creating none.
+        EXPECT_EQ(parsed("[a]\nk=1\n[b[1-10]]\nl=2\n[c]\n"), (Sections{{"a", {{"k", "1"}}}}));
+        // A value bound to its section's name counts with its bound length: 450
+        // references to self take 2,250 bytes as written and 4,050 bound.
+        std::string selves;
+        for (int i = 0; i < 450; ++i)
+            selves += "$self";
+        EXPECT_EQ(parsed("[abcdefghi]\nk = " + selves + "\n"), (Sections{{"abcdefghi", {}}}));
+    }
+}
+
+// A real file: thousands of sections with parents and references parse as they always
+// did, far within the bounds.
+TEST(VxConfigFileTest, ThousandsOfSectionsParseWhole) {
+    std::string text = "[base]\nroot = /farm\nkind = render\n";
+    for (int i = 0; i < 4000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[shot" + n + "] : base\npath = \"${root}/shot" + n + "\"\nframes = 1-" + n +
+                "\nowner = \"user " + n + "\"\nself = $_\n";
+    }
+    VxConfigFile f;
+    f.parse(vx(text));
+    VxStringList names;
+    f.keys(names);
+    EXPECT_EQ(names.length(), 4001);
+    for (int i : {0, 1999, 3999}) {
+        const std::string n = std::to_string(i);
+        const VxConfig* c = f.config(vx("shot" + n));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(options(*c), (Options{{"root", "/farm"},
+                                        {"kind", "render"},
+                                        {"path", "/farm/shot" + n},
+                                        {"frames", "1-" + n},
+                                        {"owner", "user " + n},
+                                        {"self", "shot" + n}}));
     }
 }
 

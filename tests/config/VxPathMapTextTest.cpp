@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/VxPath.h"
+#include "tests/support/CpuTime.h"
+#include "tests/support/HostileConfigText.h"
+#include "tests/support/PeakBytes.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -148,6 +151,25 @@ TEST(VxPathMapTextTest, PairsNoFormCarriesKeepTheirBytes) {
         VxPathMap m;
         m.addToDirectMap(vx(row.from), vx(row.to));
         EXPECT_EQ(str(VxPathMapText::convert(m)), "[direct]\n" + row.from + "=" + row.to + "\n") << row.from;
+    }
+}
+
+// A worker's reply of a few hundred bytes whose headers name a hundred thousand sections,
+// once or again and again, ends within a moment and a small multiple of nothing: the
+// sections count by what they take and the names by all headers together.
+TEST(VxPathMapTextTest, HostileHeadersEndQuickly) {
+    const std::string tenHeaders = repeatedRangeHeaders();
+    const std::string fourOptions = rangeHeaderWithOptions() + "/a=/b\n";
+    for (const std::string* text : {&tenHeaders, &fourOptions}) {
+        VxPathMap map;
+        double cpu = 0;
+        const long long peak = peakBytesOf([&] {
+            cpu = cpuSecondsOf(
+                [&] { VxPathMapText::revert(map, text->data(), static_cast<int>(text->size())); });
+        });
+        EXPECT_LT(cpu, 0.5) << text->size();
+        EXPECT_LT(peak, 100LL << 20) << text->size();
+        EXPECT_EQ(pairs(map), Pairs{});
     }
 }
 

@@ -260,11 +260,65 @@ TEST(VxCompressTest, HostileLengthsAllocateNothing) {
         EXPECT_EQ(g_largestArray.load(), 0u);
         delete[] out;
     }
-    // At the ratio bound the claim is still possible and the buffer is made.
+    // At the ratio bound the claim is still possible, but the buffer only grows as far as
+    // the body really restores: 1 MiB, not twice the claim.
     g_largestArray = 0;
     char* out = uncompactBytes(stream, 1032 * n);
     EXPECT_EQ(out, nullptr);  // the body is 1 MiB, not 1032 * n bytes
-    EXPECT_EQ(g_largestArray.load(), 2 * 1032 * static_cast<size_t>(n));
+    EXPECT_EQ(g_largestArray.load(), zeros.size());
 }
+
+// 1 MiB of bytes that are not a zlib stream, announced as 1 GiB (within the ratio bound):
+// refused after a first buffer of 64 KiB. zlib's own state (about 40 KiB) is not counted.
+TEST(VxCompressTest, JunkClaimingAGibibyteCostsAlmostNothing) {
+    Bytes junk = randomBytes(1 << 20, 11);
+    junk[0] = 'J';  // no zlib header
+    const size_t before = startArrayPeak();
+    char* out = uncompactBytes(junk, 1 << 30);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_LE(g_peakArrayBytes.load() - before, VxCompress::RESTORE_START + 4096);
+}
+
+// Lines of render-log text: what a large reply looks like, restored at about 30:1.
+Bytes logText(size_t n) {
+    Bytes b;
+    b.reserve(n + 64);
+    for (int i = 0; b.size() < n; ++i)
+        b += "frame " + std::to_string(i) + " rendered on host render" + std::to_string(i % 97) + "\n";
+    b.resize(n);
+    return b;
+}
+
+// A genuine body restores whole into a buffer of the announced length (the doubling from
+// 64 KiB stops there), held at most beside the buffer it grew from.
+void restoresLargeBody(size_t n) {
+    SCOPED_TRACE(n);
+    const Bytes data = logText(n);
+    int zlen = 0;
+    char* z = VxCompress::compact(zlen, const_cast<char*>(data.data()), static_cast<int>(n));
+    ASSERT_NE(z, nullptr);
+    size_t previous = VxCompress::RESTORE_START;
+    while (2 * previous < n)
+        previous *= 2;
+    g_largestArray = 0;
+    const size_t before = startArrayPeak();
+    int l = static_cast<int>(n);
+    char* out = VxCompress::uncompact(l, z, zlen);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(g_largestArray.load(), n);
+    EXPECT_LE(g_peakArrayBytes.load() - before, n + previous + (64u << 10));
+    EXPECT_EQ(0, std::memcmp(out, data.data(), n));
+    delete[] out;
+    delete[] z;
+}
+
+TEST(VxCompressTest, RestoresLargeBodies) {
+    restoresLargeBody(64u << 20);
+    restoresLargeBody((3u << 20) + 5);
+}
+
+// The largest body a peer may announce. Slow (a few seconds, 1.5 GiB held at most): run
+// with --gtest_also_run_disabled_tests.
+TEST(VxCompressTest, DISABLED_RestoresGibibyteBodySlow) { restoresLargeBody(1u << 30); }
 
 }  // namespace

@@ -293,7 +293,8 @@ TEST(VxListTest, CopyAndAssignmentAreDeep) {
     a.get(0)->name = "changed";
     EXPECT_EQ(items(b), (Items{{1, "a"}}));
     EXPECT_EQ(items(c), (Items{{1, "a"}}));
-    c = c;
+    const TestItemList& self = c;  // named apart, so compilers let the self-assignment stand
+    c = self;
     EXPECT_EQ(items(c), (Items{{1, "a"}}));
 }
 

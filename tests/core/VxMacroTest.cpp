@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "tests/support/CpuTime.h"
 #include "tests/support/FieldRows.h"
+#include "tests/support/PeakBytes.h"
+
 namespace {
 
 std::string text(const VxString& s) { return std::string(s.value(), static_cast<size_t>(s.length())); }
@@ -68,6 +71,52 @@ TEST(VxMacroTest, ValuesAreNotExpandedAgain) {
     m.set("ERROR", "see $ERROR and $(OTHER)");
     m.set("OTHER", "no");
     EXPECT_EQ(text(m.parse("[$ERROR]")), "[see $ERROR and $(OTHER)]");
+}
+
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// A value is copied once per reference, so a small record can ask for gigabytes; such an
+// expansion fails whole (the empty text) before it builds anything, never giving a text
+// cut short that looks whole.
+TEST(VxMacroTest, ExpansionPastItsBoundsFailsWhole) {
+    // "a" is "$a" 25,000 times: 50 KB that would expand to 1.25 GB.
+    VxMacro self;
+    const std::string refs = repeated("$a", 25000);
+    self.set("a", bytes(refs));
+    VxString out("untouched");
+    double cpu = 0;
+    long long peak = peakBytesOf([&] { cpu = cpuSecondsOf([&] { out = self.parse(bytes(refs)); }); });
+    EXPECT_EQ(text(out), "");
+    EXPECT_LT(cpu, 1.0);
+    EXPECT_LT(peak, 100LL << 20);
+
+    // A result expanded again doubles at each level, until the references pass the bound.
+    VxMacro doubling;
+    doubling.set("a", "$a$a");
+    VxString t("$a");
+    int levels = 0;
+    peak = peakBytesOf([&] {
+        cpu = cpuSecondsOf([&] {
+            for (; t.length() > 0 && levels < 64; ++levels)
+                t = doubling.parse(t);
+        });
+    });
+    EXPECT_EQ(text(t), "");
+    EXPECT_EQ(levels, 18);  // 2^17 references are too many
+    EXPECT_LT(cpu, 1.0);
+    EXPECT_LT(peak, 100LL << 20);
+
+    // At the reference bound exactly it expands; one more fails.
+    VxMacro empty;
+    empty.set("e", "");
+    empty.set("x", "x");
+    EXPECT_EQ(text(empty.parse(bytes(repeated("$e", 99999) + "$x"))), "x");
+    EXPECT_EQ(text(empty.parse(bytes(repeated("$e", 100000) + "$x"))), "");
 }
 
 TEST(VxMacroTest, SetReplacesAndGetLeavesOutAlone) {

@@ -10,6 +10,7 @@
 #include "job/VxJobLabelHash.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/FieldWalker.h"
+#include "tests/support/PeakBytes.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
@@ -241,6 +242,48 @@ TEST(VxJobGraphTest, DuplicateLabelsCostNoMoreThanDistinctOnes) {
         plainBest = std::min(plainBest, cpuSecondsOf([&] { plain.compile(b); }));
     }
     EXPECT_LT(sharedBest, 4 * plainBest + 0.02) << sharedBest << " " << plainBest;
+}
+
+// Every node leaving a field empty gets its own copy of the graph-wide text, so a graph
+// of many empty nodes and one long text would compile to gigabytes: it is measured first
+// and refused whole, before anything is built.
+TEST(VxJobGraphTest, CompileRefusesGraphsThatWouldBuildTooMuch) {
+    const struct {
+        const char* what;
+        int nodes;
+        int textBytes;
+        bool ownText;  // each node has a requirements text of its own
+        int result;
+    } rows[] = {
+        {"131 KB copied into 10,916 nodes", 10916, 131072, false, 0},
+        {"1 KB copied into 10,000 nodes", 10000, 1024, false, 1},
+        {"the nodes keep their own texts", 10916, 131072, true, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        VxJobGraph g;
+        g.requirements(VxString(std::string(static_cast<size_t>(row.textBytes), 'r').c_str()));
+        for (int i = 0; i < row.nodes; ++i) {
+            VxJobNode* node = new VxJobNode();
+            if (row.ownText) node->job().requirements(VxString("own"));
+            g.jobs().pushOwned(node);
+        }
+        VxJobList out;
+        out.pushOwned(new VxJob());
+        int result = -1;
+        double cpu = 0;
+        const long long peak = peakBytesOf([&] { cpu = cpuSecondsOf([&] { result = g.compile(out); }); });
+        EXPECT_EQ(result, row.result);
+        if (row.result == 0) {
+            EXPECT_EQ(out.length(), 1);  // nothing appended
+            EXPECT_LT(cpu, 1.0);
+            EXPECT_LT(peak, 1 << 20);
+        } else {
+            ASSERT_EQ(out.length(), row.nodes + 1);
+            EXPECT_EQ(str(out.get(row.nodes)->requirements()),
+                      row.ownText ? "own" : std::string(static_cast<size_t>(row.textBytes), 'r'));
+        }
+    }
 }
 
 TEST(VxJobGraphTest, RecordForms) {

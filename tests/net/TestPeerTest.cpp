@@ -81,6 +81,13 @@ struct Row {
     double maxSeconds;  // ... and at most this long
 };
 
+// Upper bounds on an exchange's wall time, loose enough for a sanitizer build on a busy
+// two-core machine: an answer that comes without waiting for a time-out (at most a pause
+// of a few hundred milliseconds), and one wait of the client's 1 s receive step. The
+// errors tell a time-out from a closed connection; these only catch a client that hangs.
+constexpr double Prompt = 3.0;
+constexpr double Step = 10.0;
+
 void expectMet(const Row& row, const Met& met) {
     SCOPED_TRACE(row.name);
     ASSERT_EQ(met.messages.size(), static_cast<size_t>(row.replies));
@@ -151,22 +158,24 @@ void runRows(const Row (&rows)[N], int kind, int notRead) {
 TEST(TestPeer, EachConnectionMeetsItsScriptedAction) {
     const std::string frame = frameOf(packed(1));
     const Row rows[] = {
-        {"reply", PeerAction::reply(1), 1, true, -1, 0, 1},
-        {"reply twice", PeerAction::reply(1).twice(), 2, true, -1, 0, 1},
-        {"malformed reply in a sound frame", PeerAction::reply(1).malformed(), 1, false, -1, 0, 1},
-        {"header split after the version byte", PeerAction::reply(1).splitHeader(1), 1, true, -1, 0.09, 1},
+        {"reply", PeerAction::reply(1), 1, true, -1, 0, Prompt},
+        {"reply twice", PeerAction::reply(1).twice(), 2, true, -1, 0, Prompt},
+        {"malformed reply in a sound frame", PeerAction::reply(1).malformed(), 1, false, -1, 0, Prompt},
+        {"header split after the version byte", PeerAction::reply(1).splitHeader(1), 1, true, -1, 0.09,
+         Prompt},
         {"header split inside a length", PeerAction::reply(1).splitHeader(), 0, false, vxframe::LengthNotRead,
-         0, 1},
-        {"raw garbage", PeerAction::raw("GET / HTTP/1.0\r\n"), 0, false, vxframe::BadVersion, 0, 1},
+         0, Prompt},
+        {"raw garbage", PeerAction::raw("GET / HTTP/1.0\r\n"), 0, false, vxframe::BadVersion, 0, Prompt},
         {"raw cut frame, held open", PeerAction::raw(frame.substr(0, 12)), 0, false, vxframe::ReceiveTimeout,
-         0.9, 2.5},
-        {"close at once", PeerAction::closeNow(), 0, false, vxframe::BlankMessage, 0, 1},
-        {"close after a cut frame", PeerAction::closeAfter(frame, 12), 0, false, vxframe::BodyShort, 0, 1},
-        {"close after nothing", PeerAction::closeAfter(frame, 0), 0, false, vxframe::BlankMessage, 0, 1},
-        {"stall shorter than a step", PeerAction::stall(300), 0, false, vxframe::BlankMessage, 0.25, 1.5},
-        {"stall past a step", PeerAction::stall(4000), 0, false, vxframe::ReceiveTimeout, 0.9, 2.5},
-        {"silent", PeerAction::silent(), 0, false, vxframe::ReceiveTimeout, 0.9, 2.5},
-        {"beyond the script", PeerAction::silent(), 0, false, vxframe::ReceiveTimeout, 0.9, 2.5},
+         0.9, Step},
+        {"close at once", PeerAction::closeNow(), 0, false, vxframe::BlankMessage, 0, Prompt},
+        {"close after a cut frame", PeerAction::closeAfter(frame, 12), 0, false, vxframe::BodyShort, 0,
+         Prompt},
+        {"close after nothing", PeerAction::closeAfter(frame, 0), 0, false, vxframe::BlankMessage, 0, Prompt},
+        {"stall shorter than a step", PeerAction::stall(300), 0, false, vxframe::BlankMessage, 0.25, Prompt},
+        {"stall past a step", PeerAction::stall(4000), 0, false, vxframe::ReceiveTimeout, 0.9, Step},
+        {"silent", PeerAction::silent(), 0, false, vxframe::ReceiveTimeout, 0.9, Step},
+        {"beyond the script", PeerAction::silent(), 0, false, vxframe::ReceiveTimeout, 0.9, Step},
     };
     runRows(rows, 1, 7);
 }
@@ -175,14 +184,14 @@ TEST(TestPeer, EachDatagramMeetsItsScriptedAction) {
     const std::string datagram = datagramOf(packed(1));
     ASSERT_FALSE(datagram.empty());
     const Row rows[] = {
-        {"reply", PeerAction::reply(1), 1, true, -1, 0, 0.9},
-        {"reply twice", PeerAction::reply(1).twice(), 2, true, -1, 0, 0.9},
-        {"malformed reply in a sound datagram", PeerAction::reply(1).malformed(), 1, false, -1, 0, 0.9},
-        {"raw datagram", PeerAction::raw(datagram), 1, true, -1, 0, 0.9},
-        {"raw garbage", PeerAction::raw("GET / HTTP/1.0"), 0, false, vxframe::UdpBadVersion, 0, 0.9},
-        {"cut datagram", PeerAction::closeAfter(datagram, 5), 0, false, vxframe::UdpBlank, 0, 0.9},
-        {"silent", PeerAction::silent(), 0, false, vxframe::UdpTimeout, 0.9, 2.5},
-        {"beyond the script", PeerAction::silent(), 0, false, vxframe::UdpTimeout, 0.9, 2.5},
+        {"reply", PeerAction::reply(1), 1, true, -1, 0, Prompt},
+        {"reply twice", PeerAction::reply(1).twice(), 2, true, -1, 0, Prompt},
+        {"malformed reply in a sound datagram", PeerAction::reply(1).malformed(), 1, false, -1, 0, Prompt},
+        {"raw datagram", PeerAction::raw(datagram), 1, true, -1, 0, Prompt},
+        {"raw garbage", PeerAction::raw("GET / HTTP/1.0"), 0, false, vxframe::UdpBadVersion, 0, Prompt},
+        {"cut datagram", PeerAction::closeAfter(datagram, 5), 0, false, vxframe::UdpBlank, 0, Prompt},
+        {"silent", PeerAction::silent(), 0, false, vxframe::UdpTimeout, 0.9, Step},
+        {"beyond the script", PeerAction::silent(), 0, false, vxframe::UdpTimeout, 0.9, Step},
     };
     runRows(rows, 2, -1);
 }

@@ -34,6 +34,7 @@
 #include "tests/support/SupervisorFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/WaitRecorder.h"
 
 namespace {
 
@@ -49,35 +50,10 @@ int deadPort() {
     return port;
 }
 
-// A listener whose queue is full: a connect to it gets no answer and runs into its
-// time-out.
-struct FullListener {
-    int fd = -1;
-    int port = 0;
-    std::vector<int> fillers;
-    FullListener() {
-        fd = boundSocket(SOCK_STREAM, port);
-        if (fd < 0 || listen(fd, 0) != 0) return;
-        for (int i = 0; i < 3; ++i) {
-            int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            sockaddr_in sa = loopbackAddress(port);
-            connect(c, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-            fillers.push_back(c);
-        }
-        usleep(50000);
-    }
-    ~FullListener() {
-        for (int c : fillers)
-            close(c);
-        if (fd >= 0) close(fd);
-    }
-};
-
 void setTime(const std::string& path, int64_t unixseconds) { SupervisorFiles::setTime(path, unixseconds); }
 
-long long elapsedMs(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
-        .count();
+double secondsSince(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 int countOf(const std::string& text, const std::string& part) {
@@ -535,7 +511,9 @@ TEST_F(SupervisorSelectionTest, ForcedFindSupervisorListsEachAnsweringAddressOnc
     setHosts(client, {{kLoopback, deadPort()}});
     VxHostnameList list;
     list.pushOwned(new VxHostname(VxString("known"), 0));
+    WaitRecorder waits(5);
     EXPECT_TRUE(client.findSupervisor(list, true));
+    EXPECT_EQ(waits.waits(), std::vector<int>(100, 50));
     ASSERT_EQ(list.length(), 2);
     EXPECT_EQ(list.get(1)->host(), VxString(kLoopback));
     EXPECT_EQ(list.get(1)->port(), 0);
@@ -551,8 +529,39 @@ TEST_F(SupervisorSelectionTest, ForcedFindSupervisorListsEachAnsweringAddressOnc
     }
 }
 
-// meetSupervisor tries every host with a connect bounded by 4 ms and gives the caller
-// its own time-out back.
+// A discovery nobody answers: the forced search makes its 100 passes of 50 ms and leaves
+// the list as it was; a conversation that falls through to discovery fails after the
+// poll's six 5 s waits, caching nothing and asking nobody over TCP.
+TEST_F(SupervisorSelectionTest, UnansweredDiscovery) {
+    TestPeer peer;
+    peer.start();
+    configure(ports(peer.port()) + "vx_domain = farm\n");
+    unlink(cachePath().c_str());
+    VxClient client;
+    setHosts(client, {});
+    {
+        WaitRecorder waits(5);
+        VxHostnameList list;
+        list.pushOwned(new VxHostname(VxString("known"), 0));
+        EXPECT_TRUE(client.findSupervisor(list, true));
+        EXPECT_EQ(waits.waits(), std::vector<int>(100, 50));
+        ASSERT_EQ(list.length(), 1);
+        EXPECT_EQ(list.get(0)->host(), VxString("known"));
+        EXPECT_EQ(ofKind(peer.requests(100), 2).size(), 100u);
+    }
+    WaitRecorder waits(20);
+    VxMessage request(kRequestTag), reply;
+    EXPECT_FALSE(client.converseSupervisor(request, reply));
+    EXPECT_EQ(waits.waits(), std::vector<int>(6, 5000));
+    EXPECT_NE(log_.text().find("ERROR: udp receive socket timed out.\n"), std::string::npos);
+    EXPECT_TRUE(ofKind(peer.requests(106), 1).empty());
+    EXPECT_EQ(access(cachePath().c_str(), F_OK), -1);
+    EXPECT_TRUE(sleeps_.seconds().empty());
+}
+
+// meetSupervisor tries every host with a connect bounded by 4 ms, whatever the caller's
+// time-out (a full listener would hold the caller's 20 s connect for 20 s), and gives the
+// caller its own time-out back: 800 ms then hold the next connect to the full listener.
 TEST_F(SupervisorSelectionTest, MeetSupervisorContactsEveryHostAndRestoresTheTimeout) {
     TestPeer first, second;
     first.onConnection(PeerAction::reply(1));
@@ -560,21 +569,25 @@ TEST_F(SupervisorSelectionTest, MeetSupervisorContactsEveryHostAndRestoresTheTim
     second.onConnection(PeerAction::reply(1));
     second.start();
     FullListener full;
-    ASSERT_GT(full.port, 0);
+    ASSERT_TRUE(full.full);
     configure(ports(deadPort()));
     VxClient client;
     setHosts(client, {{kLoopback, full.port}, {kLoopback, first.port()}, {kLoopback, second.port()}});
-    client.conversetimeout(800);
+    client.conversetimeout(20000);
     VxMessage request(kRequestTag), reply;
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(client.meetSupervisor(request, reply));
-    EXPECT_LT(elapsedMs(start), 600);
+    EXPECT_LT(secondsSince(start), 10.0);
     EXPECT_EQ(first.requests(1).size(), 1u);
     EXPECT_EQ(second.requests(1).size(), 1u);
 
+    VxClient restored;
+    setHosts(restored, {{kLoopback, deadPort()}});
+    restored.conversetimeout(800);
+    EXPECT_TRUE(restored.meetSupervisor(request, reply));
     start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.converse(VxString(kLoopback), full.port, request, reply));
-    EXPECT_GE(elapsedMs(start), 700);
+    EXPECT_FALSE(restored.converse(VxString(kLoopback), full.port, request, reply));
+    EXPECT_GE(secondsSince(start), 0.7);
 
     VxClient none;
     setHosts(none, {});

@@ -31,6 +31,7 @@
 #include "tests/support/Loopback.h"
 #include "tests/support/SleepRecorder.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/WaitRecorder.h"
 
 namespace {
 
@@ -227,7 +228,8 @@ TEST_F(ClientTest, ReusedReplyKeepsNothingOfTheEarlierAnswer) {
 // ---- the pass rule of a poll for every answer ----
 
 // A pass ends at the first wait without a datagram, after PollPassDatagrams receives
-// (failed ones count too) or after PollPassSeconds; the last wait is cut to the time left.
+// (failed ones count too), once its answers have built PollPassBytes, or after
+// PollPassSeconds; the last wait is cut to the time left.
 TEST(ClientPollPass, EndsAtSilenceOrAtItsLimits) {
     struct Row {
         const char* name;
@@ -245,6 +247,7 @@ TEST(ClientPollPass, EndsAtSilenceOrAtItsLimits) {
         {"a steady stream of bad frames", vxpoll::Failed, 0, 0, most, {5000}},
         {"a slow steady sender", vxpoll::Datagram, 0, 1000, vxlimit::PollPassSeconds, {3000, 2000, 1000}},
         {"waits cut to the time left", vxpoll::Datagram, 0, 7000, 5, {5000, 2000}},
+        {"answers past the byte bound", vxpoll::Full, 0, 0, 1, {5000}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -557,7 +560,7 @@ TEST_F(PeerTest, HostileRepliesFailWithinTheStepTimeout) {
         {"a 1 GiB header", PeerAction::raw(frameHeader(1 << 30, 1 << 30))},
         {"a cut frame", PeerAction::closeAfter(frame, static_cast<int>(frame.size()) - 3)},
         {"close at once", PeerAction::closeNow()},
-        {"a stall past the step time-out", PeerAction::stall(2500)},
+        {"a stall past the step time-out", PeerAction::stall(25000)},
     };
     for (const Row& row : rows)
         peer.onConnection(row.action);
@@ -574,7 +577,7 @@ TEST_F(PeerTest, HostileRepliesFailWithinTheStepTimeout) {
         VxMessage request(101), reply;
         const Clock::time_point start = Clock::now();
         EXPECT_FALSE(client.converse(kLoopback, peer.port(), request, reply));
-        EXPECT_LT(secondsSince(start), 2.5);
+        EXPECT_LT(secondsSince(start), 10.0);  // one 1 s step, not the 25 s stall
         EXPECT_LE(g_largestArray.load(), 1u << 20);
         const int error = client.error()->integervalue();
         EXPECT_NE(error, -1);
@@ -728,44 +731,115 @@ TEST_F(PeerTest, PollTakesTheFirstAnswer) {
 
 // Every pass broadcasts to the poll's port, even when the answers come from another
 // socket: six requests reach the listening socket, and with each answered twice twelve
-// messages return. A pass ends after 5 s of silence, so the poll takes 30 s.
-TEST_F(PeerTest, PollForAllAnswersSlow) {
+// messages return. A pass waits 5 s for each answer and ends at the first silence.
+TEST_F(PeerTest, PollForAllAnswers) {
     ASSERT_TRUE(peer.ok());
     for (int i = 0; i < 6; ++i)
         peer.onDatagram(PeerAction::reply(1).fromSecondSocket().twice());
-    peer.lifetime(60);
     peer.start();
     VxClient client;
     srand(1);
     SleepRecorder pauses;
+    WaitRecorder waits;
     VxMessage request(401);
     VxMessageList list;
-    const Clock::time_point start = Clock::now();
     EXPECT_TRUE(client.poll(peer.port(), request, list));
-    EXPECT_GE(secondsSince(start), 29.0);
     EXPECT_EQ(peer.requests(6).size(), 6u);
     ASSERT_EQ(list.length(), 12);
     for (int i = 0; i < list.length(); ++i) {
         EXPECT_EQ(list.get(i)->tag(), 1);
         EXPECT_EQ(list.get(i)->address().value(), VxAddress(0x7f000001).value());
     }
+    // Twelve answers and six silences, every one waited for with the full 5 s.
+    EXPECT_EQ(waits.waits(), std::vector<int>(18, 5000));
     EXPECT_TRUE(pauses.seconds().empty());
 }
 
-// Nobody answers: six broadcasts of 5 s each, then the receive time-out in the log and
-// the client's error.
-TEST_F(PeerTest, UnansweredPollSlow) {
+// The list keeps what the answers' tags allow: tags 0 and 5 are dropped without a pause
+// or the rejected flag, and a poll that kept nothing fails with the receive time-out.
+TEST_F(PeerTest, PollForAllAnswersDropsEmptyAndRejectingTags) {
     ASSERT_TRUE(peer.ok());
-    peer.lifetime(60);
+    struct Row {
+        const char* name;
+        std::vector<int> answers;  // the tag answering each pass's broadcast
+        std::vector<int> kept;
+    };
+    const Row rows[] = {
+        {"mixed", {1, 0, 5, 3, 5, 7}, {1, 3, 7}},
+        {"only refusals", {0, 5, 0, 5, 0, 5}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestPeer answering;
+        ASSERT_TRUE(answering.ok());
+        for (int tag : row.answers)
+            answering.onDatagram(PeerAction::reply(tag));
+        answering.start();
+        VxClient client;
+        srand(1);
+        SleepRecorder pauses;
+        WaitRecorder waits;
+        LogCapture log;
+        VxMessage request(401);
+        VxMessageList list;
+        EXPECT_EQ(client.poll(answering.port(), request, list), !row.kept.empty());
+        std::vector<int> tags;
+        for (int i = 0; i < list.length(); ++i)
+            tags.push_back(list.get(i)->tag());
+        EXPECT_EQ(tags, row.kept);
+        EXPECT_FALSE(client.rejected());
+        EXPECT_TRUE(pauses.seconds().empty());
+        EXPECT_EQ(waits.waits(), std::vector<int>(12, 5000));
+        EXPECT_EQ(log.text(), row.kept.empty() ? "ERROR: udp receive socket timed out.\n" : "");
+    }
+}
+
+// A pass ends at its time bound however busy the senders are, and its last wait stops at
+// that bound: with every wait costing 28 s of the poll's clock, each pass takes one answer
+// with the full wait and the second with the 2 s left; with 31 s, one answer a pass.
+TEST_F(PeerTest, PollPassesEndAtTheirTimeBound) {
+    struct Row {
+        long long chargeMs;
+        std::vector<int> passWaits;
+        int listed;
+    };
+    const Row rows[] = {{28000, {5000, 2000}, 12}, {31000, {5000}, 6}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.chargeMs);
+        TestPeer answering;
+        ASSERT_TRUE(answering.ok());
+        for (int i = 0; i < 6; ++i)
+            answering.onDatagram(PeerAction::reply(1).twice());
+        answering.start();
+        VxClient client;
+        srand(1);
+        // Every receive here meets an answer already sent, so a long real wait costs
+        // nothing and keeps a slow peer from turning a receive into silence.
+        WaitRecorder waits(1000, row.chargeMs);
+        VxMessage request(401);
+        VxMessageList list;
+        EXPECT_TRUE(client.poll(answering.port(), request, list));
+        std::vector<int> expected;
+        for (int pass = 0; pass < 6; ++pass)
+            expected.insert(expected.end(), row.passWaits.begin(), row.passWaits.end());
+        EXPECT_EQ(waits.waits(), expected);
+        EXPECT_EQ(list.length(), row.listed);
+    }
+}
+
+// Nobody answers: six broadcasts, each followed by a 5 s wait, then the receive time-out
+// in the log and the client's error.
+TEST_F(PeerTest, UnansweredPoll) {
+    ASSERT_TRUE(peer.ok());
     peer.start();
     VxClient client;
     srand(1);
     SleepRecorder pauses;
+    WaitRecorder waits(20);
     LogCapture log;
     VxMessage request(401), reply;
-    const Clock::time_point start = Clock::now();
     EXPECT_FALSE(client.poll(peer.port(), request, reply));
-    EXPECT_GE(secondsSince(start), 29.0);
+    EXPECT_EQ(waits.waits(), std::vector<int>(6, 5000));
     EXPECT_EQ(peer.requests(6).size(), 6u);
     EXPECT_EQ(client.error()->integervalue(), 28);
     EXPECT_EQ(log.text(), "ERROR: udp receive socket timed out.\n");

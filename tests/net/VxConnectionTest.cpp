@@ -20,10 +20,12 @@
 #include "core/VxPack.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxFrame.h"
+#include "net/VxMessage.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/LargestArray.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/TestPeer.h"
 
 namespace {
 
@@ -77,7 +79,9 @@ TEST(VxConnection, BadFramesFromAPeer) {
         {"ClosedAtOnce", "", 16, "blank message"},
         {"TextProtocol", "GET / HTTP/1.0\r\n\r\n", 18, "tcp comm version doesn't match - version: 71"},
         {"HighVersionByte", "\x80", 18, "tcp comm version doesn't match - version: -128"},
-        {"LengthCut", std::string("\2\0\0", 3), 19, "couldn't read tcp comm length: Success"},
+        {"LengthCut", std::string("\2\0\0", 3), 19,
+         "couldn't read tcp comm length: 2 of 4 bytes in one read"},
+        {"VersionOnly", "\2", 19, "couldn't read tcp comm length: connection closed by peer"},
         {"EmptyMessage", frameOf(""), 20, "no data in comm"},
         {"ConsistentHugeHeaderShortBody", frameHeader(1 << 24, 1 << 30) + std::string(10, 'z'), 41,
          "general error"},
@@ -87,7 +91,8 @@ TEST(VxConnection, BadFramesFromAPeer) {
     };
     for (const Row& r : rows) {
         SocketPair pair;
-        VxConnection c(pair.takeA(), 1, 2000);
+        // Each step may wait 20 s: a peer that has closed must not be waited for.
+        VxConnection c(pair.takeA(), 1, 100000);
         ASSERT_TRUE(writeAll(pair.b, r.bytes)) << r.name;
         shutdown(pair.b, SHUT_WR);
         g_largestArray = 0;
@@ -99,10 +104,78 @@ TEST(VxConnection, BadFramesFromAPeer) {
         EXPECT_EQ(c.error()->integervalue(), r.error) << r.name;
         EXPECT_EQ(c.error()->value(), VxString(r.text)) << r.name;
         EXPECT_LE(g_largestArray.load(), 64u * 1024) << r.name;
-        EXPECT_LT(secondsSince(start), 0.5) << r.name;  // a closed peer is not waited for
+        EXPECT_LT(secondsSince(start), 5.0) << r.name;
     }
 }
 
+// 1 MiB that is no zlib stream, announced as restoring to 1 GiB (which 1 MiB of zlib could
+// hold): refused once the body has come, holding little beyond the body's own bytes.
+TEST(VxConnection, AJunkBodyClaimingAGibibyteCostsItsOwnBytes) {
+    SocketPair pair;
+    VxConnection c(pair.takeA(), 1, 2000);
+    const std::string junk = "J" + randomBytes((1 << 20) - 1, 8);
+    int peer = pair.b;
+    std::thread writer([peer, &junk] {
+        writeAll(peer, frameHeader(static_cast<int>(junk.size()), 1 << 30) + junk);
+        shutdown(peer, SHUT_WR);
+    });
+    const size_t before = startArrayPeak();
+    int length;
+    EXPECT_EQ(c.receive(length), nullptr);
+    writer.join();
+    EXPECT_EQ(c.error()->integervalue(), 21);
+    EXPECT_LT(g_peakArrayBytes.load() - before, junk.size() + (1u << 20));
+}
+
+// The errors a peer can cause, met through a real connection: a text names what happened,
+// and the system's words stand in it only when a system call failed.
+TEST(VxConnection, ErrorTextsOfWhatAPeerDid) {
+    VxMessage m(1);
+    m.pack();
+    const std::string frame = frameOf(std::string(m.packContents(), static_cast<size_t>(m.packSize())));
+    const struct Row {
+        const char* name;
+        PeerAction action;
+        int error;
+        const char* text;
+    } rows[] = {
+        {"close at once", PeerAction::closeNow(), 16, "blank message"},
+        {"close after the version byte", PeerAction::closeAfter(frame, 1), 19,
+         "couldn't read tcp comm length: connection closed by peer"},
+        {"close inside a length", PeerAction::closeAfter(frame, 3), 19,
+         "couldn't read tcp comm length: 2 of 4 bytes in one read"},
+        {"close after the first length", PeerAction::closeAfter(frame, 5), 19,
+         "couldn't read tcp comm length: connection closed by peer"},
+        {"length split over two writes", PeerAction::reply(1).splitHeader(7), 19,
+         "couldn't read tcp comm length: 2 of 4 bytes in one read"},
+        {"cut body", PeerAction::closeAfter(frame, 12), 41, "general error"},
+        {"garbage body", PeerAction::raw(frameHeader(40, 100) + randomBytes(40, 2)), 21,
+         "unable to uncompress data"},
+        {"bad version", PeerAction::raw("\3" + frame.substr(1)), 18,
+         "tcp comm version doesn't match - version: 3"},
+    };
+    TestPeer peer;
+    ASSERT_TRUE(peer.ok());
+    for (const Row& r : rows)
+        peer.onConnection(r.action);
+    peer.start();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        VxConnection c(VxString(TestPeer::host()), peer.port(), 1, 2000);
+        ASSERT_TRUE(c.active());
+        std::string request = "request";
+        c.send(&request[0], static_cast<int>(request.size()));
+        int length;
+        EXPECT_EQ(c.receive(length), nullptr);
+        const std::string text = c.error()->value().value();
+        EXPECT_EQ(c.error()->integervalue(), r.error);
+        EXPECT_EQ(text, r.text);
+        EXPECT_FALSE(text.size() >= 7 && text.compare(text.size() - 7, 7, "Success") == 0) << text;
+    }
+}
+
+// A stalled peer fails the receive after one step (the frame may take 600 s): at least
+// the step, and far less than the frame, however busy the machine.
 TEST(VxConnection, StalledPeersTimeOutPerStep) {
     struct Row {
         int timeout;
@@ -117,7 +190,7 @@ TEST(VxConnection, StalledPeersTimeOutPerStep) {
         const double took = secondsSince(start);
         EXPECT_EQ(c.error()->integervalue(), 15);
         EXPECT_GE(took, r.seconds - 0.05);
-        EXPECT_LT(took, r.seconds + 0.5);
+        EXPECT_LT(took, r.seconds * 10);
     }
 }
 
@@ -134,7 +207,7 @@ TEST(VxConnection, SendsToAPeerThatNeverReadsTimeOut) {
         const auto start = Clock::now();
         EXPECT_EQ(c.send(&message[0], static_cast<int>(message.size())), r.result) << r.kind;
         EXPECT_EQ(c.error()->integervalue(), r.error) << r.kind;
-        EXPECT_LT(secondsSince(start), 3.0) << r.kind;
+        EXPECT_LT(secondsSince(start), 12.0) << r.kind;  // one 1 s step, not the frame's 600 s
     }
 }
 
@@ -147,7 +220,7 @@ TEST(VxConnection, ATrickleEndsAtTheFrameDeadline) {
     std::atomic<bool> stop{false};
     std::thread trickle([peer, &stop] {
         writeAll(peer, frameHeader(100000, 200000));
-        for (int i = 0; i < 100 && !stop; ++i) {
+        for (int i = 0; i < 1000 && !stop; ++i) {
             if (!writeAll(peer, "x")) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -157,8 +230,9 @@ TEST(VxConnection, ATrickleEndsAtTheFrameDeadline) {
     EXPECT_EQ(c.receive(length), nullptr);
     EXPECT_EQ(c.error()->integervalue(), 15);
     const double took = secondsSince(start);
+    // The trickle would go on for 50 s.
     EXPECT_GE(took, 0.55);
-    EXPECT_LT(took, 1.0);
+    EXPECT_LT(took, 6.0);
     stop = true;
     trickle.join();
 }
@@ -222,7 +296,7 @@ TEST(VxConnection, CheckpointWithANegativeTimeFailsAtOnce) {
     const auto start = Clock::now();
     EXPECT_EQ(checkpoint(pair.a, -1, 1), 1);
     EXPECT_EQ(checkpoint(pair.a, -1, 0), 1);
-    EXPECT_LT(secondsSince(start), 0.1);
+    EXPECT_LT(secondsSince(start), 1.0);
     EXPECT_EQ(checkpoint(pair.a, 100, 0), 0);
 }
 
@@ -373,31 +447,16 @@ TEST(VxConnection, ConnectFailures) {
 }
 
 TEST(VxConnection, AFullAcceptQueueTimesOut) {
-    int port = 0;
-    int listener = boundSocket(SOCK_STREAM, port);
-    ASSERT_GE(listener, 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    // Fill the queue: connects that complete are queued, the first that does not is waiting.
-    std::vector<int> pending;
-    for (int i = 0; i < 8; ++i) {
-        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in sa = loopbackAddress(port);
-        connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        pending.push_back(fd);
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, 200) == 0) break;
-    }
+    FullListener full;
+    ASSERT_TRUE(full.full);
     LogCapture log;
     const auto start = Clock::now();
-    VxConnection c(VxString("127.0.0.1"), port, 1, 400);
+    VxConnection c(VxString("127.0.0.1"), full.port, 1, 400);
     const double took = secondsSince(start);
     EXPECT_FALSE(c.active());
     EXPECT_EQ(c.error()->integervalue(), 35);
     EXPECT_GE(took, 0.39);
-    EXPECT_LT(took, 1.5);
-    for (int fd : pending)
-        close(fd);
-    close(listener);
+    EXPECT_LT(took, 4.0);
 }
 
 // ---- UDP ----

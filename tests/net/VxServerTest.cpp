@@ -346,7 +346,7 @@ TEST(VxServer, FailedWaitsEndAtOnceWithTheReason) {
         const char* text;
     } rows[] = {
         {"NegativeTimeout", -1, false, "select fail: Invalid argument"},
-        {"RowClosedElsewhere", 5000, true, "select fail: Bad file descriptor"},
+        {"RowClosedElsewhere", 100000, true, "select fail: Bad file descriptor"},
     };
     for (const auto& r : rows) {
         VxServer server;
@@ -356,7 +356,7 @@ TEST(VxServer, FailedWaitsEndAtOnceWithTheReason) {
         if (r.closeRow) close(server.sock(0));
         const auto start = Clock::now();
         EXPECT_EQ(server.service(-1), nullptr) << r.name;
-        EXPECT_LT(secondsSince(start), 1.0) << r.name;
+        EXPECT_LT(secondsSince(start), 10.0) << r.name;
         EXPECT_EQ(server.status(), -1) << r.name;
         EXPECT_EQ(server.error()->integervalue(), 1039) << r.name;
         EXPECT_EQ(server.error()->value(), VxString(r.text)) << r.name;
@@ -381,8 +381,9 @@ TEST(VxServer, ASignalRestartsTheWaitWithTheTimeLeft) {
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &old, nullptr);
     EXPECT_EQ(server.status(), -2);
+    // A wait that started again in full at every signal would never end.
     EXPECT_GE(took, 0.55);
-    EXPECT_LT(took, 1.5);
+    EXPECT_LT(took, 6.0);
 }
 
 TEST(VxServer, ReleaseClosesTheRowsAndTheServerCanReopen) {

@@ -3,11 +3,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Sockets for network tests: everything stays on 127.0.0.1 or in socket pairs.
 
@@ -66,6 +68,36 @@ inline int localPort(int fd) {
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
     return ntohs(sa.sin_port);
 }
+
+// A listener on 127.0.0.1 whose accept queue is full: a connect to it gets no answer and
+// runs into its time-out. Connects are queued until one does not complete within 200 ms;
+// full tells whether that happened.
+struct FullListener {
+    int fd = -1;
+    int port = 0;
+    bool full = false;
+    std::vector<int> pending;
+    FullListener() {
+        fd = boundSocket(SOCK_STREAM, port);
+        if (fd < 0 || listen(fd, 0) != 0) return;
+        for (int i = 0; i < 8 && !full; ++i) {
+            int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (c < 0) return;
+            sockaddr_in sa = loopbackAddress(port);
+            connect(c, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+            pending.push_back(c);
+            pollfd p{c, POLLOUT, 0};
+            full = poll(&p, 1, 200) == 0;
+        }
+    }
+    ~FullListener() {
+        for (int c : pending)
+            close(c);
+        if (fd >= 0) close(fd);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+};
 
 inline bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
