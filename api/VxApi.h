@@ -25,11 +25,14 @@
 #include "farm/VxResult.h"
 #include "farm/VxSupe.h"
 #include "job/VxAssignment.h"
+#include "job/VxCallbackList.h"
 #include "job/VxCommand.h"
 #include "job/VxFilter.h"
 #include "job/VxHistory.h"
 #include "job/VxJob.h"
+#include "job/VxJobGraph.h"
 #include "job/VxLogList.h"
+#include "job/VxPost.h"
 
 // The client library's surface: one function per operation. Functions that talk to the
 // farm hold one conversation with the supervisor or a worker and answer 1 on success and
@@ -305,5 +308,40 @@ int vxworkerupdatevars(VxStringHash& vars, const VxString& host);
 // Central preferences.
 int vx_set_preference(const VxPreference& preference);
 int vx_delete_preference(const VxPreference& preference);
+// ---- submission ----
+
+// Completes each job and sends it; the jobs the supervisor accepted, with their ids, are
+// appended to out. The caller's jobs stay the caller's and stay completed and divided
+// even when the send fails. Completing a job: parent and group from VXJOBID and
+// VXPGRPID when unset; a job whose agenda has items to run first (the "p_agenda" flag,
+// or a p-agenda) is divided with a companion job sent just before it (dropped, with a
+// line, when its p-agenda is longer than the supervisor allows); then the defaults of
+// _vx_jobinit. flag not 0 sends the flagged request. With a debug text set (vx_debug),
+// the jobs are completed but nothing is sent, and the answer is 1.
+int vxsubmit(VxJobList& jobs, VxJobList& out, unsigned char flag);
+// Completes job and its children: the client configuration's, then the job type's
+// defaults where the job has none, then the submitter's environment under the job's own
+// variables ("export_environment" keeps the whole environment, "auto_mount" the drive
+// mounts). path (the job-type search path) is taken by a job without one.
+void _vx_jobinit(VxJob* job, VxString& path);
+// A graph's jobs completed (no companions) and sent; the graph the supervisor returns is
+// assigned into out.
+int vxsubmitgraph(VxJobGraph& graph, VxJobGraph& out);
+// Posts sent; 1 when the supervisor took them.
+int vxsubmitpost(VxPostList& posts);
+// Callbacks sent; those the supervisor returns are moved into out.
+int vxsubmitcallback(VxCallbackList& callbacks, VxCallbackList& out);
+// A non-empty text switches submission to debug mode: nothing is sent.
+void vx_debug(const VxString& text);
+// Gives the job the next debug id; 1.
+int _vx_debug_init_job(VxJob* job);
+// The send of debug mode: nothing; the debug ids start again at 1; 1.
+int _vx_debug_submit(VxJobList& jobs, VxJobList& out);
+// A key of the job type's "job.conf" (empty when absent), made a full path against the
+// type's directory when resolve is not 0.
+VxString vxjobconfig(const VxString& type, const VxString& key, unsigned char resolve);
+// Appends the valid job types along VXPATH, extra and the configured directories; the
+// number listed, modulo 256.
+unsigned char vxjobtypeavailable(VxString& extra, VxStringList& list);
 
 #endif

@@ -81,6 +81,12 @@ public:
         HandOver handOver = HandOver::None;
 
         constexpr Row(const char* n, int t) : name(n), tag(t) {}
+        // The same row under another request tag (a flagged variant of a request).
+        constexpr Row retag(int t) const {
+            Row r = *this;
+            r.tag = t;
+            return r;
+        }
         constexpr Row to(Target t) const {
             Row r = *this;
             r.target = t;

@@ -149,13 +149,37 @@ inline constexpr Row top = commandRow("vxtop", vxtag::BumpJob);
 inline constexpr Row bottom = commandRow("vxbottom", vxtag::BumpJob);
 inline constexpr Row modify = commandRow("vxmodify", vxtag::ModifyJob);
 
-// The pings', queries' and commands' rows.
+// ---- submission ----
+// A failed conversation records the client's error silently; tags 4 and 3 record the
+// peer's error; missing or foreign content only records 2052 or 2053.
+inline constexpr Row submit = Row("vxsubmit", vxtag::Submit)
+                                  .unreachable(nullptr, true)
+                                  .checksError()
+                                  .refuses(VxCall::Refusal::AsError)
+                                  .expects(vxtype::VxJobList, "list")
+                                  .reportsBad(false, true)
+                                  .hands(HandOver::Move);
+inline constexpr Row submitflagged = Row(submit).retag(vxtag::SubmitFlagged);
+inline constexpr Row submitgraph = Row("vxsubmitgraph", vxtag::SubmitGraph)
+                                       .checksError()
+                                       .expects(vxtype::VxJobGraph, "list")
+                                       .reportsBad(true, false)
+                                       .hands(HandOver::Assign);
+inline constexpr Row submitpost = Row("vxsubmitpost", vxtag::SubmitPost);
+inline constexpr Row submitcallback = Row("vxsubmitcallback", vxtag::SubmitCallback)
+                                          .checksError()
+                                          .expects(vxtype::VxCallbackList, "list")
+                                          .reportsBad(true, false)
+                                          .hands(HandOver::Move);
+
+// The pings', queries', commands' and submission's rows.
 inline constexpr const Row* frame[] = {
-    &ping,         &workerping,   &hostping,       &jobinfo,    &joborder,       &supervisorconfig,
-    &workerconfig, &hostinfo,     &hostorder,      &workerinfo, &supervisorinfo, &resource,
-    &users,        &workerassign, &assignmentinfo, &dutyinfo,   &farminfo,       &preferences,
-    &getfiles,     &listfiles,    &stdoutlog,      &stderrlog,  &stats,          &hist,
-    &queuesummary, &queuetally,   &command,        &top,        &bottom,         &modify};
+    &ping,         &workerping,    &hostping,       &jobinfo,    &joborder,       &supervisorconfig,
+    &workerconfig, &hostinfo,      &hostorder,      &workerinfo, &supervisorinfo, &resource,
+    &users,        &workerassign,  &assignmentinfo, &dutyinfo,   &farminfo,       &preferences,
+    &getfiles,     &listfiles,     &stdoutlog,      &stderrlog,  &stats,          &hist,
+    &queuesummary, &queuetally,    &command,        &top,        &bottom,         &modify,
+    &submit,       &submitflagged, &submitgraph,    &submitpost, &submitcallback};
 // ---- administration ----
 // Judged by their tags alone: a refusal, an error or a redirect gives 0 and is recorded.
 inline constexpr Row updatepassword = Row("vxupdatepassword", vxtag::UpdatePassword);

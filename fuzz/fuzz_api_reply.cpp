@@ -22,8 +22,10 @@
 #include "farm/VxDataTable.h"
 #include "farm/VxResult.h"
 #include "fuzz/FuzzCheck.h"
+#include "job/VxCallbackList.h"
 #include "job/VxHistory.h"
 #include "job/VxJob.h"
+#include "job/VxJobGraph.h"
 #include "job/VxLogList.h"
 #include "net/VxClient.h"
 #include "net/VxClientTesting.h"
@@ -106,6 +108,18 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
             fuzzcheck::check(in->hostnames().length() == 0 && in->userlist().length() == 0 &&
                              in->jobids().length() == 0);
         }
+        return r;
+    }
+    case vxtype::VxJobGraph: {
+        VxJobGraph out;
+        const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+        fuzzcheck::check(r == 1 || out.jobs().length() == 0);
+        return r;
+    }
+    case vxtype::VxCallbackList: {
+        VxCallbackList out;
+        const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+        fuzzcheck::check(r == 1 || out.length() == 0);
         return r;
     }
     default: return accepted ? 1 : 0;

@@ -46,6 +46,7 @@
 #include "job/VxFilter.h"
 #include "job/VxHistory.h"
 #include "job/VxJob.h"
+#include "job/VxJobGraph.h"
 #include "job/VxJobId.h"
 #include "job/VxLog.h"
 #include "job/VxLogList.h"
@@ -88,6 +89,9 @@ const Row rows[] = {
     {vxtype::VxJob, create<VxJob>},
     {vxtype::VxSubjob, create<VxSubjob>},
     {vxtype::VxJobList, create<VxJobList>},
+    // A graph submission's answer is the graph itself: without a row the client could
+    // never read it and would report every accepted graph as a failure.
+    {vxtype::VxJobGraph, create<VxJobGraph>},
     {vxtype::VxWork, create<VxWork>},
     {vxtype::VxWorkList, create<VxWorkList>},
     {vxtype::VxEvent, create<VxEvent>},

@@ -33,8 +33,10 @@
 #include "farm/VxResult.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
+#include "job/VxCallbackList.h"
 #include "job/VxHistory.h"
 #include "job/VxJob.h"
+#include "job/VxJobGraph.h"
 #include "job/VxLogList.h"
 #include "net/VxFrame.h"
 #include "net/VxIntro.h"
@@ -528,6 +530,18 @@ void apiSeeds() {
             content = result;
         } else if (row.expected == vxtype::VxValue) {
             content = new VxValue(VxString("1"));
+        } else if (row.expected == vxtype::VxJobGraph) {
+            VxJobGraph* graph = new VxJobGraph();
+            for (const char* name : {"first", "second"}) {
+                VxJobNode* node = new VxJobNode();
+                node->job().name(VxString(name));
+                graph->jobs().push(node);
+            }
+            content = graph;
+        } else if (row.expected == vxtype::VxCallbackList) {
+            VxCallbackList* callbacks = new VxCallbackList();
+            callbacks->push(new VxCallback());
+            content = callbacks;
         } else if (row.expected != 0) {
             content = VxMessage::mapobj(row.expected);  // an empty record of the row's class
         } else {
@@ -562,6 +576,14 @@ void apiSeeds() {
         seed("fuzz_api_reply", name + "blank", selector + packedReply(1, nullptr));
     }
     seed("fuzz_filter_param", "words", "running,pending");
+    // Agenda bytes, 0xFF, p-agenda bytes (one item per byte).
+    seed("fuzz_agenda_split", "spread", "abcde");
+    seed("fuzz_agenda_split", "namesakes",
+         "abcbdb\xff"
+         "bbz");
+    seed("fuzz_agenda_split", "p-agenda-only",
+         std::string("\xff"
+                     "ab"));
     seed("fuzz_filter_param", "signs-and-gaps", ">100\t~ann\n,,=b c,%x*");
     seed("fuzz_id_text", "subjobs", "10-12.0-3x2,7");
     seed("fuzz_id_text", "work-name", "12:frame.0001");

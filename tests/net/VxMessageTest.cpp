@@ -294,21 +294,21 @@ TEST(VxMessage, XmlContentGoesOnlyIntoAnAttachedRecord) {
 }
 
 // The classes a message may carry: 41 of the lower layers and messaging, 37 farm records
-// and the farm domain.
+// and the farm domain, and the job graph (a graph submission's answer).
 const std::set<int> allClasses = {
     1,   4,  5,  14, 15,  16,  17,  18,  19,  25,  26,  32,  33,  34,  35,  36,  37,  43,  45,  47,
     50,  51, 52, 55, 56,  59,  105, 119, 120, 121, 130, 133, 134, 152, 153, 155, 170, 175, 176, 197,
     200, 9,  12, 63, 64,  181, 11,  28,  67,  93,  94,  91,  92,  21,  24,  38,  39,  169, 189, 190,
-    30,  48, 60, 69, 132, 198, 188, 95,  96,  54,  201, 202, 203, 204, 171, 172, 173, 62};
+    30,  48, 60, 69, 132, 198, 188, 95,  96,  54,  201, 202, 203, 204, 171, 172, 173, 62,  113};
 
 TEST(VxMessage, TheFactoryMakesExactlyItsClasses) {
-    ASSERT_EQ(allClasses.size(), 78u);
+    ASSERT_EQ(allClasses.size(), 79u);
     std::vector<int> numbers = vxfactory::numbers();
     std::set<int> table(numbers.begin(), numbers.end());
     EXPECT_EQ(table.size(), numbers.size());  // no number twice
     EXPECT_EQ(table, allClasses);
     std::vector<int> probe = {INT_MIN, -1, 0,  2,   3,   6,   7,   8,      13,     20,
-                              22,      65, 71, 113, 177, 199, 205, 200000, INT_MAX};
+                              22,      65, 71, 112, 177, 199, 205, 200000, INT_MAX};
     for (int n = 0; n <= 210; ++n)
         probe.push_back(n);
     LogCapture log;
