@@ -123,3 +123,18 @@ VxString VxPathMapText::convert(const VxPathMap& map) {
     }
     return out;
 }
+
+// The map's own text members: the map lives in core with the records, while its text goes
+// through the configuration-file reader, so they are defined here beside that reader.
+
+VxPathMap::VxPathMap(const VxString& path) : VxPathMap() { load(path); }
+
+void VxPathMap::load(const VxString& path) { VxPathMapText::load(*this, path); }
+
+void VxPathMap::parse(const VxString& text) { VxPathMapText::parse(*this, text); }
+
+void VxPathMap::revert(const VxString& text) { VxPathMapText::revert(*this, text); }
+
+void VxPathMap::revert(const char* bytes, int length) { VxPathMapText::revert(*this, bytes, length); }
+
+VxString VxPathMap::convert() const { return VxPathMapText::convert(*this); }

@@ -29,6 +29,16 @@ VxFieldTable::VxFieldTable(const VxFieldTable& base, std::initializer_list<VxFie
     _index();
 }
 
+VxFieldTable::VxFieldTable(const VxFieldTable& first, const VxFieldTable& second)
+    : _fields(first._fields), _keys(first._keys), _xml(first._xml), _valid(first._valid && second._valid) {
+    const int offset = size();
+    _fields.insert(_fields.end(), second._fields.begin(), second._fields.end());
+    _keys.insert(_keys.end(), second._keys.begin(), second._keys.end());
+    for (int i : second._xml)
+        _xml.push_back(offset + i);
+    _index();
+}
+
 // Appends entries in table order; XML entries follow in the same order.
 void VxFieldTable::_append(std::initializer_list<VxFieldEntry> fields) {
     for (const VxFieldEntry& f : fields) {

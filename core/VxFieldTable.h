@@ -41,7 +41,9 @@
 //     order by element name (a name used by several entries takes them in table order);
 //     valid() says whether it named every XML entry exactly once.
 // A derived record extends its base's table: VxFieldTable table(Base::fieldTable(),
-// {entries...}) lists the base's entries first, in both forms.
+// {entries...}) lists the base's entries first, in both forms. A record that writes
+// something of its own between two runs of fields keeps a table for each run and joins
+// them, VxFieldTable table(first, second), as the table its decoder reads.
 //
 // Decoding dispatches each field header through an index from field id to entry, built
 // once with the table (a function-local static, so once per class and thread-safe). One
@@ -69,6 +71,8 @@ public:
     VxFieldTable(const VxFieldTable& base, std::initializer_list<VxFieldEntry> fields);
     VxFieldTable(const VxFieldTable& base, std::initializer_list<VxFieldEntry> fields,
                  std::initializer_list<const char*> xmlOrder);
+    // first's entries, then second's, each in its own order in both forms.
+    VxFieldTable(const VxFieldTable& first, const VxFieldTable& second);
     VxFieldTable(const VxFieldTable&) = delete;
     VxFieldTable& operator=(const VxFieldTable&) = delete;
 

@@ -12,6 +12,8 @@
 class VxPathMap : public VxPack {
 public:
     VxPathMap();
+    // An empty map, then load(path).
+    explicit VxPathMap(const VxString& path);
     // Both copies are deep: the copy shares no string with the source.
     VxPathMap(const VxPathMap& other);
     VxPathMap& operator=(const VxPathMap& other);
@@ -31,6 +33,17 @@ public:
     // Stores a copy of to under from. A new from-path goes to the end of the key order;
     // one already there keeps its place and gets the new to-path. Returns 1.
     int addToDirectMap(const VxString& from, const VxString& to);
+
+    // The text form. It is read and written by the configuration-file reader, above the
+    // records, so these are defined with that reader (VxPathMapText, which says more).
+    // Adds the pairs of the section "direct" of the file at path.
+    void load(const VxString& path);
+    // Add the pairs of a text in which lines before any header belong to "direct" too.
+    void parse(const VxString& text);
+    void revert(const VxString& text);
+    void revert(const char* bytes, int length);
+    // "[direct]" and one "from=to" line per key that has a to-path, in key order.
+    VxString convert() const;
 
     int type() override;
     VxString typeXML() override;

@@ -32,7 +32,7 @@ using vx_internal::vx_string_allocator;
 // The "C" locale, made once. Number texts are written and read in it so that a caller
 // that sets a decimal-comma LC_NUMERIC still gets "1.500000" and reads "1.5" as 1.5.
 locale_t c_locale() {
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return loc;
 }
 
@@ -56,7 +56,7 @@ char* format_int(char* out, long long v) {
 // "%f" of f into out[kFloatText]; returns the number of bytes written (0 on failure).
 int format_float(char* out, float f) {
     locale_t loc = c_locale();
-    locale_t old = loc ? uselocale(loc) : (locale_t)0;
+    locale_t old = loc ? uselocale(loc) : static_cast<locale_t>(nullptr);
     int n = snprintf(out, kFloatText, "%f", static_cast<double>(f));
     if (loc) uselocale(old);
     if (n < 0) return 0;
@@ -366,7 +366,7 @@ VxString& VxString::operator+=(VxString* p) {
     return *this;
 }
 
-VxString& VxString::operator+=(int v) { return *this += (long long)v; }
+VxString& VxString::operator+=(int v) { return *this += static_cast<long long>(v); }
 
 VxString& VxString::operator+=(long long v) {
     char tmp[kIntText];
@@ -589,7 +589,7 @@ VxString VxString::removecontrolchars() const {
     if (_length <= 0 || !r._reserve(int64_t(_length) + 1)) return r;
     char* out = r._buf;
     for (int i = 0; i < _length; ++i) {
-        signed char c = (signed char)_buf[i];
+        signed char c = static_cast<signed char>(_buf[i]);
         // Bytes of 0x80 and above are negative here and go with the control bytes.
         if ((c >= 0x20 && c != 0x7F) || c == '\t' || c == '\n' || c == '\r') *out++ = char(c);
     }
@@ -623,10 +623,10 @@ int VxString::integervalue() const {
     long long v = 0;
     for (; p < end && is_digit(*p); ++p) {
         v = v * 10 - (*p - '0');
-        if (v < -(long long)INT_MAX - 1) return neg ? INT_MIN : INT_MAX;
+        if (v < -static_cast<long long>(INT_MAX) - 1) return neg ? INT_MIN : INT_MAX;
     }
     if (neg) return int(v);
-    return v < -(long long)INT_MAX ? INT_MAX : int(-v);
+    return v < -static_cast<long long>(INT_MAX) ? INT_MAX : int(-v);
 }
 
 long long VxString::longlongvalue() const {

@@ -185,6 +185,14 @@ inline const char* connectionKindName(int kind) {
     }
 }
 
+// The kinds that run over a TCP stream: a connection of one of them connects its own
+// socket and owns one it wraps (a socket a server accepted for it); a server listens
+// and accepts for them.
+inline constexpr bool isStreamKind(int kind) {
+    return kind == VxConnectionTcp || kind == VxConnectionRawTcp || kind == VxConnectionSslTcp ||
+           kind == VxConnectionSslRawTcp;
+}
+
 }  // namespace vxtype
 
 namespace vxxml {

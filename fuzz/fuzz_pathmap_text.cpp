@@ -36,13 +36,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
     VxPathMap map;
-    VxPathMapText::revert(map, reinterpret_cast<const char*>(data), static_cast<int>(size));
+    map.revert(reinterpret_cast<const char*>(data), static_cast<int>(size));
     const VxStringList& keys = map.directmap_keys();
     fuzzCheck(keys.length() == map.directmap().length());
 
-    const VxString text = VxPathMapText::convert(map);
+    const VxString text = map.convert();
     VxPathMap back;
-    VxPathMapText::parse(back, text);
+    back.parse(text);
     const VxStringList& backKeys = back.directmap_keys();
 
     // When every pair is carried, all of them come back, in order and nothing else, and
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const VxString* to = back.directmap().get(*keys.get(i));
             fuzzCheck(to != nullptr && sameBytes(*to, *map.directmap().get(*keys.get(i))));
         }
-        fuzzCheck(sameBytes(VxPathMapText::convert(back), text));
+        fuzzCheck(sameBytes(back.convert(), text));
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 
 VxFilter::VxFilter(const VxString& name, char sign, const VxString& value)
     : _name(name), _neg(0), _sign(sign) {
-    _fields.push(new VxField(value));
+    _fields.pushOwned(new VxField(value));
 }
 
 VxFilter& VxFilter::copy(const VxFilter& other) {

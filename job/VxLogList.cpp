@@ -53,7 +53,7 @@ void VxLogList::load(const VxString& root, int jobid, int cls) {
         const VxString* name = dir.get(i);
         int sub = 0;
         if (name != nullptr && _vx_log_entry(*name, jobid, ext, sub))
-            push(new VxLog(root, jobid, sub, cls, 0, -1));
+            pushOwned(new VxLog(root, jobid, sub, cls, 0, -1));
     }
 }
 
@@ -101,7 +101,7 @@ void VxLogList::load(const VxString& root, const VxCommand& command, const VxStr
     }
     for (auto& log : logs) {
         mark(*log, note, limit);
-        push(log.release());
+        pushOwned(log.release());
     }
 
     // Job ids.
@@ -111,6 +111,6 @@ void VxLogList::load(const VxString& root, const VxCommand& command, const VxStr
         if (id == nullptr) continue;
         VxLog* log = new VxLog(root, id->id(), id->subid(), cls, pos, len);
         mark(*log, note, limit);
-        push(log);
+        pushOwned(log);
     }
 }

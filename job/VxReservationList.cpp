@@ -17,8 +17,7 @@ void VxReservationList::parse(const VxString& text, VxBaseList<VxReservation>& r
     VxStringList pieces;
     VxExpression::split(text, pieces);
     for (int i = 0; i < pieces.length(); ++i) {
-        VxReservation* r = new VxReservation(*pieces.get(i));
-        if (!reservations.push(r)) delete r;
+        reservations.pushOwned(new VxReservation(*pieces.get(i)));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "net/VxClientTesting.h"
 #include "net/VxConnection.h"
 #include "net/VxFrame.h"
+#include "net/VxNetInit.h"
 #include "net/VxPollPass.h"
 #include "net/VxTags.h"
 
@@ -37,7 +38,7 @@ int VxClient::type() { return vxtype::VxClient; }
 // ---- the sender's identity ----
 
 VxString VxClient::currentuser() {
-    VxConnection::init();
+    VxNetInit::init();
     const uid_t uid = getuid();
     VxString name;
     // The lookup reports through its result, not errno: errno is made to say what the
@@ -57,7 +58,7 @@ VxString VxClient::currentuser() {
 }
 
 VxString VxClient::currentdomain() {
-    VxConnection::init();
+    VxNetInit::init();
     VxClientConfig config;
     const VxString& domain = config.client_host_domain();
     return domain.length() > 0 ? domain : VxString(".");

@@ -20,9 +20,7 @@
 #include "core/VxDebug.h"
 #include "core/VxLimits.h"
 #include "core/VxRegrow.h"
-#include "core/VxTimeService.h"
 #include "core/VxTypeCodes.h"
-#include "net/VxClientTimeService.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxFrame.h"
 #include "net/VxFrameReader.h"
@@ -146,10 +144,6 @@ void VxConnection::init() {
         protoent* tcp = getprotobyname("tcp");
         _tcpid = tcp != nullptr ? tcp->p_proto : 6;
         std::signal(SIGPIPE, SIG_IGN);
-        // The clock synchronisation in the core asks the supervisor through the client;
-        // the core cannot reach up to it, so it is handed down here, where everything that
-        // talks to the network passes first.
-        vx_time_default_service(&VxClientTimeService::instance());
     });
 }
 
@@ -178,7 +172,9 @@ VxConnection::VxConnection(int sock, int kind, int timeout) : VxConnection() {
     _kind = kind;
     _timeout = timeout;
     _active = true;
-    _owns = kind != vxtype::VxConnectionUdp;
+    // Any other wrapped socket stays its owner's: a server's UDP socket, or one of a
+    // kind nothing sends on, which its owner closes in its own time.
+    _owns = vxtype::isStreamKind(kind);
 }
 
 VxConnection::VxConnection(const VxString& host, int port, int kind, int timeout) : VxConnection() {
@@ -186,9 +182,7 @@ VxConnection::VxConnection(const VxString& host, int port, int kind, int timeout
     _port = port;
     _kind = kind;
     _timeout = timeout;
-    if (kind == vxtype::VxConnectionTcp || kind == vxtype::VxConnectionRawTcp ||
-        kind == vxtype::VxConnectionSslTcp || kind == vxtype::VxConnectionSslRawTcp)
-        _connect();
+    if (vxtype::isStreamKind(kind)) _connect();
 }
 
 VxConnection::~VxConnection() { _disconnect(); }

@@ -107,8 +107,6 @@ size_t bodyCapacity(size_t capacity, size_t z);
 // Restores a frame body of z bytes announced as l: a new[] buffer of at least l bytes, or
 // null with error UncompressFailed (corrupt, short, or no memory for it).
 char* restoreBody(char* body, int z, int l, int& error);
-// Compresses l message bytes: a new[] buffer of z bytes, or null with CompressFailed.
-char* compressBody(char* data, int l, int& z, int& error);
 
 // A whole frame (header and body) in one new[] buffer of size bytes, or null with
 // the error. The bytes a send writes, in one piece.

@@ -7,19 +7,6 @@
 #include "core/VxTypeCodes.h"
 #include "net/VxMessageFactory.h"
 
-namespace {
-
-void logLine(const char* text, int number, const char* tail) {
-    VxDebug* log = vx_debug_obj();
-    log->lock();
-    log->mark() << text;
-    if (tail != nullptr) log->operator<<(number) << tail;
-    log->operator<<("\n");
-    log->unlock();
-}
-
-}  // namespace
-
 VxMessage::VxMessage() : _tag(0), _version(Version), _contenttype(0), _content(nullptr) {}
 
 VxMessage::VxMessage(int tag) : VxMessage() { _tag = tag; }
@@ -60,11 +47,7 @@ const VxFieldTable& VxMessage::_tail() {
 
 // Every field but the content, in order: the decoder reads them through it.
 const VxFieldTable& VxMessage::fieldTable() const {
-    static const VxFieldTable table(_head(), {
-                                                 vxfield<&VxMessage::_version>(7, "version"),
-                                                 vxfield<&VxMessage::_vexodomain>(8, "vexo_domain"),
-                                                 vxfield<&VxMessage::_vexoregion>(9, "vexo_region"),
-                                             });
+    static const VxFieldTable table(_head(), _tail());
     return table;
 }
 
@@ -143,7 +126,7 @@ void VxMessage::clear() {
         delete _content;
     } else {
         // Maybe a caller's own record lent to the message: not the message's to delete.
-        logLine("ERROR: possible memory leak in message module; content-type[", number, "]");
+        vx_debug_line(true, "ERROR: possible memory leak in message module; content-type[", number, "]");
     }
     _content = nullptr;
 }
@@ -161,13 +144,13 @@ void VxMessage::copy(const VxMessage& other) {
     clear();
     if (other._content != nullptr) {
         _content = mapobj(_contenttype);
-        logLine("ERROR: using message copy", 0, nullptr);
+        vx_debug_line(true, "ERROR: using message copy");
     }
 }
 
 VxPack* VxMessage::mapobj(int classnumber) {
     VxPack* record = vxfactory::make(classnumber);
     if (record == nullptr && !vxfactory::registered(classnumber))
-        logLine("trying to decode unregistered class: ", classnumber, "");
+        vx_debug_line(true, "trying to decode unregistered class: ", classnumber);
     return record;
 }

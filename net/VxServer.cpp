@@ -15,6 +15,7 @@
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxFrame.h"
+#include "net/VxNetInit.h"
 #include "net/VxServerTesting.h"
 
 namespace {
@@ -50,11 +51,6 @@ constexpr int BindBudget = 600;
 constexpr int BindPause = 10;
 
 constexpr int ConnectionTimeout = 30000;
-
-bool isTcpKind(int kind) {
-    return kind == vxtype::VxConnectionTcp || kind == vxtype::VxConnectionRawTcp ||
-           kind == vxtype::VxConnectionSslTcp || kind == vxtype::VxConnectionSslRawTcp;
-}
 
 bool isUdpKind(int kind) { return kind == vxtype::VxConnectionUdp || kind == MulticastUdp; }
 
@@ -115,7 +111,7 @@ void VxServer::_setup() {
     _length = 0;
     _refused = false;
     _status = 0;
-    VxConnection::init();
+    VxNetInit::init();
     _readHost();
     _macaddr = VxConnection::primarymacaddress();
     VxConnection::getAllMacAddresses(_macaddrs);
@@ -168,7 +164,7 @@ int VxServer::openport() {
     for (int i = 0; i < _length; ++i) {
         Row& row = _rows[i];
         int ok = 1;
-        if (isTcpKind(row.kind)) {
+        if (vxtype::isStreamKind(row.kind)) {
             ok = _openTcp(row);
         } else if (isUdpKind(row.kind)) {
             ok = _openUdp(row);
@@ -372,7 +368,7 @@ VxConnection* VxServer::service(int mask) {
         _error.value(AcceptFailed);
         return nullptr;
     }
-    const int kind = isTcpKind(row.kind) ? row.kind : vxtype::VxConnectionTcp;
+    const int kind = vxtype::isStreamKind(row.kind) ? row.kind : vxtype::VxConnectionTcp;
     VxConnection* connection = new VxConnection(fd, kind, ConnectionTimeout);
     connection->address(VxAddress(static_cast<int>(ntohl(peer.sin_addr.s_addr))));
     connection->port(ntohs(peer.sin_port));

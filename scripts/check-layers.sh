@@ -6,6 +6,10 @@
 # A test under tests/<folder>/ may include from that folder and the ones below it, and
 # the shared fixtures of tests/support/; the fixtures may include from any layer.
 # Fuzz targets and benchmarks stand outside the layers and may include anything.
+#
+# It also refuses "push(new ...)" in library code: push() leaves the element with the
+# caller when the list cannot grow, so a fresh element handed over that way leaks. Such
+# elements go through pushOwned(), which deletes what it cannot keep.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +45,15 @@ kind != "skip" && /^[ \t]*#[ \t]*include[ \t]*"/ {
         printf "%s:%d: includes \"%s\": %s\n", FILENAME, FNR, target, why
         bad = 1
     }
+}
+kind == "library" {
+    # A call may be split after "push(" with the element on the next line.
+    line = (FNR > 1 && split_push) ? "push(" $0 : $0
+    if (line ~ /(^|[^A-Za-z0-9_])push[ \t]*\([ \t]*new([^A-Za-z0-9_]|$)/) {
+        printf "%s:%d: push(new ...) leaks the element when the list cannot grow: use pushOwned\n", FILENAME, FNR
+        bad = 1
+    }
+    split_push = ($0 ~ /(^|[^A-Za-z0-9_])push[ \t]*\([ \t]*$/)
 }
 END { exit bad }
 '

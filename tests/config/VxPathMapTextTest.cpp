@@ -32,7 +32,7 @@ Pairs pairs(const VxPathMap& m) {
 
 Pairs parsed(const std::string& text) {
     VxPathMap m;
-    VxPathMapText::parse(m, vx(text));
+    m.parse(vx(text));
     return pairs(m);
 }
 
@@ -59,57 +59,64 @@ TEST(VxPathMapTextTest, ReadsTheSectionDirect) {
         EXPECT_EQ(parsed(row.text), row.expected) << row.label;
 
     VxPathMap none;
-    VxPathMapText::parse(none, vx("[other]\n/a = /b\n"));
+    none.parse(vx("[other]\n/a = /b\n"));
     EXPECT_TRUE(none.is_empty());
 }
 
 TEST(VxPathMapTextTest, LoadNeedsTheHeader) {
     TempDir dir;
-    const VxPathMap bare = VxPathMapText::load(vx(dir.write("bare", "/mnt/proj = P:/proj\n")));
+    const VxPathMap bare(vx(dir.write("bare", "/mnt/proj = P:/proj\n")));
     EXPECT_TRUE(bare.is_empty());
-    const VxPathMap headed = VxPathMapText::load(vx(dir.write("headed", "[direct]\n/mnt/proj = P:/proj\n")));
+    const VxString headedPath = vx(dir.write("headed", "[direct]\n/mnt/proj = P:/proj\n"));
+    const VxPathMap headed(headedPath);
     EXPECT_EQ(pairs(headed), (Pairs{{"/mnt/proj", "P:/proj"}}));
-    EXPECT_TRUE(VxPathMapText::load(vx(dir / "missing")).is_empty());
+    EXPECT_TRUE(VxPathMap(vx(dir / "missing")).is_empty());
+
+    // Loading into a map adds to what it holds.
+    VxPathMap m;
+    m.parse(vx("/a = /b\n"));
+    m.load(headedPath);
+    EXPECT_EQ(pairs(m), (Pairs{{"/a", "/b"}, {"/mnt/proj", "P:/proj"}}));
 }
 
 // Reading a second text used to list its keys a second time, so translation applied the
 // pair twice and the text form wrote it twice.
 TEST(VxPathMapTextTest, ASecondTextListsEachKeyOnce) {
     VxPathMap m;
-    VxPathMapText::parse(m, vx("/a = /a/b\n/c = /d\n"));
-    VxPathMapText::revert(m, vx("/a = /a/b\n/e = /f\n"));
+    m.parse(vx("/a = /a/b\n/c = /d\n"));
+    m.revert(vx("/a = /a/b\n/e = /f\n"));
     EXPECT_EQ(pairs(m), (Pairs{{"/a", "/a/b"}, {"/c", "/d"}, {"/e", "/f"}}));
     EXPECT_EQ(str(VxPath(vx("/a/x")).translate(m)), "/a/b/x");
-    EXPECT_EQ(str(VxPathMapText::convert(m)), "[direct]\n/a=/a/b\n/c=/d\n/e=/f\n");
+    EXPECT_EQ(str(m.convert()), "[direct]\n/a=/a/b\n/c=/d\n/e=/f\n");
 
     // A later value replaces the earlier one in place.
     const char more[] = "/c = /g";
-    VxPathMapText::revert(m, more, static_cast<int>(sizeof more - 1));
+    m.revert(more, static_cast<int>(sizeof more - 1));
     EXPECT_EQ(pairs(m), (Pairs{{"/a", "/a/b"}, {"/c", "/g"}, {"/e", "/f"}}));
-    VxPathMapText::revert(m, nullptr, 5);
-    VxPathMapText::revert(m, more, -1);
+    m.revert(nullptr, 5);
+    m.revert(more, -1);
     EXPECT_EQ(m.directmap().length(), 3);
 }
 
 TEST(VxPathMapTextTest, OverlappingPairsApplyInKeyOrder) {
     VxPathMap m;
-    VxPathMapText::parse(m, vx("/mnt/proj = P:/proj\n/mnt = M:\n"));
+    m.parse(vx("/mnt/proj = P:/proj\n/mnt = M:\n"));
     EXPECT_EQ(str(VxPath(vx("/mnt/proj/x")).translate(m)), "P:/proj/x");
     VxPathMap reversed;
-    VxPathMapText::parse(reversed, vx("/mnt = M:\n/mnt/proj = P:/proj\n"));
+    reversed.parse(vx("/mnt = M:\n/mnt/proj = P:/proj\n"));
     EXPECT_EQ(str(VxPath(vx("/mnt/proj/x")).translate(reversed)), "M:/proj/x");
 }
 
 TEST(VxPathMapTextTest, ConvertWritesKeysWithValuesWithoutBlanks) {
     VxPathMap empty;
-    EXPECT_EQ(str(VxPathMapText::convert(empty)), "[direct]\n");
+    EXPECT_EQ(str(empty.convert()), "[direct]\n");
 
     VxPathMap m;
     m.addToDirectMap("/mnt/proj", "P:/proj");
     m.addToDirectMap("/gone", "G:");
     m.addToDirectMap("/mnt", "M:");
     delete m.directmap().remove("/gone");  // listed, but without a value
-    EXPECT_EQ(str(VxPathMapText::convert(m)), "[direct]\n/mnt/proj=P:/proj\n/mnt=M:\n");
+    EXPECT_EQ(str(m.convert()), "[direct]\n/mnt/proj=P:/proj\n/mnt=M:\n");
 }
 
 TEST(VxPathMapTextTest, ConvertQuotesWhatWouldNotReadBack) {
@@ -133,7 +140,7 @@ TEST(VxPathMapTextTest, ConvertQuotesWhatWouldNotReadBack) {
     for (const auto& row : rows) {
         VxPathMap m;
         m.addToDirectMap(vx(row.from), vx(row.to));
-        const VxString text = VxPathMapText::convert(m);
+        const VxString text = m.convert();
         EXPECT_EQ(str(text), "[direct]\n" + row.line + "\n") << row.from;
         EXPECT_EQ(parsed(str(text)), (Pairs{{row.from, row.to}})) << row.from;
     }
@@ -150,7 +157,7 @@ TEST(VxPathMapTextTest, PairsNoFormCarriesKeepTheirBytes) {
     for (const auto& row : rows) {
         VxPathMap m;
         m.addToDirectMap(vx(row.from), vx(row.to));
-        EXPECT_EQ(str(VxPathMapText::convert(m)), "[direct]\n" + row.from + "=" + row.to + "\n") << row.from;
+        EXPECT_EQ(str(m.convert()), "[direct]\n" + row.from + "=" + row.to + "\n") << row.from;
     }
 }
 

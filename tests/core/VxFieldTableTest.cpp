@@ -304,6 +304,48 @@ TEST(VxFieldTableTest, XMLOrderAndFormOnlyMembers) {
     EXPECT_EQ(fieldTableFaults(out), "");
 }
 
+// Two runs of fields joined into one table: each keeps its own order in both forms, and
+// the decoder finds the fields of either run.
+class Joined : public Ordered {
+public:
+    int late = 0;
+    VxString later;
+    int type() override { return 3042; }
+    VxString typeXML() override { return VxString("joined"); }
+
+    static const VxFieldTable& tail() {
+        static const VxFieldTable table(
+            {vxfield<&Joined::later>(8, "later"), vxfield<&Joined::late>(7, "late")}, {"late", "later"});
+        return table;
+    }
+
+protected:
+    const VxFieldTable& fieldTable() const override {
+        static const VxFieldTable table(Ordered::fieldTable(), tail());
+        return table;
+    }
+};
+
+TEST(VxFieldTableTest, JoinedTablesKeepEachRunsOrder) {
+    Joined out;
+    const std::vector<FieldRow> rows = {
+        {1, "first", VxPack::FieldInt, 0},    {2, "second", VxPack::FieldString, 0},
+        {3, "", VxPack::FieldInt, 0},         {FieldRow::XmlOnly, "extra", VxPack::FieldInt, 0},
+        {8, "later", VxPack::FieldString, 0}, {7, "late", VxPack::FieldInt, 0},
+    };
+    EXPECT_EQ(fieldRows(out), rows);
+    EXPECT_EQ(xmlOrder(out), (std::vector<std::string>{"extra", "second", "first", "late", "later"}));
+    EXPECT_EQ(fieldTableFaults(out), "");
+
+    std::string bytes = RecordBytes().integer(7, 5).text(8, "x").integer(1, 2).text(2, "y").packed();
+    Joined in;
+    ASSERT_EQ(in.unpack(&bytes[0], static_cast<int>(bytes.size())), 0);
+    EXPECT_EQ(in.late, 5);
+    EXPECT_EQ(str(in.later), "x");
+    EXPECT_EQ(in.first, 2);
+    EXPECT_EQ(str(in.second), "y");
+}
+
 // The generic check of a table: what it finds in tables with slips.
 class Slips : public VxPack {
 public:

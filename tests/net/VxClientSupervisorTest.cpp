@@ -27,6 +27,7 @@
 #include "net/VxConnectionTesting.h"
 #include "net/VxDomain.h"
 #include "net/VxMessage.h"
+#include "net/VxNetInit.h"
 #include "tests/support/ClientConfigFile.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
@@ -637,7 +638,7 @@ TEST_F(SupervisorSelectionTest, SubSupervisorFormsUseTheirOwnPort) {
 // The default time service is the messaging one once the network is set up: a peer
 // answering tag 107 with a time sets and writes the offset; a dead one leaves the line.
 TEST_F(SupervisorSelectionTest, SyncToServerAsksTheSupervisorForItsTime) {
-    VxConnection::init();
+    VxNetInit::init();
     vx_time_service(nullptr);
     VxTime local;
     local.setToLocalClock();

@@ -357,13 +357,17 @@ TEST(VxConnection, InactiveAndTransferlessKinds) {
                 {7, "ssl_raw_tcp"}, {3, "unknown"}, {0, "unknown"}};
     for (const Row& r : rows) {
         SocketPair pair;
-        VxConnection c(pair.takeA(), r.kind, 100);
-        EXPECT_EQ(c.stringtype(), VxString(r.name));
-        EXPECT_EQ(c.type(), r.kind);
-        if (r.kind == 5 || r.kind == 7 || r.kind == 3 || r.kind == 0) {
-            EXPECT_EQ(c.send(&byte, 1), 0) << r.kind;
-            EXPECT_EQ(c.receive(length), nullptr) << r.kind;
+        const int fd = pair.takeA();
+        {
+            VxConnection c(fd, r.kind, 100);
+            EXPECT_EQ(c.stringtype(), VxString(r.name));
+            EXPECT_EQ(c.type(), r.kind);
+            if (r.kind == 5 || r.kind == 7 || r.kind == 3 || r.kind == 0) {
+                EXPECT_EQ(c.send(&byte, 1), 0) << r.kind;
+                EXPECT_EQ(c.receive(length), nullptr) << r.kind;
+            }
         }
+        if (fcntl(fd, F_GETFD) != -1) close(fd);  // a kind that leaves the socket its owner's
     }
     VxConnection later;
     EXPECT_GT(later.id(), idle.id());
@@ -386,6 +390,26 @@ TEST(VxConnection, ReleaseLeavesAServersUdpSocketOpen) {
     int own = pair.takeA();
     { VxConnection c(own, 1, 100); }
     EXPECT_EQ(fcntl(own, F_GETFD), -1);
+}
+
+// Only the stream kinds take over a socket they wrap: any other kind leaves it to its
+// owner, who would otherwise later close a descriptor number that may be reused.
+TEST(VxConnection, AWrappedSocketIsClosedOnlyByTheStreamKinds) {
+    struct Row {
+        int kind;
+        bool closed;
+    } rows[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, true}, {5, true}, {6, false}, {7, true}};
+    for (const Row& r : rows) {
+        SocketPair pair;
+        const int fd = pair.takeA();
+        {
+            VxConnection c(fd, r.kind, 100);
+            EXPECT_TRUE(c.active()) << r.kind;
+        }
+        const bool open = fcntl(fd, F_GETFD) != -1;
+        EXPECT_EQ(!open, r.closed) << "kind " << r.kind;
+        if (open) close(fd);
+    }
 }
 
 // ---- connecting over loopback ----
