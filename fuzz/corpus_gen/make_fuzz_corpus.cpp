@@ -470,6 +470,8 @@ void apiSeeds() {
     }
     seed("fuzz_filter_param", "words", "running,pending");
     seed("fuzz_filter_param", "signs-and-gaps", ">100\t~ann\n,,=b c,%x*");
+    seed("fuzz_shell_quote", "plain", "/etc/vx/flight/agenda/pre/check-1.sh");
+    seed("fuzz_shell_quote", "hostile", "/d/x;touch pwned $(id) `id` it's a=b\n\\");
 }
 
 // Small inputs that once asked for gigabytes of work: each must now be refused or stop
