@@ -12,7 +12,7 @@
 #include "core/VxTime.h"
 #include "job/VxAssignment.h"
 #include "net/VxClient.h"
-#include "net/VxConnection.h"
+#include "net/VxNetInit.h"
 
 namespace {
 
@@ -72,17 +72,17 @@ VxString vxgetclientlogpath() {
 }
 
 VxString vxcurrentuser() {
-    VxConnection::init();
+    VxNetInit::init();
     return VxClient::currentuser();
 }
 
 VxString vxcurrentdomain() {
-    VxConnection::init();
+    VxNetInit::init();
     return VxClient::currentdomain();
 }
 
 VxString vxthishostname() {
-    VxConnection::init();
+    VxNetInit::init();
     VxString name;
     if (!vx_machine_name(name)) name = kUnnamedHost;
     return name;
@@ -90,7 +90,7 @@ VxString vxthishostname() {
 
 int vxcurrenttime() {
     VxApiLock lock;
-    VxConnection::init();
+    VxNetInit::init();
     VxTime::syncToServer(VxApiState::get().supervisor);
     VxTime now;
     now.setToNow();
