@@ -1,6 +1,7 @@
 #ifndef VX_API_VXAPI_H
 #define VX_API_VXAPI_H
 
+#include "api/VxFlightCheckType.h"
 #include "config/VxConfig.h"
 #include "config/VxConfigHash.h"
 #include "core/VxError.h"
@@ -343,5 +344,33 @@ VxString vxjobconfig(const VxString& type, const VxString& key, unsigned char re
 // Appends the valid job types along VXPATH, extra and the configured directories; the
 // number listed, modulo 256.
 unsigned char vxjobtypeavailable(VxString& extra, VxStringList& list);
+// ---- shell commands, flight checks, development mode ----
+
+// Runs command with shell ("/bin/sh" when empty; its name with "-" in front, a login
+// shell, when login is set) and "-c", waits for it, prints how it ended and leaves the
+// result in VX_SYSTEM_EXIT_CODE. The result: the exit status, or -1 when the command
+// could not be forked or waited for, was ended by a signal or was stopped. A shell that
+// cannot be run ends the child with status 1.
+int vxsystem(VxString shell, unsigned char login, VxString command);
+int vxsystem(VxString shell, VxString command);
+int vxsystem(VxString command);
+// vxsystem without the environment variable; the second always -1.
+int _vxsystem_unix(VxString shell, unsigned char login, VxString command);
+int _vxsystem_win32(VxString shell, unsigned char login, VxString command);
+// The local worker's flight-check files of a kind: each entry (but ".", ".." and ".txt"
+// in any case) of every worker_flight_check_path directory's subdirectory of the kind.
+VxStringList _vx_get_worker_flight_checks(VxFlightCheckType kind);
+// The job's commands of a kind, then the worker's files of that kind, until the first
+// that fails: 0 when all succeeded or there were none, else that one's result.
+int _vx_run_flight_checks(const VxJob& job, VxFlightCheckType kind);
+// Development mode: the job archive at path (a default job when it cannot be read)
+// becomes the current assignment's job, every item pending, and the assignment hands out
+// the job's own agenda without a farm. The client owns the assignments it makes here and
+// deletes one when another replaces it, so what the current assignment gave out (the job
+// and subjob objects) stays valid only until the next call that installs an assignment.
+void _vx_set_job(const VxString& path);
+// The current assignment's path map, else the local worker's worker_path_map (empty when
+// the worker does not answer).
+VxPathMap vxworkerpathmap();
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "api/VxApiLock.h"
 #include "api/VxApiTesting.h"
+#include "job/VxAssignment.h"
 
 VxApiState& VxApiState::get() {
     // Never destroyed: a function called from another static object's destructor still
@@ -18,9 +19,15 @@ void VxApiState::reset() {
     debugString = VxString();
     debugId = 0;
     workSeq.clear();
-    assignment = nullptr;
+    installAssignment(nullptr, false);
     develop = 0;
     developIndex = 0;
+}
+
+void VxApiState::installAssignment(VxAssignment* a, bool owned) {
+    if (ownsAssignment && assignment != a) delete assignment;
+    assignment = a;
+    ownsAssignment = owned;
 }
 
 void _vx_api_reset() {

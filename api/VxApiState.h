@@ -21,6 +21,10 @@ public:
 
     // Everything back to how the process starts (tests only, through VxApiTesting.h).
     void reset();
+    // Makes a the current assignment, owned when the client made it. The client deletes
+    // only an assignment it made itself, when another replaces it; one a caller installed
+    // stays the caller's.
+    void installAssignment(VxAssignment* a, bool owned);
 
     VxString supervisor;     // every supervisor conversation goes to this host alone
     int timeout = 0;         // milliseconds; 0 or less: the configuration's client_timeout
@@ -29,7 +33,8 @@ public:
     VxString debugString;    // not empty: submissions are not sent
     int debugId = 0;
     VxIntHash workSeq;                   // work id text to its last sequence number
-    VxAssignment* assignment = nullptr;  // not owned
+    VxAssignment* assignment = nullptr;  // owned only when ownsAssignment
+    bool ownsAssignment = false;         // the client made it (development mode, the runtime)
     int develop = 0;
     int developIndex = 0;
 

@@ -589,6 +589,8 @@ void apiSeeds() {
     seed("fuzz_id_text", "work-name", "12:frame.0001");
     seed("fuzz_id_text", "calls", "7^2-9X3");
     seed("fuzz_id_text", "rejected", "12.3:x");
+    seed("fuzz_shell_quote", "plain", "/etc/vx/flight/agenda/pre/check-1.sh");
+    seed("fuzz_shell_quote", "hostile", "/d/x;touch pwned $(id) `id` it's a=b\n\\");
 }
 
 // Small inputs that once asked for gigabytes of work: each must now be refused or stop
