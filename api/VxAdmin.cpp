@@ -66,6 +66,13 @@ int _vx_worker_order_hand_over(VxMessage& reply, VxHostnameList& hosts) {
     return 0;
 }
 
+int _vx_admin_result_hand_over(VxMessage& reply, VxAdminResult& result) {
+    VxAdminResult* in = VxCall::contentAs<VxAdminResult>(reply, vxtype::VxAdminResult);
+    if (in == nullptr || !VxCall::handOver(vxrow::adminorder, reply, result)) return 0;
+    result.userlist().steal(in->userlist());
+    return 1;
+}
+
 namespace {
 
 int permissions(const VxCall::Row& row, int action, const VxString& method, int value, const VxString* group,
@@ -153,7 +160,8 @@ int vxadmingroupperm(const VxString& method, int value, const VxString& group, V
 int vxadmincommand(VxAdminOrder& order, VxAdminResult& result) {
     VxApiLock lock;
     VxCall call(vxrow::adminorder, &order);
-    return call.run(result);
+    if (!call.talk() || !call.accepted()) return 0;
+    return _vx_admin_result_hand_over(call.reply(), result);
 }
 
 int vxadmincommand(const VxString& word) {

@@ -19,13 +19,6 @@ public:
     VxAdminResult& operator=(const VxAdminResult&) = delete;
     ~VxAdminResult() override;
 
-    // VxResult::steal, then other's user list moved the same way (replacing this one's).
-    void steal(VxAdminResult& other) {
-        VxResult::steal(other);
-        _userlist.steal(other._userlist);
-    }
-    using VxResult::steal;
-
     VxStringList& userlist() { return _userlist; }
     const VxStringList& userlist() const { return _userlist; }
 

@@ -100,7 +100,7 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
     }
     case vxtype::VxAdminResult: {
         VxAdminResult out;
-        const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+        const int r = accepted ? _vx_admin_result_hand_over(reply, out) : 0;
         fuzzcheck::check(r == 1 || (out.hostnames().length() == 0 && out.userlist().length() == 0));
         if (r == 1) {
             // steal leaves the reply's lists empty.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/VxAdminTesting.h"
 #include "api/VxApi.h"
 #include "api/VxCallRows.h"
 #include "core/VxOldError.h"
@@ -579,7 +580,7 @@ TEST(AdminOrderHandOver, MovesHostsAndUsers) {
     VxAdminResult out;
     fill(out.hostnames(), {"old"});
     fill(out.userlist(), {"old"});
-    ASSERT_EQ(VxCall::handOver(vxrow::adminorder, reply, out), 1);
+    ASSERT_EQ(_vx_admin_result_hand_over(reply, out), 1);
     EXPECT_EQ(hostsOf(out.hostnames()), (std::vector<std::string>{"h1", "h2"}));
     EXPECT_EQ(textsOf(out.userlist()), (std::vector<std::string>{"ann", "bob"}));
     EXPECT_EQ(in->hostnames().length(), 0);

@@ -57,6 +57,7 @@
 #include "job/VxFilter.h"
 #include "job/VxHistory.h"
 #include "job/VxJob.h"
+#include "job/VxJobGraph.h"
 #include "job/VxJobId.h"
 #include "job/VxJobLabelHash.h"
 #include "job/VxJobLink.h"
@@ -433,6 +434,7 @@ const Row rows[] = {
     VX_COPY_ROW(VxDbRow),         VX_COPY_ROW(VxDbRows),
     VX_COPY_ROW(VxPreference),    VX_COPY_ROW(VxSync),
     VX_COPY_ROW(VxSupe),          VX_COPY_ROW(VxSupeList),
+    VX_COPY_ROW(VxJobGraph),
 };
 
 // Every copy of every class the factory makes carries every field of both forms: the
