@@ -17,9 +17,11 @@
 #include <cstring>
 #include <memory>
 
+#include "job/VxPost.h"
 #include "net/VxConnection.h"
 #include "net/VxFrame.h"
 #include "net/VxServer.h"
+#include "net/VxTags.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/Loopback.h"
 
@@ -106,13 +108,24 @@ private:
         long long closeAt;  // when its writing side ends; -1: not before the child ends
     };
 
-    // Reads one request from c and reports it.
-    void _read(VxConnection& c, int index, int kind) {
+    // Reads one request from c, reports it and returns its bytes.
+    std::string _read(VxConnection& c, int index, int kind) {
         int length = 0;
         char* p = c.receive(length);
         std::string payload = p != nullptr ? std::string(p, static_cast<size_t>(length)) : std::string();
         delete[] p;
         _report(index, kind, p != nullptr ? 0 : c.error()->integervalue(), payload);
+        return payload;
+    }
+
+    // Sends message as a datagram to the port a wait's registration names in its first post.
+    static void _push(const std::string& request, std::string message) {
+        VxMessage m;
+        if (!TestPeer::decode(request, m) || m.tag() != vxtag::SubmitPost) return;
+        const VxPostList* posts = dynamic_cast<const VxPostList*>(m.content());
+        if (posts == nullptr || posts->length() == 0) return;
+        VxConnection to(VxString(TestPeer::host()), posts->get(0)->port(), KindUdp, ReadTimeoutMs);
+        to.send(&message[0], static_cast<int>(message.size()));
     }
 
     void _report(int index, int kind, int error, const std::string& payload) {
@@ -159,7 +172,7 @@ private:
             _hold(std::move(c), 0);
             return;
         }
-        _read(*c, index, KindTcp);
+        const std::string request = _read(*c, index, KindTcp);
         const long long now = monotonicMs();
         switch (a.kind) {
         case PeerAction::Reply: {
@@ -175,6 +188,7 @@ private:
                     c->send(message.empty() ? nullptr : &message[0], static_cast<int>(message.size()));
                 }
             }
+            if (!a.push.empty()) _push(request, a.push);
             _hold(std::move(c), now);
             return;
         }
@@ -316,6 +330,11 @@ PeerAction& PeerAction::twice() {
 
 PeerAction& PeerAction::malformed() {
     broken = true;
+    return *this;
+}
+
+PeerAction& PeerAction::pushPost(const VxPost& post) {
+    push = reply(vxtag::PushPost, new VxPost(post)).bytes;
     return *this;
 }
 
