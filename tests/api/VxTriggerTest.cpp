@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,11 +13,13 @@
 #include "api/VxApiState.h"
 #include "api/VxApiTesting.h"
 #include "api/VxCallRows.h"
+#include "core/VxDebug.h"
 #include "core/VxOldError.h"
 #include "core/VxStringList.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxAssignment.h"
 #include "job/VxPost.h"
+#include "net/VxMediator.h"
 #include "net/VxTags.h"
 #include "tests/support/ApiContract.h"
 #include "tests/support/ApiFixture.h"
@@ -286,13 +287,20 @@ TEST_F(TriggerTest, FailingListenerEndsTheWait) {
     EXPECT_EQ(back->triggers().length(), 0);
 }
 
-// In a child: every descriptor taken, then a wait; exits 3 when it answered 0.
+// In a child: every descriptor taken, then a wait; exits 3 when it answered 0. A listener
+// opened and a process-log line written first let the undefined-behaviour checker know
+// the types the failure meets, which it cannot look up without a descriptor.
 void waitWithoutDescriptors() {
+    {
+        VxMediator known;
+        known.openport(0, 0, vxtype::VxConnectionUdp);
+    }
+    vx_debug_line(false, VxString("before the descriptors run out"));
     rlimit limit;
     limit.rlim_cur = limit.rlim_max = 64;
     setrlimit(RLIMIT_NOFILE, &limit);
     for (int i = 0; i < 64 && dup(0) >= 0; ++i) {}
-    std::exit(vxwaitfor(VxString("render.done"), 1) == 0 ? 3 : 4);
+    _exit(vxwaitfor(VxString("render.done"), 1) == 0 ? 3 : 4);
 }
 
 // A process out of descriptors cannot open the listener: the call answers 0, sends
