@@ -64,6 +64,12 @@ public:
         }
         return dynamic_cast<const VxPost*>(m.content());
     }
+    // The post the end of the wait handed back (the second request); null without one.
+    const VxPost* handedBack() {
+        const auto requests = sent(2);
+        if (requests.size() != 2 || requests[1]->tag() != vxtag::WaitFor) return nullptr;
+        return postOf(*requests[1]);
+    }
     static VxPost pushed(const char* triggers, int id) {
         VxPost post;
         post.triggers(VxString(triggers));
@@ -105,23 +111,12 @@ TEST_F(TriggerTest, TriggerUnderTheContract) {
     s.call = [] { return vxtrigger(VxString("render.done")); };
     s.untouched = [] { return true; };
     s.checkNormal = [] {};
-    s.expect = [](ApiCase c) -> ApiOutcome {
-        switch (c) {
-        case ApiCase::Normal:
-        case ApiCase::Followed:
-        case ApiCase::WrongClass:
-        case ApiCase::ForgedClass:
-        case ApiCase::NoContent: return {1, "", Unchanged};
-        case ApiCase::OldError: return {0, CouldNotExecute, "peer says no"};
-        case ApiCase::Error:
-        case ApiCase::Refused: return {0, CouldNotExecute, "access denied"};
-        case ApiCase::ErrorNothing:
-        case ApiCase::Redirected: return {0, CouldNotExecute, "unspecifed error"};
-        case ApiCase::Closed:
-        case ApiCase::Cut:
-        case ApiCase::Stalled: return {0, "", Unchanged};
-        }
-        return {};
+    // A reply that came back and is not tag 1 also prints the line.
+    s.expect = [](ApiCase c) {
+        ApiOutcome o = outcomeByTags(vxrow::trigger, c);
+        const bool replied = c != ApiCase::Closed && c != ApiCase::Cut && c != ApiCase::Stalled;
+        if (replied && o.result == 0) o.lines = CouldNotExecute;
+        return o;
     };
     playContract(*this, s);
 }
@@ -192,8 +187,7 @@ TEST_F(TriggerTest, PushedPostEndsTheWait) {
         EXPECT_EQ(announced->id(), -1);
         EXPECT_GT(announced->port(), 0);
         EXPECT_EQ(str(announced->triggers()), "render.done");
-        EXPECT_EQ(requests[1]->tag(), vxtag::WaitFor);
-        const VxPost* back = postOf(*requests[1]);
+        const VxPost* back = handedBack();
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(str(back->triggers()), "render.done");
         EXPECT_EQ(back->id(), 9);
@@ -218,10 +212,7 @@ TEST_F(TriggerTest, LimitEndsTheWaitWithTheEmptyPost) {
         EXPECT_EQ(wait("render.done", 1, took, lines), 1);
         EXPECT_GT(took, 1.0);
         EXPECT_LT(took, 1.0 + 3 * PassMs / 1000.0 + 1.0);
-        const auto requests = sent(2);
-        ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(requests[1]->tag(), vxtag::WaitFor);
-        const VxPost* back = postOf(*requests[1]);
+        const VxPost* back = handedBack();
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->triggers().length(), 0);
         EXPECT_EQ(back->port(), -1);
@@ -279,10 +270,7 @@ TEST_F(TriggerTest, FailingListenerEndsTheWait) {
     std::string lines;
     EXPECT_EQ(wait("render.done", 2, took, lines), 0);
     EXPECT_LT(took, 1.0);
-    const auto requests = sent(2);
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1]->tag(), vxtag::WaitFor);
-    const VxPost* back = postOf(*requests[1]);
+    const VxPost* back = handedBack();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->triggers().length(), 0);
 }
