@@ -12,6 +12,15 @@ PyObject* notBuilt(VxPyCall& call);
 PyObject* CONST(VxPyCall& call);
 PyObject* packageStrToDict(VxPyCall& call);
 
+// Job and host queries, submission, archiving and recovering a job.
+PyObject* jobinfo(VxPyCall& call);
+PyObject* joborder(VxPyCall& call);
+PyObject* hostinfo(VxPyCall& call);
+PyObject* hostorder(VxPyCall& call);
+PyObject* submit(VxPyCall& call);
+PyObject* archivejob(VxPyCall& call);
+PyObject* recoverjob(VxPyCall& call);
+
 }  // namespace vxpyhandler
 
 #endif
