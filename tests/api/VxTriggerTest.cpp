@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/VxApi.h"
@@ -273,6 +274,27 @@ TEST_F(TriggerTest, FailingListenerEndsTheWait) {
     const VxPost* back = handedBack();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->triggers().length(), 0);
+}
+
+// The wait holds the client lock only while it talks: another thread fires the awaited
+// event meanwhile instead of waiting for the wait to end.
+TEST_F(TriggerTest, OtherThreadsCallInDuringTheWait) {
+    serve({PeerAction::reply(vxtag::Ok), PeerAction::reply(vxtag::Ok), PeerAction::reply(vxtag::Ok)});
+    int waited = -1;
+    std::thread waiter([&waited] { waited = vxwaitfor(VxString("render.done"), 2); });
+    const bool registered = peer().requests(1, 2000).size() == 1;
+    const Clock::time_point start = Clock::now();
+    const int fired = vxtrigger(VxString("render.done"));
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    waiter.join();
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(fired, 1);
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(waited, 1);
+    const auto requests = sent(3);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1]->tag(), vxtag::Trigger);
+    EXPECT_EQ(requests[2]->tag(), vxtag::WaitFor);
 }
 
 // In a child: every descriptor taken, then a wait; exits 3 when it answered 0. A listener
