@@ -43,6 +43,13 @@ int gSetSubjobId = -1;
 
 VxAssignment* assignment() { return VxApiState::get().assignment; }
 
+// The assignment, or null with the line that says there is none.
+VxAssignment* assignmentOrLine() {
+    VxAssignment* a = assignment();
+    if (a == nullptr) std::fputs("ERROR: couldn't obtain assignment\n", stderr);
+    return a;
+}
+
 // The job whose flight checks run: the assignment's, or a job without commands of its own
 // when the instance has no assignment (the worker's checks still run).
 const VxJob& flightJob() {
@@ -105,21 +112,13 @@ int requestWorkInDevelopment(VxWork& work) {
 }  // namespace
 
 int vx_job_id_unlocked() {
-    VxAssignment* a = assignment();
-    if (a == nullptr) {
-        std::fputs("ERROR: couldn't obtain assignment\n", stderr);
-        return 0;
-    }
-    return a->job().id();
+    VxAssignment* a = assignmentOrLine();
+    return a != nullptr ? a->job().id() : 0;
 }
 
 int vx_subjob_id_unlocked() {
-    VxAssignment* a = assignment();
-    if (a == nullptr) {
-        std::fputs("ERROR: couldn't obtain assignment\n", stderr);
-        return 0;
-    }
-    return a->subjob().id();
+    VxAssignment* a = assignmentOrLine();
+    return a != nullptr ? a->subjob().id() : 0;
 }
 
 void _vx_init_assign() {
@@ -181,15 +180,13 @@ int vxsubid() {
 
 VxJob* vxjobobj() {
     VxApiLock lock;
-    VxAssignment* a = assignment();
-    if (a == nullptr) std::fputs("ERROR: couldn't obtain assignment\n", stderr);
+    VxAssignment* a = assignmentOrLine();
     return a != nullptr ? &a->job() : nullptr;
 }
 
 VxSubjob* vxsubjobobj() {
     VxApiLock lock;
-    VxAssignment* a = assignment();
-    if (a == nullptr) std::fputs("ERROR: couldn't obtain assignment\n", stderr);
+    VxAssignment* a = assignmentOrLine();
     return a != nullptr ? &a->subjob() : nullptr;
 }
 

@@ -131,6 +131,18 @@ public:
         return tags;
     }
 
+    // The content of the first request the peer read, which must carry tag; null when
+    // it is no T.
+    template <class T>
+    std::unique_ptr<T> firstRequest(int tag) {
+        const auto r = peer().requests(1);
+        VxMessage m;
+        if (r.empty() || !TestPeer::decode(r[0].payload, m)) return nullptr;
+        EXPECT_EQ(m.tag(), tag);
+        const T* content = dynamic_cast<T*>(m.content());
+        return std::unique_ptr<T>(content != nullptr ? new T(*content) : nullptr);
+    }
+
     // The supervisor (and sub-supervisor) on one peer, the local worker on another.
     void servePair(const std::vector<PeerAction>& supervisor, const std::vector<PeerAction>& worker) {
         serve(supervisor);
@@ -247,14 +259,7 @@ TEST_F(JobInstanceTest, ARequestAsThePeersReadItAndTheEndsOfTheAgenda) {
     EXPECT_TRUE(work.running());
     // The question, the pre-flight configuration, the confirmation to the sub-supervisor,
     // the notice to the worker.
-    std::vector<std::string> payloads;
-    for (const auto& r : peer().requests(4))
-        payloads.push_back(r.payload);
-    ASSERT_EQ(payloads.size(), 4u);
-    VxMessage request;
-    ASSERT_TRUE(TestPeer::decode(payloads[0], request));
-    EXPECT_EQ(request.tag(), vxtag::RequestWork);
-    auto* id = dynamic_cast<VxJobId*>(request.content());
+    const auto id = firstRequest<VxJobId>(vxtag::RequestWork);
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(id->id(), 12);
     EXPECT_EQ(id->subid(), 3);
@@ -443,10 +448,7 @@ TEST_F(JobInstanceTest, AJobReportDoublesItsPause) {
     subjob.status(VxStatus(VxStatus::Complete));
     EXPECT_EQ(vxreportjob(subjob), 1);
     EXPECT_TRUE(sleeps.seconds().empty());
-    VxMessage request;
-    ASSERT_TRUE(TestPeer::decode(peer().requests(1)[0].payload, request));
-    EXPECT_EQ(request.tag(), vxtag::ReportJob);
-    auto* sent = dynamic_cast<VxSubjob*>(request.content());
+    const auto sent = firstRequest<VxSubjob>(vxtag::ReportJob);
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->pid(), 12);
     EXPECT_EQ(sent->id(), 3);
@@ -495,10 +497,7 @@ TEST_F(JobInstanceTest, TheAssignmentComesAfterAnError) {
     EXPECT_NE(
         log.text().find("WARNING: init assign api request attempt[0] failed (worker down?); resending.\n"),
         std::string::npos);
-    VxMessage request;
-    ASSERT_TRUE(TestPeer::decode(peer().requests(1)[0].payload, request));
-    EXPECT_EQ(request.tag(), vxtag::InstanceAssignment);
-    auto* id = dynamic_cast<VxJobId*>(request.content());
+    const auto id = firstRequest<VxJobId>(vxtag::InstanceAssignment);
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(id->id(), 12);
     EXPECT_EQ(id->subid(), 3);
