@@ -173,7 +173,7 @@ TEST_F(JobInstanceTest, FrameVariablesOfAnItem) {
         const char* padding;                // null: unset
         std::vector<std::string> expected;  // number, start, end, step, range, padding, four padded
     };
-    const std::string wide(1020, '0');
+    const std::string wide(1020, '0'), blanks(1023, ' ');
     const Case cases[] = {
         {"12", nullptr, {"12", "12", "12", "1", "12", "0", "12", "12", "12", "1"}},
         {"1-10x2", "4", {"1", "1", "10", "2", "1-10x2", "4", "0001", "0001", "0010", "0002"}},
@@ -183,7 +183,9 @@ TEST_F(JobInstanceTest, FrameVariablesOfAnItem) {
         {"7-9",
          "5000",
          {"7", "7", "9", "1", "7-9", "1024", wide + "0007", wide + "0007", wide + "0009", wide + "0001"}},
-        {"7", "-5000", {"7", "7", "7", "1", "7", "-1024", "7" + std::string(1023, ' '), "", "", ""}},
+        {"7",
+         "-5000",
+         {"7", "7", "7", "1", "7", "-1024", "7" + blanks, "7" + blanks, "7" + blanks, "1" + blanks}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,14 +235,14 @@ TEST_F(JobInstanceTest, SequenceNumbersGrowByThreePerMessage) {
     // An item this process never requested: its first report carries 3, the next 6; a
     // negative job id is the assignment's, and keys the item.
     serve({PeerAction::reply(vxtag::Ok), PeerAction::reply(vxtag::Ok)});
-    VxWork unrequested;
-    unrequested.pid(-1);
-    unrequested.subid(-1);
-    unrequested.name(VxString("9"));
-    unrequested.status(VxStatus(VxStatus::Running));
-    ASSERT_EQ(vxreportwork(unrequested), 1);
-    VxWork again(unrequested);
-    ASSERT_EQ(vxreportwork(again), 1);
+    for (int i = 0; i < 2; ++i) {
+        VxWork unrequested;
+        unrequested.pid(-1);
+        unrequested.subid(-1);
+        unrequested.name(VxString("9"));
+        unrequested.status(VxStatus(VxStatus::Running));
+        ASSERT_EQ(vxreportwork(unrequested), 1);
+    }
     const auto s = seen(2);
     ASSERT_EQ(s.size(), 2u);
     ASSERT_TRUE(s[0].work && s[1].work);
