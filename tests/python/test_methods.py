@@ -9,6 +9,12 @@ import leakcheck
 
 # The methods whose library call this build has.
 BUILT = set(["CONST", "packageStrToDict"])
+# Job and work commands, history, statistics, logs, command and modify, list edits.
+BUILT |= set(["remove", "kill", "interrupt", "preempt", "block", "unblock", "suspend", "resume",
+              "requeue", "retry", "migrate", "shove", "retire", "reset", "top", "bottom",
+              "retrywork", "killwork", "blockwork", "unblockwork", "requeuework", "retirework",
+              "hist", "stats", "stdout", "stderr", "command", "modify", "deleteworkerresources",
+              "deleteworkerproperties", "setusers"])
 
 
 class NotBuiltTest(unittest.TestCase):
