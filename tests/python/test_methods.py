@@ -9,6 +9,10 @@ import leakcheck
 
 # The methods whose library call this build has.
 BUILT = set(["CONST", "packageStrToDict"])
+BUILT |= set(["version", "setsupervisor", "getsupervisor", "settimeout", "gettimeout", "setlogpath",
+              "getlogpath", "error", "ping", "workerping", "hostping", "currenttime"])
+BUILT |= set(["CONST", "packageStrToDict", "jobinfo", "joborder", "hostinfo", "hostorder", "submit",
+              "archivejob", "recoverjob"])
 # Job and work commands, history, statistics, logs, command and modify, list edits.
 BUILT |= set(["remove", "kill", "interrupt", "preempt", "block", "unblock", "suspend", "resume",
               "requeue", "retry", "migrate", "shove", "retire", "reset", "top", "bottom",
@@ -45,7 +49,7 @@ class ConstTest(unittest.TestCase):
     def test_calls_leak_nothing(self):
         leakcheck.flat(self, _vx.CONST, ("VX_COMMAND_KILL_JOB",))
         leakcheck.flat(self, _vx.CONST, ("a\0b",))
-        leakcheck.flat(self, _vx.jobinfo, ("1",))
+        leakcheck.flat(self, _vx.archivejob, ("f", {"name": "n"}, 300))
 
 
 def depth(value):
