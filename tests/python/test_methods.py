@@ -8,8 +8,11 @@ import _vx
 import leakcheck
 
 # The methods whose library call this build has.
-BUILT = set(["CONST", "packageStrToDict", "jobinfo", "joborder", "hostinfo", "hostorder", "submit",
-             "archivejob", "recoverjob"])
+BUILT = set(["CONST", "packageStrToDict"])
+BUILT |= set(["version", "setsupervisor", "getsupervisor", "settimeout", "gettimeout", "setlogpath",
+              "getlogpath", "error", "ping", "workerping", "hostping", "currenttime"])
+BUILT |= set(["CONST", "packageStrToDict", "jobinfo", "joborder", "hostinfo", "hostorder", "submit",
+              "archivejob", "recoverjob"])
 
 
 class NotBuiltTest(unittest.TestCase):
