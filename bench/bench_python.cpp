@@ -19,6 +19,8 @@
 #include "api/VxApi.h"
 #include "config/VxDefaultsTesting.h"
 #include "core/VxDebug.h"
+#include "farm/VxResult.h"
+#include "job/VxHistory.h"
 #include "net/VxMessage.h"
 #include "python/VxPyPackage.h"
 #include "python/VxPyRecordDicts.h"
@@ -94,7 +96,8 @@ constexpr int QueueJobs = 10000;
 struct Queue {
     std::string frame;
     std::unique_ptr<Responder> responder;
-    std::string json;  // json.dumps of jobinfo()'s result
+    std::string json;    // json.dumps of jobinfo()'s result
+    std::string config;  // the configuration file naming the responder's port
 };
 
 Queue& queue() {
@@ -114,9 +117,9 @@ bool prepareQueue() {
     q.responder.reset(new Responder(q.frame));
     char dir[] = "/tmp/vxbench.XXXXXX";
     if (q.responder->port == 0 || mkdtemp(dir) == nullptr) return false;
-    const std::string path = std::string(dir) + "/vx.conf";
-    std::ofstream(path) << "supervisor_port = " << q.responder->port << "\nclient_timeout = 60000\n";
-    _vx_client_config_set_path(VxString(path.c_str()));
+    q.config = std::string(dir) + "/vx.conf";
+    std::ofstream(q.config) << "supervisor_port = " << q.responder->port << "\nclient_timeout = 60000\n";
+    _vx_client_config_set_path(VxString(q.config.c_str()));
     vx_debug_filename(VxString("/dev/null"), 0);
     vxsetsupervisor(VxString("127.0.0.1"));
     if (!runPython("import _vx\njobs = _vx.jobinfo()\nqueue = json.dumps(jobs)\n").empty()) return false;
@@ -177,6 +180,111 @@ BENCHMARK(BM_JobInfoJsonLoads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JobInfoDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JobInfoBuildDicts)->Unit(benchmark::kMillisecond);
 
+// ---- hist() and kill() ----
+//
+// hist() of 100,000 history entries into dicts beside json.loads of the same dicts as
+// JSON; kill() of 10,000 id arguments beside the same ids as one "jobids" list. Each has
+// a responder of its own; the benchmark points the configuration at it while it runs.
+
+constexpr int HistoryEntries = 100000;
+constexpr int KillIds = 10000;
+
+struct Served {
+    std::unique_ptr<Responder> responder;
+    std::string config;  // a configuration file naming the responder's port
+};
+
+Served serve(VxPack* content) {
+    VxMessage reply(1);
+    reply.content(content);
+    reply.pack();
+    Served s;
+    s.responder.reset(
+        new Responder(frameOf(std::string(reply.packContents(), static_cast<size_t>(reply.packSize())))));
+    char dir[] = "/tmp/vxbench.XXXXXX";
+    if (s.responder->port == 0 || mkdtemp(dir) == nullptr) return s;
+    s.config = std::string(dir) + "/vx.conf";
+    std::ofstream(s.config) << "supervisor_port = " << s.responder->port << "\nclient_timeout = 60000\n";
+    return s;
+}
+
+Served& history() {
+    static Served s = [] {
+        VxHistoryList* list = new VxHistoryList();
+        for (int i = 0; i < HistoryEntries; ++i) {
+            VxHistory* h = new VxHistory();
+            h->jobid(1000 + i / 100);
+            h->subid(i % 100);
+            h->workid(VxString(("frame." + std::to_string(i % 1000)).c_str()));
+            h->comment(VxString(
+                ("subjob " + std::to_string(i % 100) + " complete on render" + std::to_string(i % 300))
+                    .c_str()));
+            h->stamp(VxTime(int64_t(1700000000 + i), VxTime_epoch(1)));
+            list->pushOwned(h);
+        }
+        return serve(list);
+    }();
+    return s;
+}
+
+Served& killed() {
+    static Served s = [] {
+        VxResult* result = new VxResult();
+        for (int i = 1; i <= KillIds; ++i)
+            result->jobids().pushOwned(new VxJobId(i));
+        return serve(result);
+    }();
+    return s;
+}
+
+// Points the client at s's responder for the life of the guard, then back at the queue's.
+struct UseServed {
+    explicit UseServed(Served& s) { _vx_client_config_set_path(VxString(s.config.c_str())); }
+    ~UseServed() { _vx_client_config_set_path(VxString(queue().config.c_str())); }
+};
+
+void BM_HistDicts(benchmark::State& state) {
+    UseServed use(history());
+    VxPyRef module(PyImport_ImportModule("_vx"));
+    VxPyRef hist(PyObject_GetAttrString(module.get(), "hist"));
+    VxPyRef args(Py_BuildValue("(i)", 1000));
+    for (auto _ : state) {
+        VxPyRef entries(PyObject_CallObject(hist.get(), args.get()));
+        if (!entries || PyList_GET_SIZE(entries.get()) != HistoryEntries) state.SkipWithError("hist failed");
+    }
+}
+
+void BM_HistJsonLoads(benchmark::State& state) {
+    {
+        UseServed use(history());
+        if (!runPython("history = json.dumps(_vx.hist(1000))\n").empty())
+            return state.SkipWithError("hist failed");
+    }
+    state.counters["bytes"] = static_cast<double>(PyString_GET_SIZE(global("history")));
+    runJson(state, "loads", global("history"));
+}
+
+void runKill(benchmark::State& state, const char* source) {
+    UseServed use(killed());
+    PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
+    VxPyRef code(Py_CompileString(source, "kill", Py_eval_input));
+    if (!runPython("import _vx\nids = [str(i) for i in xrange(1, 10001)]\njobids = {'jobids': ids}\n")
+             .empty())
+        return state.SkipWithError("setup failed");
+    for (auto _ : state) {
+        VxPyRef out(PyEval_EvalCode(reinterpret_cast<PyCodeObject*>(code.get()), globals, globals));
+        if (!out || PyList_GET_SIZE(out.get()) != KillIds) state.SkipWithError("kill failed");
+    }
+}
+
+void BM_KillIdArguments(benchmark::State& state) { runKill(state, "_vx.kill(*ids)"); }
+void BM_KillJobIdsList(benchmark::State& state) { runKill(state, "_vx.kill(jobids)"); }
+
+BENCHMARK(BM_HistDicts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistJsonLoads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KillIdArguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KillJobIdsList)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +308,9 @@ int main(int argc, char** argv) {
     reporter.ratio("  of which inflate+decode / json.loads", "BM_JobInfoDecode/", "BM_JobInfoJsonLoads/", 0);
     reporter.ratio("  of which dict building / json.loads", "BM_JobInfoBuildDicts/", "BM_JobInfoJsonLoads/",
                    0);
+    reporter.ratio("hist() of 100,000 entries / json.loads", "BM_HistDicts/", "BM_HistJsonLoads/", 1.5);
+    reporter.ratio("kill() of 10,000 id arguments / one jobids list", "BM_KillIdArguments/",
+                   "BM_KillJobIdsList/", 0);
     benchmark::Shutdown();
     return 0;
 }
