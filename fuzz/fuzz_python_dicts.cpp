@@ -47,23 +47,6 @@ KEYS = ('id pid pgrp priority p_agenda_priority p_agenda_cpus status subjobstatu
         'subjobs children env cwd directmap language code triggers address result '
         'resultpackage allocations value sign neg fields filters').split()
 
-def shaped(data, stack):
-    out = []
-    for j in range(len(stack)):
-        d = {}
-        for k in range(3):
-            b = ord(data[(3 * j + k) % len(data)]) if data else 0
-            d[KEYS[b % len(KEYS)]] = stack[(j + k) % len(stack)]
-        out.append(d)
-    if out:
-        top = dict(out[0])
-        for key in ('children', 'agenda', 'subjobs', 'callbacks', 'filters', 'fields'):
-            top[key] = out[1:]
-        top['directmap'] = out[-1]
-        top['env'] = out[-1]
-        out.append(top)
-    return out
-
 DROP = {'job': ('reason', 'pathmap', 'drivemap', 'data', 'package', 'flags'),
         'work': ('retrydelay', 'data', 'package', 'result', 'resultpackage'),
         'subjob': ('pid', 'host', 'data', 'package', 'result', 'resultpackage')}
@@ -79,16 +62,8 @@ def norm(job):
     return d
 )";
 
-PyObject* global(const char* name) {
-    return PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name);
-}
-
-void check(bool ok) {
-    if (!ok) {
-        if (PyErr_Occurred()) PyErr_Print();
-        std::abort();
-    }
-}
+using fuzzpy::check;
+using fuzzpy::global;
 
 // After a converter: no exception, or one of the budget errors, cleared.
 void settled() {
@@ -211,6 +186,7 @@ void decoded(std::vector<char>& bytes, bool host, bool xml) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startPython();
     check(runPython(FuzzPyValueBuilder).empty());
+    check(runPython(FuzzPyShaper).empty());
     check(runPython(Setup).empty());
     return 0;
 }
