@@ -169,7 +169,7 @@ class LeakTest(Farm):
         leakcheck.flat(self, _vx.archivejob, (os.path.join(self.folder, "f"), job, 300))
         leakcheck.flat(self, _vx.archivejob, (os.path.join(self.folder, "f"), "job", 1))
         with Peer(farm=True):
-            leakcheck.flat(self, _vx.submit, ([job, job, job], False))
+            leakcheck.flat(self, _vx.submit, ([job, job, job], False), times=1000)
         big = dict(("key%d" % i, ["v%d" % i, i, None]) for i in range(200))
         with Peer("port=supervisor,tag=100,reply=4,gen=olderror:boom"):
             leakcheck.flat(self, _vx.jobinfo, (["id", "name"], big), times=1000)
