@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "tests/python/EmbeddedPython.h"
+
 // Python source of the fuzz targets that feed the module's converters: build(data), a
 // small stack machine over the bytes that makes Python values of every kind's edges,
 // subclasses, a mapping class, deep, shared and self-holding containers, and returns the
@@ -69,43 +71,24 @@ def build(data):
     return stack
 )";
 
-// Python source of shaped(data, stack): dicts of three keys each, the keys chosen by the
-// bytes from the caller's KEYS and the values taken from the stack, then one dict that
-// also holds the others under the keys that hold lists of records.
-const char* const FuzzPyShaper = R"(
-def shaped(data, stack):
-    out = []
-    for j in range(len(stack)):
-        d = {}
-        for k in range(3):
-            b = ord(data[(3 * j + k) % len(data)]) if data else 0
-            d[KEYS[b % len(KEYS)]] = stack[(j + k) % len(stack)]
-        out.append(d)
-    if out:
-        top = dict(out[0])
-        for key in ('children', 'agenda', 'subjobs', 'callbacks', 'filters', 'fields'):
-            top[key] = out[1:]
-        top['directmap'] = out[-1]
-        top['env'] = out[-1]
-        out.append(top)
-    return out
-)";
-
-namespace fuzzpy {
-
 // A value of __main__, borrowed.
-inline PyObject* global(const char* name) {
+inline PyObject* fuzzPyGlobal(const char* name) {
     return PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name);
 }
 
-// A broken rule stops the run, printing the pending exception first.
-inline void check(bool ok) {
+// Aborts, printing the pending exception if one is, unless ok.
+inline void fuzzPyCheck(bool ok) {
     if (!ok) {
         if (PyErr_Occurred()) PyErr_Print();
         std::abort();
     }
 }
 
-}  // namespace fuzzpy
+// Starts the interpreter with the value builder and the target's own source.
+inline void fuzzPyStart(const char* setup) {
+    startPython();
+    fuzzPyCheck(runPython(FuzzPyValueBuilder).empty());
+    fuzzPyCheck(runPython(setup).empty());
+}
 
 #endif

@@ -32,19 +32,25 @@
 #include "python/VxPyQueryArgs.h"
 #include "python/VxPyRef.h"
 #include "python/VxPyResultDicts.h"
-#include "tests/python/EmbeddedPython.h"
 
 namespace {
 
 const char* const Setup = R"(
-# The keys the readers know, for shaped().
+# The keys the readers know.
 KEYS = ('restrictions background limit action filters jobids workids groups job fields '
         'priority agenda_timeout agendatimeout max_cpus cpus data package env notes name '
         'user status').split()
+
+# One dict per stack value: four keys chosen by the bytes, each with a value from the
+# stack from there on.
+def keyed(data, stack):
+    n = len(stack)
+    if not data: return []
+    return [dict((KEYS[ord(data[(j + k) % len(data)]) % len(KEYS)], stack[(j + k) % n]) for k in range(4))
+            for j in range(n)]
 )";
 
-using fuzzpy::check;
-using fuzzpy::global;
+const auto check = fuzzPyCheck;
 
 // After a reader: no exception, or one of those the readers raise (the value builder's
 // objects raise none of their own), cleared.
@@ -110,9 +116,9 @@ void readers(PyObject* value) {
 void argsRoad(const uint8_t* data, size_t size) {
     VxPyRef input(
         PyString_FromStringAndSize(reinterpret_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
-    VxPyRef stack(PyObject_CallFunctionObjArgs(global("build"), input.get(), nullptr));
+    VxPyRef stack(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
     check(stack && PyList_Check(stack.get()));
-    VxPyRef dicts(PyObject_CallFunctionObjArgs(global("shaped"), input.get(), stack.get(), nullptr));
+    VxPyRef dicts(PyObject_CallFunctionObjArgs(fuzzPyGlobal("keyed"), input.get(), stack.get(), nullptr));
     check(dicts && PyList_Check(dicts.get()));
     for (PyObject* list : {stack.get(), dicts.get()}) {
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i)
@@ -152,10 +158,7 @@ void (*const Roads[])(const uint8_t* data, size_t size) = {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    startPython();
-    check(runPython(FuzzPyValueBuilder).empty());
-    check(runPython(FuzzPyShaper).empty());
-    check(runPython(Setup).empty());
+    fuzzPyStart(Setup);
     return 0;
 }
 
