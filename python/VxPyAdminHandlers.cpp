@@ -1,0 +1,361 @@
+// The configuration, text utility and administration methods, and the user, resource and
+// preference queries.
+#include <memory>
+
+#include "api/VxApi.h"
+#include "expr/VxRange.h"
+#include "farm/VxResourceList.h"
+#include "python/VxPyAdminDicts.h"
+#include "python/VxPyHandlers.h"
+#include "python/VxPyRef.h"
+
+// The configuration dict converters of the job dicts.
+VxConfig* _vx_py_dict_config(PyObject* object);
+PyObject* _vx_py_config_dict(VxConfig* section);
+
+namespace {
+
+Py_ssize_t count(VxPyCall& call) { return PyTuple_GET_SIZE(call.args()); }
+PyObject* item(VxPyCall& call, Py_ssize_t at) { return PyTuple_GET_ITEM(call.args(), at); }
+
+// The loose texts of the arguments from position from on, joined by ",".
+bool joinedTexts(VxPyCall& call, Py_ssize_t from, VxString& out) {
+    out.clear();
+    VxString text;
+    for (Py_ssize_t at = from; at < count(call); ++at) {
+        if (!vxpy::looseText(item(call, at), text)) return false;
+        const int before = out.length();
+        if (at > from) out.append(',');
+        out += text;
+        if (out.length() != before + (at > from ? 1 : 0) + text.length()) {
+            PyErr_SetString(PyExc_OverflowError, "range text longer than a string holds");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The texts of a format-parsed "s" argument; false with the parser's exception.
+bool parsedText(VxPyCall& call, VxString& out) {
+    const char* text = nullptr;
+    return call.parse(&text) && vxpy::text(text, out);
+}
+
+// The texts of the items of a method read by position, each as a str's character data;
+// false with TypeError naming the first item of another type.
+bool textItems(VxPyCall& call, VxString* out, Py_ssize_t n) {
+    for (Py_ssize_t at = 0; at < n; ++at)
+        if (!call.textAt(at, out[at])) return false;
+    return true;
+}
+
+// One filter per key of a filter dict, in the dict's order: a tuple or list value gives
+// a field per item that is not None, any other value one field (None an empty one).
+void appendFilters(PyObject* dict, VxFilterList& filters) {
+    Py_ssize_t at = 0;
+    PyObject *key = nullptr, *value = nullptr;
+    while (PyDict_Next(dict, &at, &key, &value)) {
+        VxFilter* filter = new VxFilter(_py_string(key));
+        if (!filters.pushOwned(filter)) continue;
+        if (PyTuple_Check(value) || PyList_Check(value)) {
+            PyObject** items = PySequence_Fast_ITEMS(value);
+            for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(value); ++i)
+                if (items[i] != Py_None) filter->fields().pushOwned(new VxField(_py_string(items[i])));
+        } else {
+            filter->fields().pushOwned(new VxField(_py_string(value)));
+        }
+    }
+}
+
+PyObject* truth(int ok) { return PyBool_FromLong(ok != 0); }
+
+// A configuration query: the dict of whatever the library filled in.
+template <class Query>
+PyObject* configuration(VxPyCall& call, Query query) {
+    VxConfig section;
+    return call.library([&] { query(section); }, [&] { return _vx_py_config_dict(&section); });
+}
+
+// A worker update from "ss": host and text.
+PyObject* workerUpdate(VxPyCall& call, int (*update)(const VxString&, VxString&)) {
+    const char *hostText = nullptr, *updateText = nullptr;
+    if (!call.parse(&hostText, &updateText)) return nullptr;
+    VxString host, text;
+    if (!vxpy::text(hostText, host) || !vxpy::text(updateText, text)) return nullptr;
+    int ok = 0;
+    return call.library([&] { ok = update(host, text); }, [&] { return truth(ok); });
+}
+
+// A preference of exactly `items` items, the first `texts` of them str, read by set; None
+// for another count.
+PyObject* preference(VxPyCall& call, Py_ssize_t items, Py_ssize_t texts,
+                     void (*set)(VxPreference&, const VxString*, PyObject*),
+                     int (*send)(const VxPreference&)) {
+    if (count(call) != items) Py_RETURN_NONE;
+    VxString read[6];
+    if (!textItems(call, read, texts)) return nullptr;
+    VxPreference p;
+    set(p, read, call.args());
+    int ok = 0;
+    return call.library([&] { ok = send(p); }, [&] { return truth(ok); });
+}
+
+}  // namespace
+
+namespace vxpyhandler {
+
+PyObject* rangesplit(VxPyCall& call) {
+    if (count(call) == 0) Py_RETURN_NONE;
+    VxString text;
+    if (!joinedTexts(call, 0, text)) return nullptr;
+    VxStringList names;
+    return call.library([&] { VxRange::patternsplit(0, text, names); },
+                        [&] { return vxpy::textList(names); });
+}
+
+PyObject* rangechunk(VxPyCall& call) {
+    if (count(call) < 2) return PyList_New(0);
+    const int n = _py_int(item(call, 0));
+    VxString text;
+    if (!joinedTexts(call, 1, text)) return nullptr;
+    VxStringList chunks;
+    return call.library(
+        [&] {
+            VxRange range;
+            range.parse(text);
+            range.chunk(n, chunks);
+        },
+        [&] { return vxpy::textList(chunks); });
+}
+
+PyObject* configStrToDict(VxPyCall& call) {
+    VxString text;
+    if (!parsedText(call, text)) return nullptr;
+    VxConfig section;
+    return call.library([&] { section.parse(text); }, [&] { return _vx_py_config_dict(&section); });
+}
+
+PyObject* configDictToStr(VxPyCall& call) {
+    if (count(call) < 2) return PyString_FromString("");
+    std::unique_ptr<VxConfig> section(_vx_py_dict_config(item(call, 0)));
+    if (!section) return PyErr_Occurred() ? nullptr : PyString_FromString("");
+    VxString templ;
+    if (!vxpy::looseText(item(call, 1), templ)) return nullptr;
+    VxString filled;
+    return call.library([&] { filled = section->usetemplate(templ); },
+                        [&] { return PyString_FromStringAndSize(filled.value(), filled.length()); });
+}
+
+PyObject* encryptpassword(VxPyCall& call) {
+    VxString password;
+    password.secure(1);
+    const char* text = nullptr;
+    if (!call.parse(&text) || !vxpy::text(text, password)) {
+        PyErr_Clear();
+        return PyString_FromString("");
+    }
+    password.secure(1);
+    VxString encrypted;
+    return call.library([&] { encrypted = vxencryptpassword(password); },
+                        [&] { return PyString_FromString(encrypted.value()); });
+}
+
+PyObject* jobconfig(VxPyCall& call) {
+    if (count(call) < 2) {
+        PyErr_SetString(PyExc_TypeError, "jobconfig() takes at least 2 arguments");
+        return nullptr;
+    }
+    VxString type, key;
+    if (!vxpy::looseText(item(call, 0), type) || !vxpy::looseText(item(call, 1), key)) return nullptr;
+    const unsigned char resolve =
+        count(call) > 2 ? static_cast<unsigned char>(_py_int(item(call, 2)) & 0xff) : 0;
+    VxString value;
+    return call.library([&] { value = vxjobconfig(type, key, resolve); },
+                        [&] { return PyString_FromString(value.value()); });
+}
+
+PyObject* jobtypeavailable(VxPyCall& call) {
+    VxString path;
+    if (count(call) > 0 && !vxpy::looseText(item(call, 0), path)) return nullptr;
+    VxStringList types;
+    return call.library([&] { vxjobtypeavailable(path, types); }, [&] { return vxpy::textList(types); });
+}
+
+PyObject* localconfig(VxPyCall& call) {
+    return configuration(call, [](VxConfig& section) { vxlocalconfig(section); });
+}
+
+PyObject* supervisorconfig(VxPyCall& call) {
+    return configuration(call, [](VxConfig& section) { vxsupervisorconfig(section); });
+}
+
+PyObject* workerconfig(VxPyCall& call) {
+    VxString host;
+    if (!parsedText(call, host)) return nullptr;
+    return configuration(call, [&](VxConfig& section) { vxworkerconfig(host, section); });
+}
+
+PyObject* updatepassword(VxPyCall& call) {
+    const Py_ssize_t n = count(call);
+    if (n < 1 || n > 3) return PyInt_FromLong(0);
+    // By position: the password; the user and the password; the user, the password and
+    // the domain.
+    VxString texts[3];
+    texts[1].secure(1);
+    if (!textItems(call, texts + (n == 1 ? 1 : 0), n)) return nullptr;
+    texts[1].secure(1);
+    const VxString& user = texts[0];
+    const VxString& password = texts[1];
+    const VxString& domain = texts[2];
+    int ok = 0;
+    return call.library([&] { ok = vxupdatepassword(user, domain, password); },
+                        [&] { return PyInt_FromLong(ok); });
+}
+
+PyObject* checkpassword(VxPyCall& call) {
+    int ok = 0;
+    return call.library([&] { ok = vxcheckpassword(); }, [&] { return truth(ok); });
+}
+
+PyObject* isadmin(VxPyCall& call) {
+    VxString user;
+    if (!call.textAt(0, user)) return nullptr;
+    bool admin = false;
+    return call.library([&] { admin = vxisadmin(user); }, [&] { return truth(admin); });
+}
+
+PyObject* admincommandstr(VxPyCall& call) {
+    VxString word;
+    if (!parsedText(call, word)) return nullptr;
+    int ok = 0;
+    return call.library([&] { ok = vxadmincommand(word); }, [&] { return truth(ok); });
+}
+
+PyObject* admincommand(VxPyCall& call) {
+    std::unique_ptr<VxAdminOrder> order(_vx_py_dict_admin_order(count(call) > 0 ? item(call, 0) : nullptr));
+    if (!order) {
+        if (PyErr_Occurred()) return nullptr;
+        Py_RETURN_NONE;
+    }
+    VxAdminResult result;
+    int ok = 0;
+    return call.library(
+        [&] {
+            ok = vxadmincommand(*order, result);
+            order.reset();
+        },
+        [&]() -> PyObject* {
+            if (!ok) Py_RETURN_NONE;
+            return _vx_py_adminresult_dict(&result);
+        });
+}
+
+PyObject* workerlock(VxPyCall& call) {
+    VxOrder order;
+    Py_ssize_t at = 0;
+    if (count(call) > 0 && PyDict_Check(item(call, 0))) {
+        appendFilters(item(call, 0), order.filters());
+        at = 1;
+    }
+    if (at >= count(call)) {
+        PyErr_Format(PyExc_TypeError, "workerlock() needs a lock text at pos[%zd]", at);
+        return nullptr;
+    }
+    VxString lock;
+    if (!vxpy::looseText(item(call, at), lock)) return nullptr;
+    order.lock(lock);
+    VxHostnameList hosts;
+    return call.library([&] { vxworkerlock(order, hosts); }, [&] { return vxpy::hostTexts(hosts); });
+}
+
+PyObject* updateresource(VxPyCall& call) {
+    const char* name = nullptr;
+    int used = 0, total = 0;
+    if (!call.parse(&name, &used, &total)) return nullptr;
+    VxString text;
+    if (!vxpy::text(name, text)) return nullptr;
+    VxResourceList resources;
+    VxResource* resource = new VxResource();
+    resource->resname(text);
+    resource->used(used);
+    resource->total(total);
+    if (!resources.pushOwned(resource)) return PyErr_NoMemory();
+    int ok = 0;
+    return call.library([&] { ok = vxupdateresource(resources); }, [&] { return truth(ok); });
+}
+
+PyObject* updateworkerresources(VxPyCall& call) { return workerUpdate(call, vxupdateworkerresources); }
+PyObject* updateworkerproperties(VxPyCall& call) { return workerUpdate(call, vxupdateworkerproperties); }
+
+PyObject* setpreference(VxPyCall& call) {
+    return preference(
+        call, 7, 6,
+        [](VxPreference& p, const VxString* t, PyObject* args) {
+            p.type(t[0]);
+            p.entity_path(t[1]);
+            p.entity_value(t[2]);
+            p.tier(t[3]);
+            p.preset(t[4]);
+            p.user(t[5]);
+            // Only True itself mandates: 1 or another true value does not.
+            p.mandate(PyTuple_GET_ITEM(args, 6) == Py_True ? 1 : 0);
+        },
+        vx_set_preference);
+}
+
+PyObject* deletepreference(VxPyCall& call) {
+    return preference(
+        call, 5, 5,
+        [](VxPreference& p, const VxString* t, PyObject*) {
+            p.type(t[0]);
+            p.entity_path(t[1]);
+            p.tier(t[2]);
+            p.preset(t[3]);
+            p.user(t[4]);
+        },
+        vx_delete_preference);
+}
+
+PyObject* getusers(VxPyCall& call) {
+    VxAccessList users;
+    int ok = 0;
+    return call.library([&] { ok = vxusers(users); },
+                        [&]() -> PyObject* {
+                            if (!ok) {
+                                PyErr_SetString(PyExc_IOError, "Unable to retrieve user permission values");
+                                return nullptr;
+                            }
+                            return vxpy::usersDict(users);
+                        });
+}
+
+PyObject* getresources(VxPyCall& call) {
+    VxResourceList resources;
+    int ok = 0;
+    return call.library([&] { ok = vxresource(resources); },
+                        [&]() -> PyObject* {
+                            if (!ok) {
+                                PyErr_SetString(PyExc_IOError, "Unable to retrieve global resources");
+                                return nullptr;
+                            }
+                            return vxpy::resourcesDict(resources);
+                        });
+}
+
+PyObject* getpreferences(VxPyCall& call) {
+    if (count(call) != 2) Py_RETURN_NONE;
+    VxString texts[2];
+    if (!textItems(call, texts, 2)) return nullptr;
+    VxPreference p;
+    p.type(texts[0]);
+    p.entity_path(texts[1]);
+    VxDbRows rows;
+    int ok = 0;
+    return call.library([&] { ok = vx_get_preferences(p, rows); },
+                        [&]() -> PyObject* {
+                            if (!ok) Py_RETURN_NONE;
+                            return vxpy::dbrowDicts(rows);
+                        });
+}
+
+}  // namespace vxpyhandler
