@@ -199,6 +199,13 @@ inline constexpr long long RemoteLogCharge = 256;
 // at most 20 digits, so a longer text is no integer of theirs anyway.
 inline constexpr int PyRowIntegerChars = 64;
 
+// Deepest job tree the Python module converts, in jobs (a job dict's "children" hold job
+// dicts). A peer decodes records within RecordNesting, and each level of children costs
+// two of those (the list and the job) with the message's content list taking the first,
+// so a deeper tree could be sent but never read back; a dict holding itself would
+// otherwise recurse for ever.
+inline constexpr int PyJobNesting = RecordNesting / 2;
+
 }  // namespace vxlimit
 
 #endif

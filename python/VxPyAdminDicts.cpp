@@ -6,11 +6,11 @@
 
 #include "core/VxLimits.h"
 #include "python/VxPyConvert.h"
+#include "python/VxPyJobDict.h"
+#include "python/VxPyRecordList.h"
 #include "python/VxPyRef.h"
 
-// The element converters of the job dicts and the command result dict.
-VxFilter* _vx_py_dict_filter(PyObject* object);
-VxConfig* _vx_py_dict_config(PyObject* object);
+// The command result dict.
 PyObject* _vx_py_result_dict(const VxResult* result);
 
 namespace {
@@ -45,27 +45,6 @@ bool readNames(PyObject* value, VxStringList& list) {
     });
     if (read && !stored) PyErr_NoMemory();
     return read && stored;
-}
-
-// The filter of each dict item of a sequence appended to filters; other items are
-// skipped. False with the exception when the sequence cannot be read.
-bool readFilters(PyObject* sequence, VxFilterList& filters) {
-    const Py_ssize_t n = PySequence_Size(sequence);
-    if (n < 0) return false;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        VxPyRef element(PySequence_GetItem(sequence, i));
-        if (!element) return false;
-        VxFilter* filter = _vx_py_dict_filter(element.get());
-        if (filter == nullptr) {
-            if (PyErr_Occurred()) return false;
-            continue;
-        }
-        if (!filters.pushOwned(filter)) {
-            PyErr_NoMemory();
-            return false;
-        }
-    }
-    return true;
 }
 
 // The configuration sections of a "config" dict stored by name; values that are no
@@ -140,7 +119,9 @@ int __vx_py_dict_order(PyObject* object, VxOrder* order) {
     }
     if (PyObject* action = PyDict_GetItemString(object, "action")) order->action(_py_int(action));
     PyObject* filters = PyDict_GetItemString(object, "filters");
-    if (filters != nullptr && PySequence_Check(filters) && !readFilters(filters, order->filters())) return 0;
+    if (filters != nullptr && PySequence_Check(filters) &&
+        !vxpy::readRecords(filters, order->filters(), _vx_py_dict_filter))
+        return 0;
     return 1;
 }
 

@@ -7,11 +7,10 @@
 #include "farm/VxResourceList.h"
 #include "python/VxPyAdminDicts.h"
 #include "python/VxPyHandlers.h"
+#include "python/VxPyJobDict.h"
+#include "python/VxPyQueryArgs.h"
+#include "python/VxPyRecordDicts.h"
 #include "python/VxPyRef.h"
-
-// The configuration dict converters of the job dicts.
-VxConfig* _vx_py_dict_config(PyObject* object);
-PyObject* _vx_py_config_dict(VxConfig* section);
 
 namespace {
 
@@ -47,24 +46,6 @@ bool textItems(VxPyCall& call, VxString* out, Py_ssize_t n) {
     for (Py_ssize_t at = 0; at < n; ++at)
         if (!call.textAt(at, out[at])) return false;
     return true;
-}
-
-// One filter per key of a filter dict, in the dict's order: a tuple or list value gives
-// a field per item that is not None, any other value one field (None an empty one).
-void appendFilters(PyObject* dict, VxFilterList& filters) {
-    Py_ssize_t at = 0;
-    PyObject *key = nullptr, *value = nullptr;
-    while (PyDict_Next(dict, &at, &key, &value)) {
-        VxFilter* filter = new VxFilter(_py_string(key));
-        if (!filters.pushOwned(filter)) continue;
-        if (PyTuple_Check(value) || PyList_Check(value)) {
-            PyObject** items = PySequence_Fast_ITEMS(value);
-            for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(value); ++i)
-                if (items[i] != Py_None) filter->fields().pushOwned(new VxField(_py_string(items[i])));
-        } else {
-            filter->fields().pushOwned(new VxField(_py_string(value)));
-        }
-    }
 }
 
 PyObject* truth(int ok) { return PyBool_FromLong(ok != 0); }
@@ -254,7 +235,7 @@ PyObject* workerlock(VxPyCall& call) {
     VxOrder order;
     Py_ssize_t at = 0;
     if (count(call) > 0 && PyDict_Check(item(call, 0))) {
-        appendFilters(item(call, 0), order.filters());
+        if (!vxpy::appendFilters(item(call, 0), order.filters())) return nullptr;
         at = 1;
     }
     if (at >= count(call)) {
