@@ -47,6 +47,20 @@ PyObject* submit(VxPyCall& call);
 PyObject* archivejob(VxPyCall& call);
 PyObject* recoverjob(VxPyCall& call);
 
+// The client's settings, identity and pings (VxPyClientHandlers.cpp).
+PyObject* version(VxPyCall& call);
+PyObject* setsupervisor(VxPyCall& call);
+PyObject* getsupervisor(VxPyCall& call);
+PyObject* settimeout(VxPyCall& call);
+PyObject* gettimeout(VxPyCall& call);
+PyObject* setlogpath(VxPyCall& call);
+PyObject* getlogpath(VxPyCall& call);
+PyObject* error(VxPyCall& call);
+PyObject* ping(VxPyCall& call);
+PyObject* workerping(VxPyCall& call);
+PyObject* hostping(VxPyCall& call);
+PyObject* currenttime(VxPyCall& call);
+
 }  // namespace vxpyhandler
 
 #endif

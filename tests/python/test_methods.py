@@ -9,6 +9,8 @@ import leakcheck
 
 # The methods whose library call this build has.
 BUILT = set(["CONST", "packageStrToDict"])
+BUILT |= set(["version", "setsupervisor", "getsupervisor", "settimeout", "gettimeout", "setlogpath",
+              "getlogpath", "error", "ping", "workerping", "hostping", "currenttime"])
 
 
 class NotBuiltTest(unittest.TestCase):
