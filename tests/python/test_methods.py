@@ -11,6 +11,11 @@ import leakcheck
 BUILT = set(["CONST", "packageStrToDict"])
 BUILT |= set(["version", "setsupervisor", "getsupervisor", "settimeout", "gettimeout", "setlogpath",
               "getlogpath", "error", "ping", "workerping", "hostping", "currenttime"])
+BUILT |= set(["workerlock", "rangesplit", "rangechunk", "updatepassword", "checkpassword", "jobtypeavailable",
+              "jobconfig", "updateresource", "supervisorconfig", "workerconfig", "localconfig", "encryptpassword",
+              "isadmin", "configDictToStr", "configStrToDict", "admincommandstr", "admincommand",
+              "updateworkerresources", "updateworkerproperties", "setpreference", "deletepreference",
+              "getresources", "getusers", "getpreferences"])
 
 
 class NotBuiltTest(unittest.TestCase):
