@@ -67,10 +67,36 @@ void BM_JsonLoads(benchmark::State& state) {
     runJson(state, "loads", global("text"));
 }
 
+// Frame ranges: the module's rangesplit of 100,000 frames beside the interpreter making
+// the same list of formatted numbers.
+const char* const RangeSetup = R"(
+import _vx
+def formatted():
+    return ['%d' % i for i in xrange(1, 100001)]
+)";
+
+void callGlobal(benchmark::State& state, PyObject* function, PyObject* argument) {
+    for (auto _ : state) {
+        VxPyRef out(PyObject_CallFunctionObjArgs(function, argument, nullptr));
+        if (!out || PyList_GET_SIZE(out.get()) != 100000) state.SkipWithError("wrong list");
+    }
+}
+
+void BM_RangeSplit(benchmark::State& state) {
+    VxPyRef module(PyImport_ImportModule("_vx"));
+    VxPyRef split(PyObject_GetAttrString(module.get(), "rangesplit"));
+    VxPyRef range(PyString_FromString("1-100000"));
+    callGlobal(state, split.get(), range.get());
+}
+
+void BM_FormattedNumbers(benchmark::State& state) { callGlobal(state, global("formatted"), nullptr); }
+
 BENCHMARK(BM_PackCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonDumps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandUnpack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonLoads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormattedNumbers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -78,7 +104,7 @@ int main(int argc, char** argv) {
     std::vector<char*> args;
     if (!benchInit(argc, argv, args)) return 1;
     startPython();
-    if (!runPython(Setup).empty()) {
+    if (!runPython(Setup).empty() || !runPython(RangeSetup).empty()) {
         std::fprintf(stderr, "cannot build the benchmark's value\n");
         return 1;
     }
@@ -87,6 +113,7 @@ int main(int argc, char** argv) {
     std::printf("\nRatios of this run:\n");
     reporter.ratio("pack+compact / json.dumps", "BM_PackCompact/", "BM_JsonDumps/", 1.5);
     reporter.ratio("expand+unpack / json.loads", "BM_ExpandUnpack/", "BM_JsonLoads/", 1.5);
+    reporter.ratio("rangesplit / formatted list", "BM_RangeSplit/", "BM_FormattedNumbers/", 1.5);
     benchmark::Shutdown();
     return 0;
 }
