@@ -38,15 +38,6 @@ PyObject* getresources(VxPyCall& call);
 PyObject* getusers(VxPyCall& call);
 PyObject* getpreferences(VxPyCall& call);
 
-// Job and host queries, submission, archiving and recovering a job.
-PyObject* jobinfo(VxPyCall& call);
-PyObject* joborder(VxPyCall& call);
-PyObject* hostinfo(VxPyCall& call);
-PyObject* hostorder(VxPyCall& call);
-PyObject* submit(VxPyCall& call);
-PyObject* archivejob(VxPyCall& call);
-PyObject* recoverjob(VxPyCall& call);
-
 // The client's settings, identity and pings (VxPyClientHandlers.cpp).
 PyObject* version(VxPyCall& call);
 PyObject* setsupervisor(VxPyCall& call);
@@ -60,6 +51,15 @@ PyObject* ping(VxPyCall& call);
 PyObject* workerping(VxPyCall& call);
 PyObject* hostping(VxPyCall& call);
 PyObject* currenttime(VxPyCall& call);
+
+// Job and host queries, submission, archiving and recovering a job.
+PyObject* jobinfo(VxPyCall& call);
+PyObject* joborder(VxPyCall& call);
+PyObject* hostinfo(VxPyCall& call);
+PyObject* hostorder(VxPyCall& call);
+PyObject* submit(VxPyCall& call);
+PyObject* archivejob(VxPyCall& call);
+PyObject* recoverjob(VxPyCall& call);
 
 }  // namespace vxpyhandler
 

@@ -422,7 +422,7 @@ PyObject* _vx_py_pathmap_dict(VxPathMap* map) {
     VxPyRef direct(PyDict_New());
     if (!direct) return nullptr;
     VxStringList froms;
-    map->directmap().keys(froms);
+    map->directmap().copykeys(froms);
     for (int i = 0; i < froms.length(); ++i) {
         const VxString* from = froms.get(i);
         const VxString* to = from ? map->directmap().get(*from) : nullptr;

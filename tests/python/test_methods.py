@@ -16,6 +16,8 @@ BUILT |= set(["workerlock", "rangesplit", "rangechunk", "updatepassword", "check
               "isadmin", "configDictToStr", "configStrToDict", "admincommandstr", "admincommand",
               "updateworkerresources", "updateworkerproperties", "setpreference", "deletepreference",
               "getresources", "getusers", "getpreferences"])
+BUILT |= set(["CONST", "packageStrToDict", "jobinfo", "joborder", "hostinfo", "hostorder", "submit",
+              "archivejob", "recoverjob"])
 
 
 class NotBuiltTest(unittest.TestCase):
@@ -46,7 +48,7 @@ class ConstTest(unittest.TestCase):
     def test_calls_leak_nothing(self):
         leakcheck.flat(self, _vx.CONST, ("VX_COMMAND_KILL_JOB",))
         leakcheck.flat(self, _vx.CONST, ("a\0b",))
-        leakcheck.flat(self, _vx.jobinfo, ("1",))
+        leakcheck.flat(self, _vx.archivejob, ("f", {"name": "n"}, 300))
 
 
 def depth(value):
