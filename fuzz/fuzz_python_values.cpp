@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/VxPackageFunctions.h"
+#include "fuzz/FuzzPyValues.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyPackage.h"
 #include "python/VxPyRef.h"
@@ -18,67 +19,8 @@
 
 namespace {
 
-// The value builder, a small stack machine over the bytes, and the oracle of the
-// mapping for values without dicts.
+// The oracle of the mapping for values without dicts.
 const char* const Setup = R"(
-import os, sys
-sys.stdout = open(os.devnull, 'w')
-sys.setrecursionlimit(2000)
-
-class IntSub(int): pass
-class LongSub(long): pass
-class StrSub(str): pass
-class ListSub(list): pass
-class TupleSub(tuple): pass
-class DictSub(dict): pass
-class Mapping(object):
-    def __init__(self, d): self.d = d
-    def __getitem__(self, k): return self.d[k]
-    def keys(self): return [k for k in self.d.keys() if isinstance(k, str)]
-
-EDGES = [0, 1, -1, 2**31 - 1, -2**31, 2**31, -2**31 - 1, 2**32 + 12, 2**63 - 1, -2**63,
-         2**63, 2**100, -2**100, True, False, 12L, -7L, 0L]
-
-def key_of(k, j):
-    return k if isinstance(k, (str, unicode, int, long)) else 'k%d' % j
-
-def build(data):
-    stack = []
-    i, n = 0, len(data)
-    def arg():
-        return ord(data[i]) if i < n else 0
-    while i < n and len(stack) < 64:
-        op = ord(data[i]) % 16; i += 1
-        a = arg(); i += 1
-        if op == 0: stack.append(EDGES[a % len(EDGES)])
-        elif op == 1: stack.append(data[i:i + a % 16]); i += a % 16
-        elif op == 2: stack.append(data[i:i + a % 8].decode('latin-1')); i += a % 8
-        elif op == 3: stack.append(None)
-        elif op == 4: stack.append(a / 7.0)
-        elif op == 5:
-            kind = [IntSub, LongSub, StrSub][a % 3]
-            stack.append(kind(EDGES[a % 10]) if kind is not StrSub else StrSub(chr(a)))
-        elif op in (6, 7, 13):
-            m = min(a % 5, len(stack)); items = stack[len(stack) - m:]; del stack[len(stack) - m:]
-            stack.append([list, tuple, ListSub, TupleSub][(op == 7) + 2 * (op == 13) + (a & 1) * (op == 13)](items))
-        elif op in (8, 9):
-            m = min(a % 4, len(stack) // 2); items = stack[len(stack) - 2 * m:]; del stack[len(stack) - 2 * m:]
-            d = (DictSub if a & 0x80 else dict)((key_of(items[2 * j], j), items[2 * j + 1]) for j in range(m))
-            stack.append(d if op == 8 else Mapping(d))
-        elif op == 10 and stack: stack.append(stack[-1])
-        elif op == 11 and stack: stack.append([stack[-1], stack[-1]])
-        elif op == 12 and stack:
-            v = stack.pop()
-            for _ in xrange(a if a < 240 else 4000 + (a - 240) * 10): v = [v]
-            stack.append(v)
-        elif op == 14 and stack:
-            v = [stack.pop()]; v.append(v); stack.append(v)
-        elif op == 15 and stack:
-            v = stack.pop()
-            for _ in xrange(a % 4): v = [v, v]
-            stack.append(v)
-    return stack
-
 def plain(v):
     # Whether v holds no dict, mapping or loop and nests at most 400 deep.
     seen, todo = set(), [(v, 1)]
@@ -152,6 +94,7 @@ void convert(PyObject* value) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startPython();
+    check(runPython(FuzzPyValueBuilder).empty());
     check(runPython(Setup).empty());
     return 0;
 }

@@ -9,38 +9,14 @@
 #include "python/VxPyJobDict.h"
 #include "python/VxPyRecordList.h"
 #include "python/VxPyRef.h"
-
-// The command result dict.
-PyObject* _vx_py_result_dict(const VxResult* result);
+#include "python/VxPyResultDicts.h"
 
 namespace {
-
-// Calls each(text) for every name a value holds: a str or unicode is one name, any other
-// sequence gives the loose text of each of its items, anything else none. False with the
-// exception when the value cannot be read.
-template <class Each>
-bool eachName(PyObject* value, Each each) {
-    VxString text;
-    if (PyString_Check(value) || PyUnicode_Check(value)) {
-        if (!vxpy::text(value, text)) return false;
-        each(text);
-        return true;
-    }
-    if (!PySequence_Check(value)) return true;
-    const Py_ssize_t n = PySequence_Size(value);
-    if (n < 0) return false;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        VxPyRef element(PySequence_GetItem(value, i));
-        if (!element || !vxpy::looseText(element.get(), text)) return false;
-        each(text);
-    }
-    return true;
-}
 
 // The names of a value appended to list; false with the exception as eachName.
 bool readNames(PyObject* value, VxStringList& list) {
     bool stored = true;
-    const bool read = eachName(value, [&](const VxString& name) {
+    const bool read = vxpy::eachName(value, [&](const VxString& name) {
         if (stored && !list.pushOwned(new VxString(name))) stored = false;
     });
     if (read && !stored) PyErr_NoMemory();
@@ -79,21 +55,6 @@ bool looseKey(PyObject* dict, const char* key, Record& record, void (Record::*se
     if (!vxpy::looseText(value, text)) return false;
     (record.*set)(text);
     return true;
-}
-
-// A new list of what make(element) gives for each element of list that is not null, in
-// order; null with an exception set.
-template <class List, class Make>
-PyObject* listOf(const List& list, Make make) {
-    VxPyRef out(PyList_New(0));
-    if (!out) return nullptr;
-    for (int i = 0; i < list.length(); ++i) {
-        const auto* element = list.get(i);
-        if (element == nullptr) continue;
-        VxPyRef value(make(*element));
-        if (!value || PyList_Append(out.get(), value.get()) != 0) return nullptr;
-    }
-    return out.release();
 }
 
 // value stored under the text of key; false with an exception set.
@@ -195,11 +156,12 @@ PyObject* rowInteger(const VxString& text) {
 namespace vxpy {
 
 PyObject* textList(const VxStringList& texts) {
-    return listOf(texts, [](const VxString& text) { return PyString_FromString(text.value()); });
+    return vxpy::recordList(texts, [](const VxString& text) { return PyString_FromString(text.value()); });
 }
 
 PyObject* hostTexts(const VxHostnameList& hosts) {
-    return listOf(hosts, [](const VxHostname& host) { return PyString_FromString(host.value().value()); });
+    return vxpy::recordList(hosts,
+                            [](const VxHostname& host) { return PyString_FromString(host.value().value()); });
 }
 
 PyObject* usersDict(const VxAccessList& users) {
@@ -236,7 +198,7 @@ PyObject* resourcesDict(const VxResourceList& resources) {
 }
 
 PyObject* dbrowDicts(const VxDbRows& rows) {
-    return listOf(rows, [](const VxDbRow& row) { return _vx_py_dbrow_dict(&row); });
+    return vxpy::recordList(rows, [](const VxDbRow& row) { return _vx_py_dbrow_dict(&row); });
 }
 
 }  // namespace vxpy

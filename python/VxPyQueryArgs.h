@@ -3,8 +3,9 @@
 
 #include <Python.h>
 
+#include "job/VxFilter.h"
+
 class VxQuery;
-class VxFilterList;
 
 namespace vxpy {
 
@@ -20,8 +21,8 @@ namespace vxpy {
 // argument is ignored.
 VxQuery* queryFromArgs(PyObject* args);
 
-// The filters of a filter dict as above, appended to filters in the dict's order; false
-// with an exception set when a text cannot be read (filters then holds those before).
+// The filter dict of the query and command argument forms: appends one filter per key of
+// dict, in the dict's order, as above. False with an exception set (an overlong text).
 bool appendFilters(PyObject* dict, VxFilterList& filters);
 
 }  // namespace vxpy
