@@ -171,7 +171,7 @@ class PasswordTest(Isolated):
             if domain:
                 self.assertIn("<user_domain>%s</user_domain>" % domain, content)
             self.assertIn(encrypted("pw"), content)
-            self.assertNotIn("pw<", content)
+            self.assertNotIn("pw", content)
 
     def test_counts_out_of_range_send_nothing_and_wrong_items_raise(self):
         with Peer(farm=True) as peer:
@@ -290,6 +290,8 @@ class PreferenceTest(Isolated):
             self.assertIs(_vx.setpreference("t", "p", "v", "tier", "preset", "u", 1), True)
             self.assertIs(_vx.setpreference("t", "p", "w", "tier2", "preset", "u", True), True)
             self.assertIs(_vx.setpreference("t", "q", "x", "tier", "preset", "u", False), True)
+            self.assertIs(_vx.setpreference("t", "q", "y", "tier", "preset", "u", "x"), True)
+            self.assertEqual([r["mandate"] for r in _vx.getpreferences("t", "q")], [0])
             rows = _vx.getpreferences("t", "p")
             self.assertEqual([(r["entity_value"], r["tier"], r["mandate"]) for r in rows],
                              [("v", "tier", 0), ("w", "tier2", 1)])
@@ -300,9 +302,10 @@ class PreferenceTest(Isolated):
             self.assertEqual(_vx.error(), "no such preference")
             self.assertEqual([r["tier"] for r in _vx.getpreferences("t", "p")], ["tier2"])
             self.assertEqual(_vx.getpreferences("t", "none"), [])
-            sent = [content for tag, content in self.sent(peer, 8) if tag == 1502]
+            sent = [content for tag, content in self.sent(peer, 10) if tag == 1502]
         self.assertIn("<mandate>0</mandate>", sent[0])
         self.assertIn("<mandate>1</mandate>", sent[1])
+        self.assertIn("<mandate>0</mandate>", sent[3])
 
     def test_other_counts_give_none_and_other_items_raise_before_sending(self):
         with Peer(farm=True) as peer:

@@ -110,8 +110,9 @@ PeerAction updateResources(Farm&, const VxMessage& request) {
     return PeerAction::reply(vxtag::Ok);
 }
 
-// The workers a lock reaches: the fields of its "name" filters, else all of the farm's.
-PeerAction lockWorkers(Farm&, const VxMessage& request) {
+// The workers an order (queue, lock, reboot, shut down) reaches: the fields of its "name"
+// filters, else all of the farm's.
+PeerAction workerOrder(Farm&, const VxMessage& request) {
     const VxOrder* order = contentOf<VxOrder>(request);
     if (order == nullptr) return fail("no order");
     auto* result = new VxResult();
@@ -208,18 +209,22 @@ PeerAction supervisorConfig(Farm&, const VxMessage&) {
 
 const Farm::Registrar rows([] {
     Farm::on(PeerService::Supervisor, vxtag::SupervisorConfig, supervisorConfig);
-    for (int tag : {vxtag::SetPermissions, vxtag::UpdatePassword, vxtag::AdminCommand, vxtag::CheckPassword})
+    for (int tag :
+         {vxtag::SetPermissions, vxtag::DeleteWorker, vxtag::SendWorkerConfig, vxtag::UpdatePassword,
+          vxtag::SupervisorMode, vxtag::AdminCommand, vxtag::CheckPassword, vxtag::UndeleteWorker})
         Farm::on(PeerService::Supervisor, tag, ok);
+    for (int tag : {vxtag::QueueWorkers, vxtag::LockWorkers, vxtag::RebootWorkers, vxtag::ShutdownWorkers})
+        Farm::on(PeerService::Supervisor, tag, workerOrder);
     Farm::on(PeerService::Supervisor, vxtag::IsAdmin, isAdmin);
     Farm::on(PeerService::Supervisor, vxtag::Users, users);
     Farm::on(PeerService::Supervisor, vxtag::Resources, listResources);
     Farm::on(PeerService::Supervisor, vxtag::UpdateResource, updateResources);
-    Farm::on(PeerService::Supervisor, vxtag::LockWorkers, lockWorkers);
     Farm::on(PeerService::Supervisor, vxtag::AdminOrder, adminOrder);
     Farm::on(PeerService::Supervisor, vxtag::GetPreferences, getPreferences);
     Farm::on(PeerService::Supervisor, vxtag::SetPreference, setPreference);
     Farm::on(PeerService::Supervisor, vxtag::DeletePreference, deletePreference);
-    for (int tag : {vxtag::UpdateWorkerResources, vxtag::UpdateWorkerProperties})
+    for (int tag : {vxtag::UpdateWorkerVariables, vxtag::UpdateWorkerProperties, vxtag::UpdateWorkerResources,
+                    vxtag::DeleteWorkerProperties, vxtag::DeleteWorkerResources})
         Farm::on(PeerService::Worker, tag, ok);
 });
 
