@@ -5,10 +5,10 @@
 #include "api/VxApi.h"
 #include "expr/VxRange.h"
 #include "farm/VxResourceList.h"
+#include "python/VxPyAdminArgs.h"
 #include "python/VxPyAdminDicts.h"
 #include "python/VxPyHandlers.h"
 #include "python/VxPyJobDict.h"
-#include "python/VxPyQueryArgs.h"
 #include "python/VxPyRecordDicts.h"
 #include "python/VxPyRef.h"
 
@@ -17,35 +17,10 @@ namespace {
 Py_ssize_t count(VxPyCall& call) { return PyTuple_GET_SIZE(call.args()); }
 PyObject* item(VxPyCall& call, Py_ssize_t at) { return PyTuple_GET_ITEM(call.args(), at); }
 
-// The loose texts of the arguments from position from on, joined by ",".
-bool joinedTexts(VxPyCall& call, Py_ssize_t from, VxString& out) {
-    out.clear();
-    VxString text;
-    for (Py_ssize_t at = from; at < count(call); ++at) {
-        if (!vxpy::looseText(item(call, at), text)) return false;
-        const int before = out.length();
-        if (at > from) out.append(',');
-        out += text;
-        if (out.length() != before + (at > from ? 1 : 0) + text.length()) {
-            PyErr_SetString(PyExc_OverflowError, "range text longer than a string holds");
-            return false;
-        }
-    }
-    return true;
-}
-
 // The texts of a format-parsed "s" argument; false with the parser's exception.
 bool parsedText(VxPyCall& call, VxString& out) {
     const char* text = nullptr;
     return call.parse(&text) && vxpy::text(text, out);
-}
-
-// The texts of the items of a method read by position, each as a str's character data;
-// false with TypeError naming the first item of another type.
-bool textItems(VxPyCall& call, VxString* out, Py_ssize_t n) {
-    for (Py_ssize_t at = 0; at < n; ++at)
-        if (!call.textAt(at, out[at])) return false;
-    return true;
 }
 
 PyObject* truth(int ok) { return PyBool_FromLong(ok != 0); }
@@ -67,16 +42,13 @@ PyObject* workerUpdate(VxPyCall& call, int (*update)(const VxString&, VxString&)
     return call.library([&] { ok = update(host, text); }, [&] { return truth(ok); });
 }
 
-// A preference of exactly `items` items, the first `texts` of them str, read by set; None
-// for another count.
-PyObject* preference(VxPyCall& call, Py_ssize_t items, Py_ssize_t texts,
-                     void (*set)(VxPreference&, const VxString*, PyObject*),
+// A preference change read by its items: None for another count.
+PyObject* preference(VxPyCall& call, vxpy::ItemsRead (*items)(VxPyCall&, VxPreference&),
                      int (*send)(const VxPreference&)) {
-    if (count(call) != items) Py_RETURN_NONE;
-    VxString read[6];
-    if (!textItems(call, read, texts)) return nullptr;
     VxPreference p;
-    set(p, read, call.args());
+    const vxpy::ItemsRead read = items(call, p);
+    if (read == vxpy::ItemsRead::Failed) return nullptr;
+    if (read == vxpy::ItemsRead::Count) Py_RETURN_NONE;
     int ok = 0;
     return call.library([&] { ok = send(p); }, [&] { return truth(ok); });
 }
@@ -88,7 +60,7 @@ namespace vxpyhandler {
 PyObject* rangesplit(VxPyCall& call) {
     if (count(call) == 0) Py_RETURN_NONE;
     VxString text;
-    if (!joinedTexts(call, 0, text)) return nullptr;
+    if (!vxpy::joinedTexts(call.args(), 0, text)) return nullptr;
     VxStringList names;
     return call.library([&] { VxRange::patternsplit(0, text, names); },
                         [&] { return vxpy::textList(names); });
@@ -98,7 +70,7 @@ PyObject* rangechunk(VxPyCall& call) {
     if (count(call) < 2) return PyList_New(0);
     const int n = _py_int(item(call, 0));
     VxString text;
-    if (!joinedTexts(call, 1, text)) return nullptr;
+    if (!vxpy::joinedTexts(call.args(), 1, text)) return nullptr;
     VxStringList chunks;
     return call.library(
         [&] {
@@ -177,17 +149,10 @@ PyObject* workerconfig(VxPyCall& call) {
 }
 
 PyObject* updatepassword(VxPyCall& call) {
-    const Py_ssize_t n = count(call);
-    if (n < 1 || n > 3) return PyInt_FromLong(0);
-    // By position: the password; the user and the password; the user, the password and
-    // the domain.
-    VxString texts[3];
-    texts[1].secure(1);
-    if (!textItems(call, texts + (n == 1 ? 1 : 0), n)) return nullptr;
-    texts[1].secure(1);
-    const VxString& user = texts[0];
-    const VxString& password = texts[1];
-    const VxString& domain = texts[2];
+    VxString user, password, domain;
+    const vxpy::ItemsRead read = vxpy::passwordItems(call, user, password, domain);
+    if (read == vxpy::ItemsRead::Failed) return nullptr;
+    if (read == vxpy::ItemsRead::Count) return PyInt_FromLong(0);
     int ok = 0;
     return call.library([&] { ok = vxupdatepassword(user, domain, password); },
                         [&] { return PyInt_FromLong(ok); });
@@ -233,18 +198,7 @@ PyObject* admincommand(VxPyCall& call) {
 
 PyObject* workerlock(VxPyCall& call) {
     VxOrder order;
-    Py_ssize_t at = 0;
-    if (count(call) > 0 && PyDict_Check(item(call, 0))) {
-        if (!vxpy::appendFilters(item(call, 0), order.filters())) return nullptr;
-        at = 1;
-    }
-    if (at >= count(call)) {
-        PyErr_Format(PyExc_TypeError, "workerlock() needs a lock text at pos[%zd]", at);
-        return nullptr;
-    }
-    VxString lock;
-    if (!vxpy::looseText(item(call, at), lock)) return nullptr;
-    order.lock(lock);
+    if (!vxpy::workerLockOrder(call, order)) return nullptr;
     VxHostnameList hosts;
     return call.library([&] { vxworkerlock(order, hosts); }, [&] { return vxpy::hostTexts(hosts); });
 }
@@ -269,32 +223,11 @@ PyObject* updateworkerresources(VxPyCall& call) { return workerUpdate(call, vxup
 PyObject* updateworkerproperties(VxPyCall& call) { return workerUpdate(call, vxupdateworkerproperties); }
 
 PyObject* setpreference(VxPyCall& call) {
-    return preference(
-        call, 7, 6,
-        [](VxPreference& p, const VxString* t, PyObject* args) {
-            p.type(t[0]);
-            p.entity_path(t[1]);
-            p.entity_value(t[2]);
-            p.tier(t[3]);
-            p.preset(t[4]);
-            p.user(t[5]);
-            // Only True itself mandates: 1 or another true value does not.
-            p.mandate(PyTuple_GET_ITEM(args, 6) == Py_True ? 1 : 0);
-        },
-        vx_set_preference);
+    return preference(call, vxpy::setPreferenceItems, vx_set_preference);
 }
 
 PyObject* deletepreference(VxPyCall& call) {
-    return preference(
-        call, 5, 5,
-        [](VxPreference& p, const VxString* t, PyObject*) {
-            p.type(t[0]);
-            p.entity_path(t[1]);
-            p.tier(t[2]);
-            p.preset(t[3]);
-            p.user(t[4]);
-        },
-        vx_delete_preference);
+    return preference(call, vxpy::deletePreferenceItems, vx_delete_preference);
 }
 
 PyObject* getusers(VxPyCall& call) {
@@ -324,12 +257,10 @@ PyObject* getresources(VxPyCall& call) {
 }
 
 PyObject* getpreferences(VxPyCall& call) {
-    if (count(call) != 2) Py_RETURN_NONE;
-    VxString texts[2];
-    if (!textItems(call, texts, 2)) return nullptr;
     VxPreference p;
-    p.type(texts[0]);
-    p.entity_path(texts[1]);
+    const vxpy::ItemsRead read = vxpy::getPreferenceItems(call, p);
+    if (read == vxpy::ItemsRead::Failed) return nullptr;
+    if (read == vxpy::ItemsRead::Count) Py_RETURN_NONE;
     VxDbRows rows;
     int ok = 0;
     return call.library([&] { ok = vx_get_preferences(p, rows); },
