@@ -1,5 +1,7 @@
 #include "python/VxPyAdminArgs.h"
 
+#include <initializer_list>
+
 #include "python/VxPyConvert.h"
 #include "python/VxPyQueryArgs.h"
 
@@ -7,17 +9,19 @@ namespace {
 
 Py_ssize_t count(VxPyCall& call) { return PyTuple_GET_SIZE(call.args()); }
 
-// The first n items as a str's character data, into out[0..n-1].
-bool textItems(VxPyCall& call, VxString* out, Py_ssize_t n) {
-    for (Py_ssize_t at = 0; at < n; ++at)
-        if (!call.textAt(at, out[at])) return false;
-    return true;
-}
+using PreferenceText = void (VxPreference::*)(const VxString&);
 
-// Exactly `items` items, the first `texts` of them str, into out.
-vxpy::ItemsRead counted(VxPyCall& call, Py_ssize_t items, Py_ssize_t texts, VxString* out) {
+// Exactly `items` items, one str for each setter, given to it in order.
+vxpy::ItemsRead preferenceItems(VxPyCall& call, Py_ssize_t items,
+                                std::initializer_list<PreferenceText> setters, VxPreference& p) {
     if (count(call) != items) return vxpy::ItemsRead::Count;
-    return textItems(call, out, texts) ? vxpy::ItemsRead::Read : vxpy::ItemsRead::Failed;
+    VxString text;
+    Py_ssize_t at = 0;
+    for (PreferenceText set : setters) {
+        if (!call.textAt(at++, text)) return vxpy::ItemsRead::Failed;
+        (p.*set)(text);
+    }
+    return vxpy::ItemsRead::Read;
 }
 
 }  // namespace
@@ -37,39 +41,25 @@ ItemsRead passwordItems(VxPyCall& call, VxString& user, VxString& password, VxSt
 }
 
 ItemsRead setPreferenceItems(VxPyCall& call, VxPreference& p) {
-    VxString t[6];
-    const ItemsRead read = counted(call, 7, 6, t);
-    if (read != ItemsRead::Read) return read;
-    p.type(t[0]);
-    p.entity_path(t[1]);
-    p.entity_value(t[2]);
-    p.tier(t[3]);
-    p.preset(t[4]);
-    p.user(t[5]);
+    const ItemsRead read =
+        preferenceItems(call, 7,
+                        {&VxPreference::type, &VxPreference::entity_path, &VxPreference::entity_value,
+                         &VxPreference::tier, &VxPreference::preset, &VxPreference::user},
+                        p);
     // Only True itself mandates: 1 or another true value does not.
-    p.mandate(PyTuple_GET_ITEM(call.args(), 6) == Py_True ? 1 : 0);
+    if (read == ItemsRead::Read) p.mandate(PyTuple_GET_ITEM(call.args(), 6) == Py_True ? 1 : 0);
     return read;
 }
 
 ItemsRead deletePreferenceItems(VxPyCall& call, VxPreference& p) {
-    VxString t[5];
-    const ItemsRead read = counted(call, 5, 5, t);
-    if (read != ItemsRead::Read) return read;
-    p.type(t[0]);
-    p.entity_path(t[1]);
-    p.tier(t[2]);
-    p.preset(t[3]);
-    p.user(t[4]);
-    return read;
+    return preferenceItems(call, 5,
+                           {&VxPreference::type, &VxPreference::entity_path, &VxPreference::tier,
+                            &VxPreference::preset, &VxPreference::user},
+                           p);
 }
 
 ItemsRead getPreferenceItems(VxPyCall& call, VxPreference& p) {
-    VxString t[2];
-    const ItemsRead read = counted(call, 2, 2, t);
-    if (read != ItemsRead::Read) return read;
-    p.type(t[0]);
-    p.entity_path(t[1]);
-    return read;
+    return preferenceItems(call, 2, {&VxPreference::type, &VxPreference::entity_path}, p);
 }
 
 bool workerLockOrder(VxPyCall& call, VxOrder& order) {

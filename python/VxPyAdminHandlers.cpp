@@ -53,6 +53,19 @@ PyObject* preference(VxPyCall& call, vxpy::ItemsRead (*items)(VxPyCall&, VxPrefe
     return call.library([&] { ok = send(p); }, [&] { return truth(ok); });
 }
 
+// The users or resources of the farm as a dict; IOError with failure's text when the
+// query fails.
+template <class Query, class Convert>
+PyObject* farmTable(VxPyCall& call, Query query, Convert convert, const char* failure) {
+    int ok = 0;
+    return call.library([&] { ok = query(); },
+                        [&]() -> PyObject* {
+                            if (ok) return convert();
+                            PyErr_SetString(PyExc_IOError, failure);
+                            return nullptr;
+                        });
+}
+
 }  // namespace
 
 namespace vxpyhandler {
@@ -232,28 +245,16 @@ PyObject* deletepreference(VxPyCall& call) {
 
 PyObject* getusers(VxPyCall& call) {
     VxAccessList users;
-    int ok = 0;
-    return call.library([&] { ok = vxusers(users); },
-                        [&]() -> PyObject* {
-                            if (!ok) {
-                                PyErr_SetString(PyExc_IOError, "Unable to retrieve user permission values");
-                                return nullptr;
-                            }
-                            return vxpy::usersDict(users);
-                        });
+    return farmTable(
+        call, [&] { return vxusers(users); }, [&] { return vxpy::usersDict(users); },
+        "Unable to retrieve user permission values");
 }
 
 PyObject* getresources(VxPyCall& call) {
     VxResourceList resources;
-    int ok = 0;
-    return call.library([&] { ok = vxresource(resources); },
-                        [&]() -> PyObject* {
-                            if (!ok) {
-                                PyErr_SetString(PyExc_IOError, "Unable to retrieve global resources");
-                                return nullptr;
-                            }
-                            return vxpy::resourcesDict(resources);
-                        });
+    return farmTable(
+        call, [&] { return vxresource(resources); }, [&] { return vxpy::resourcesDict(resources); },
+        "Unable to retrieve global resources");
 }
 
 PyObject* getpreferences(VxPyCall& call) {
