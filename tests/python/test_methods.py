@@ -16,8 +16,7 @@ BUILT |= set(["workerlock", "rangesplit", "rangechunk", "updatepassword", "check
               "isadmin", "configDictToStr", "configStrToDict", "admincommandstr", "admincommand",
               "updateworkerresources", "updateworkerproperties", "setpreference", "deletepreference",
               "getresources", "getusers", "getpreferences"])
-BUILT |= set(["CONST", "packageStrToDict", "jobinfo", "joborder", "hostinfo", "hostorder", "submit",
-              "archivejob", "recoverjob"])
+BUILT |= set(["jobinfo", "joborder", "hostinfo", "hostorder", "submit", "archivejob", "recoverjob"])
 # Job and work commands, history, statistics, logs, command and modify, list edits.
 BUILT |= set(["remove", "kill", "interrupt", "preempt", "block", "unblock", "suspend", "resume",
               "requeue", "retry", "migrate", "shove", "retire", "reset", "top", "bottom",
