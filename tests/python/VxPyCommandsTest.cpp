@@ -158,6 +158,11 @@ TEST_F(PyCommandsTest, CommandDictsNameWhatTheirKeysSay) {
         EXPECT_EQ(Py_REFCNT(dict.get()), references);
         EXPECT_FALSE(PyErr_Occurred());
     }
+    // Filters are filter dicts; other items are skipped.
+    std::unique_ptr<VxCommand> filtered(
+        _vx_py_parse_command(eval("{'filters': ({'name': 'user', 'fields': [{'value': '>x'}]}, 3)}").get()));
+    ASSERT_NE(filtered, nullptr);
+    EXPECT_EQ(filtersOf(filtered->filters()), "user[>x]");
     for (const char* other : {"'x'", "None", "[{'limit': 1}]"}) {
         EXPECT_EQ(std::unique_ptr<VxCommand>(_vx_py_dict_command(eval(other).get())), nullptr) << other;
         EXPECT_EQ(std::unique_ptr<VxCommand>(_vx_py_parse_command(eval(other).get())), nullptr) << other;

@@ -5,6 +5,7 @@ import unittest
 
 import _vx
 import leakcheck
+import testpeer
 
 # A filter dict of many keys, each with a list of values.
 BIG_FILTER = dict(("key%d" % i, ["v%d" % j for j in range(20)]) for i in range(200))
@@ -31,6 +32,24 @@ class RefusalsLeakNothingTest(unittest.TestCase):
         for args in [("12", 1000, 2000), ([12], 1000, 2000), (["12", None], 1000, 2000)]:
             self.assertRaises(TypeError, _vx.stdout, *args)
             leakcheck.flat(self, _vx.stdout, args)
+
+
+class FarmAnswersTest(unittest.TestCase):
+    """The stand-in farm answers every command, history, statistics and log request; ids of
+    jobs it does not hold touch nothing."""
+
+    def test_requests_for_jobs_the_farm_does_not_hold(self):
+        with testpeer.Peer(farm=True) as peer:
+            _vx.setsupervisor("127.0.0.1")
+            _vx.setlogpath("USE_SUPERVISOR")
+            calls = [(_vx.kill, (12,)), (_vx.remove, ("12",)), (_vx.top, (12,)), (_vx.killwork, ("12:a",)),
+                     (_vx.hist, (12,)), (_vx.stats, (12,)), (_vx.stdout, (["12"], 0, 5)),
+                     (_vx.stderr, (["12.1"], 0, 5)), (_vx.modify, ({"priority": 3}, 12))]
+            for method, args in calls:
+                self.assertEqual(method(*args), [], method.__name__)
+            self.assertEqual(_vx.command({"jobids": ["12"], "action": 210}), {})
+            tags = [r["tag"] for r in peer.requests(len(calls) + 1)]
+            self.assertEqual(tags, [207, 201, 223, 605, 103, 110, 104, 105, 211, 210])
 
 
 if __name__ == "__main__":
