@@ -1,6 +1,12 @@
 #ifndef VX_FUZZ_FUZZPYVALUES_H
 #define VX_FUZZ_FUZZPYVALUES_H
 
+#include <Python.h>
+
+#include <cstdlib>
+
+#include "tests/python/EmbeddedPython.h"
+
 // Python source of the fuzz targets that feed the module's converters: build(data), a
 // small stack machine over the bytes that makes Python values of every kind's edges,
 // subclasses, a mapping class, deep, shared and self-holding containers, and returns the
@@ -64,5 +70,25 @@ def build(data):
             stack.append(v)
     return stack
 )";
+
+// A value of __main__, borrowed.
+inline PyObject* fuzzPyGlobal(const char* name) {
+    return PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name);
+}
+
+// Aborts, printing the pending exception if one is, unless ok.
+inline void fuzzPyCheck(bool ok) {
+    if (!ok) {
+        if (PyErr_Occurred()) PyErr_Print();
+        std::abort();
+    }
+}
+
+// Starts the interpreter with the value builder and the target's own source.
+inline void fuzzPyStart(const char* setup) {
+    startPython();
+    fuzzPyCheck(runPython(FuzzPyValueBuilder).empty());
+    fuzzPyCheck(runPython(setup).empty());
+}
 
 #endif

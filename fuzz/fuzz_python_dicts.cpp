@@ -34,7 +34,6 @@
 #include "python/VxPyQueryArgs.h"
 #include "python/VxPyRecordDicts.h"
 #include "python/VxPyRef.h"
-#include "tests/python/EmbeddedPython.h"
 
 namespace {
 
@@ -79,35 +78,24 @@ def norm(job):
     return d
 )";
 
-PyObject* global(const char* name) {
-    return PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name);
-}
-
-void check(bool ok) {
-    if (!ok) {
-        if (PyErr_Occurred()) PyErr_Print();
-        std::abort();
-    }
-}
-
 // After a converter: no exception, or one of the budget errors, cleared.
 void settled() {
     if (!PyErr_Occurred()) return;
-    check(PyErr_ExceptionMatches(PyExc_RuntimeError));
+    fuzzPyCheck(PyErr_ExceptionMatches(PyExc_RuntimeError));
     PyErr_Clear();
 }
 
 // A new dict made by a converter: held once, by the caller.
 VxPyRef fresh(PyObject* made) {
     VxPyRef dict(made);
-    check(!dict || (PyDict_Check(dict.get()) && Py_REFCNT(dict.get()) == 1));
+    fuzzPyCheck(!dict || (PyDict_Check(dict.get()) && Py_REFCNT(dict.get()) == 1));
     return dict;
 }
 
 bool equalNormal(PyObject* a, PyObject* b) {
-    VxPyRef na(PyObject_CallFunctionObjArgs(global("norm"), a, nullptr));
-    VxPyRef nb(PyObject_CallFunctionObjArgs(global("norm"), b, nullptr));
-    check(na && nb);
+    VxPyRef na(PyObject_CallFunctionObjArgs(fuzzPyGlobal("norm"), a, nullptr));
+    VxPyRef nb(PyObject_CallFunctionObjArgs(fuzzPyGlobal("norm"), b, nullptr));
+    fuzzPyCheck(na && nb);
     return PyObject_RichCompareBool(na.get(), nb.get(), Py_EQ) == 1;
 }
 
@@ -119,7 +107,7 @@ void jobRoundTrip(VxJob& job) {
     if (!back) return settled();
     VxPyRef second = fresh(_vx_py_job_dict(back.get()));
     if (!second) return settled();
-    check(equalNormal(first.get(), second.get()));
+    fuzzPyCheck(equalNormal(first.get(), second.get()));
 }
 
 template <class T>
@@ -150,28 +138,28 @@ void convert(PyObject* value) {
         settled();
         VxPyRef b = fresh(_vx_py_job_dict(&again));
         settled();
-        if (a && b) check(equalNormal(a.get(), b.get()));
+        if (a && b) fuzzPyCheck(equalNormal(a.get(), b.get()));
         jobRoundTrip(*job);
     }
     VxPyRef args(PyTuple_Pack(2, value, value));
-    check(static_cast<bool>(args));
+    fuzzPyCheck(static_cast<bool>(args));
     take(vxpy::queryFromArgs(args.get()));
     args = VxPyRef(PyTuple_Pack(1, value));
     take(vxpy::queryFromArgs(args.get()));
-    check(Py_REFCNT(value) == references);
+    fuzzPyCheck(Py_REFCNT(value) == references);
 }
 
 void values(const std::string& bytes) {
     VxPyRef input(PyString_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
-    VxPyRef stack(PyObject_CallFunctionObjArgs(global("build"), input.get(), nullptr));
-    check(stack && PyList_Check(stack.get()));
-    VxPyRef dicts(PyObject_CallFunctionObjArgs(global("shaped"), input.get(), stack.get(), nullptr));
-    check(dicts && PyList_Check(dicts.get()));
+    VxPyRef stack(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
+    fuzzPyCheck(stack && PyList_Check(stack.get()));
+    VxPyRef dicts(PyObject_CallFunctionObjArgs(fuzzPyGlobal("shaped"), input.get(), stack.get(), nullptr));
+    fuzzPyCheck(dicts && PyList_Check(dicts.get()));
     for (PyObject* list : {stack.get(), dicts.get()}) {
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i)
             convert(PyList_GET_ITEM(list, i));
         VxPyRef args(PySequence_Tuple(list));
-        check(static_cast<bool>(args));
+        fuzzPyCheck(static_cast<bool>(args));
         take(vxpy::queryFromArgs(args.get()));
     }
 }
@@ -189,29 +177,27 @@ void decoded(std::vector<char>& bytes, bool host, bool xml) {
     if (!dict) return settled();
     // The host's subjobs go back in as subjobs and out again unchanged.
     PyObject* subjobs = PyDict_GetItemString(dict.get(), "subjobs");
-    check((subjobs != nullptr) == (h.subjobs().length() > 0));
+    fuzzPyCheck((subjobs != nullptr) == (h.subjobs().length() > 0));
     for (Py_ssize_t i = 0; subjobs && i < PyList_GET_SIZE(subjobs); ++i) {
         PyObject* s = PyList_GET_ITEM(subjobs, i);
         std::unique_ptr<VxSubjob> back(_vx_py_dict_subjob(s));
-        check(static_cast<bool>(back));
+        fuzzPyCheck(static_cast<bool>(back));
         VxPyRef again = fresh(_vx_py_subjob_dict(back.get()));
-        check(static_cast<bool>(again));
+        fuzzPyCheck(static_cast<bool>(again));
         for (const char* key : {"pid", "host", "data", "package", "result", "resultpackage"}) {
-            check(PyDict_DelItemString(again.get(), key) == 0);
+            fuzzPyCheck(PyDict_DelItemString(again.get(), key) == 0);
         }
         VxPyRef copy(PyDict_Copy(s));
         for (const char* key : {"pid", "host", "data", "package", "result", "resultpackage"})
-            check(PyDict_DelItemString(copy.get(), key) == 0);
-        check(PyObject_RichCompareBool(copy.get(), again.get(), Py_EQ) == 1);
+            fuzzPyCheck(PyDict_DelItemString(copy.get(), key) == 0);
+        fuzzPyCheck(PyObject_RichCompareBool(copy.get(), again.get(), Py_EQ) == 1);
     }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    startPython();
-    check(runPython(FuzzPyValueBuilder).empty());
-    check(runPython(Setup).empty());
+    fuzzPyStart(Setup);
     return 0;
 }
 
@@ -224,6 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<char> bytes(data + 1, data + size);
         decoded(bytes, road == 2, (data[0] / 3) % 2 == 1);
     }
-    check(!PyErr_Occurred());
+    fuzzPyCheck(!PyErr_Occurred());
     return 0;
 }

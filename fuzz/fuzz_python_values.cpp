@@ -15,7 +15,6 @@
 #include "python/VxPyConvert.h"
 #include "python/VxPyPackage.h"
 #include "python/VxPyRef.h"
-#include "tests/python/EmbeddedPython.h"
 
 namespace {
 
@@ -42,17 +41,6 @@ def expected(v):
     return None
 )";
 
-PyObject* global(const char* name) {
-    return PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name);
-}
-
-void check(bool ok) {
-    if (!ok) {
-        PyErr_Print();
-        std::abort();
-    }
-}
-
 // Whether the pending exception is one of the converters' own budget errors; clears it.
 bool budgetError() {
     if (!PyErr_ExceptionMatches(PyExc_RuntimeError)) return false;
@@ -66,51 +54,49 @@ void convert(PyObject* value) {
     _py_int(value);
     _py_string(value);
     VxString text;
-    check(vxpy::text(value, text));
-    check(!PyErr_Occurred());
+    fuzzPyCheck(vxpy::text(value, text));
+    fuzzPyCheck(!PyErr_Occurred());
 
     _vx_package_pack* root = vx_package_new();
     const bool packed = vxpy::pack(value, root);
-    check(packed || budgetError());
-    check(!PyErr_Occurred());
+    fuzzPyCheck(packed || budgetError());
+    fuzzPyCheck(!PyErr_Occurred());
     if (packed) {
         const char* compact = vx_package_compact(root);
         const std::string copy = compact ? compact : "";
         VxPyRef back(compact ? vxpy::packageValue(copy.c_str()) : nullptr);
-        check(!compact || back || budgetError());
-        check(!PyErr_Occurred());
-        VxPyRef isPlain(PyObject_CallFunctionObjArgs(global("plain"), value, nullptr));
-        check(static_cast<bool>(isPlain));
+        fuzzPyCheck(!compact || back || budgetError());
+        fuzzPyCheck(!PyErr_Occurred());
+        VxPyRef isPlain(PyObject_CallFunctionObjArgs(fuzzPyGlobal("plain"), value, nullptr));
+        fuzzPyCheck(static_cast<bool>(isPlain));
         if (back && isPlain.get() == Py_True) {
-            VxPyRef want(PyObject_CallFunctionObjArgs(global("expected"), value, nullptr));
-            check(want && PyObject_RichCompareBool(back.get(), want.get(), Py_EQ) == 1);
+            VxPyRef want(PyObject_CallFunctionObjArgs(fuzzPyGlobal("expected"), value, nullptr));
+            fuzzPyCheck(want && PyObject_RichCompareBool(back.get(), want.get(), Py_EQ) == 1);
         }
     }
     vx_package_destroy(root);
-    check(Py_REFCNT(value) == references);
+    fuzzPyCheck(Py_REFCNT(value) == references);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    startPython();
-    check(runPython(FuzzPyValueBuilder).empty());
-    check(runPython(Setup).empty());
+    fuzzPyStart(Setup);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     VxPyRef input(PyString_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
-    VxPyRef stack(PyObject_CallFunctionObjArgs(global("build"), input.get(), nullptr));
-    check(stack && PyList_Check(stack.get()));
+    VxPyRef stack(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
+    fuzzPyCheck(stack && PyList_Check(stack.get()));
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(stack.get()); ++i)
         convert(PyList_GET_ITEM(stack.get(), i));
     convert(stack.get());
 
     // The bytes as package text (up to the first NUL, as the module reads a text).
     VxPyRef value(vxpy::packageValue(bytes.c_str()));
-    check(value || budgetError());
-    check(!PyErr_Occurred());
+    fuzzPyCheck(value || budgetError());
+    fuzzPyCheck(!PyErr_Occurred());
     return 0;
 }
