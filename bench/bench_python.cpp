@@ -83,10 +83,36 @@ void BM_JsonLoads(benchmark::State& state) {
     runJson(state, "loads", global("text"));
 }
 
+// Frame ranges: the module's rangesplit of 100,000 frames beside the interpreter making
+// the same list of formatted numbers.
+const char* const RangeSetup = R"(
+import _vx
+def formatted():
+    return ['%d' % i for i in xrange(1, 100001)]
+)";
+
+void callGlobal(benchmark::State& state, PyObject* function, PyObject* argument) {
+    for (auto _ : state) {
+        VxPyRef out(PyObject_CallFunctionObjArgs(function, argument, nullptr));
+        if (!out || PyList_GET_SIZE(out.get()) != 100000) state.SkipWithError("wrong list");
+    }
+}
+
+void BM_RangeSplit(benchmark::State& state) {
+    VxPyRef module(PyImport_ImportModule("_vx"));
+    VxPyRef split(PyObject_GetAttrString(module.get(), "rangesplit"));
+    VxPyRef range(PyString_FromString("1-100000"));
+    callGlobal(state, split.get(), range.get());
+}
+
+void BM_FormattedNumbers(benchmark::State& state) { callGlobal(state, global("formatted"), nullptr); }
+
 BENCHMARK(BM_PackCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonDumps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandUnpack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonLoads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormattedNumbers)->Unit(benchmark::kMillisecond);
 
 // ---- jobinfo() of a farm's queue ----
 
@@ -291,7 +317,7 @@ int main(int argc, char** argv) {
     std::vector<char*> args;
     if (!benchInit(argc, argv, args)) return 1;
     startPython();
-    if (!runPython(Setup).empty()) {
+    if (!runPython(Setup).empty() || !runPython(RangeSetup).empty()) {
         std::fprintf(stderr, "cannot build the benchmark's value\n");
         return 1;
     }
@@ -304,6 +330,7 @@ int main(int argc, char** argv) {
     std::printf("\nRatios of this run:\n");
     reporter.ratio("pack+compact / json.dumps", "BM_PackCompact/", "BM_JsonDumps/", 1.5);
     reporter.ratio("expand+unpack / json.loads", "BM_ExpandUnpack/", "BM_JsonLoads/", 1.5);
+    reporter.ratio("rangesplit / formatted list", "BM_RangeSplit/", "BM_FormattedNumbers/", 1.5);
     reporter.ratio("jobinfo() of 10,000 jobs / json.loads", "BM_JobInfoDicts/", "BM_JobInfoJsonLoads/", 1.5);
     reporter.ratio("  of which inflate+decode / json.loads", "BM_JobInfoDecode/", "BM_JobInfoJsonLoads/", 0);
     reporter.ratio("  of which dict building / json.loads", "BM_JobInfoBuildDicts/", "BM_JobInfoJsonLoads/",

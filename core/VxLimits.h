@@ -193,6 +193,12 @@ inline constexpr long long MediatorTextBytes = 1LL << 20;
 inline constexpr long long RemoteLogBytes = 1LL << 30;
 inline constexpr long long RemoteLogCharge = 256;
 
+// Longest text of an integer field of a preferences row that is read as a number. The
+// interpreter turns decimal text into a long in time quadratic in its length, so a peer's
+// row of megabytes of digits would hold the interpreter for minutes; these fields print
+// at most 20 digits, so a longer text is no integer of theirs anyway.
+inline constexpr int PyRowIntegerChars = 64;
+
 // Deepest job tree the Python module converts, in jobs (a job dict's "children" hold job
 // dicts). A peer decodes records within RecordNesting, and each level of children costs
 // two of those (the list and the job) with the message's content list taking the first,

@@ -7,7 +7,9 @@
 //   modify and detector converters, the log request of the log reads and the query
 //   grammar; every command built packs, unpacks and packs to the same bytes;
 // - a result, log, history entry or list of logs or entries decoded from the rest (binary
-//   or XML, by the second byte) goes out through its dict converter.
+//   or XML, by the second byte) goes out through its dict converter;
+// - the administration roads of FuzzPyAdminRoads.h: order dicts, the administration
+//   methods' items, range and configuration texts, and decoded preference rows.
 //
 // Nothing may crash or leave an exception other than the readers' own (RuntimeError,
 // TypeError, OverflowError) or one the input's objects raised; no reference count of the
@@ -23,6 +25,7 @@
 #include "farm/VxModifyCommand.h"
 #include "farm/VxQuery.h"
 #include "farm/VxResult.h"
+#include "fuzz/FuzzPyAdminRoads.h"
 #include "fuzz/FuzzPyValues.h"
 #include "fuzz/FuzzRecordInput.h"
 #include "job/VxHistory.h"
@@ -153,12 +156,15 @@ void (*const Roads[])(const uint8_t* data, size_t size) = {
     decodedRoad<VxHistory, _vx_py_history_dict>,
     decodedRoad<VxLogList, logsOut>,
     decodedRoad<VxHistoryList, historiesOut>,
+    fuzzadmin::adminArgsRoad,
+    fuzzadmin::dbRowsRoad,
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzPyStart(Setup);
+    fuzzPyCheck(runPython(fuzzadmin::Setup).empty());
     return 0;
 }
 

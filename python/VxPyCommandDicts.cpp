@@ -15,28 +15,6 @@ PyObject* item(PyObject* dict, const char* key) { return PyDict_GetItemString(di
 
 unsigned char flagByte(PyObject* value) { return static_cast<unsigned char>(_py_int(value) & 0xff); }
 
-// Calls each(text) for every name a value holds: a str or unicode is one name, any other
-// sequence gives the loose text of each of its items, anything else none. False with
-// the exception when the value cannot be read.
-template <class Each>
-bool eachName(PyObject* value, Each each) {
-    VxString text;
-    if (PyString_Check(value) || PyUnicode_Check(value)) {
-        if (!vxpy::text(value, text)) return false;
-        each(text);
-        return true;
-    }
-    if (!PySequence_Check(value)) return true;
-    const Py_ssize_t n = PySequence_Size(value);
-    if (n < 0) return false;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        VxPyRef element(PySequence_GetItem(value, i));
-        if (!element || !vxpy::looseText(element.get(), text)) return false;
-        each(text);
-    }
-    return true;
-}
-
 // ---- the attribute keys of a modify dict ----
 
 template <void (VxJob::*Set)(int)>
@@ -156,13 +134,16 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     PyObject* filters = vxpy::sequenceAt(object, "filters");
     if (filters && !vxpy::readRecords(filters, command->filters(), _vx_py_dict_filter)) return 0;
     if (PyObject* v = item(object, "jobids")) {
-        if (!eachName(v, [&](const VxString& t) { command->jobids().pushOwned(new VxJobId(t)); })) return 0;
+        if (!vxpy::eachName(v, [&](const VxString& t) { command->jobids().pushOwned(new VxJobId(t)); }))
+            return 0;
     }
     if (PyObject* v = item(object, "workids")) {
-        if (!eachName(v, [&](const VxString& t) { command->workids().pushOwned(new VxWorkId(t)); })) return 0;
+        if (!vxpy::eachName(v, [&](const VxString& t) { command->workids().pushOwned(new VxWorkId(t)); }))
+            return 0;
     }
     if (PyObject* v = item(object, "groups")) {
-        if (!eachName(v, [&](const VxString& t) { command->groups().pushOwned(new VxString(t)); })) return 0;
+        if (!vxpy::eachName(v, [&](const VxString& t) { command->groups().pushOwned(new VxString(t)); }))
+            return 0;
     }
     return 1;
 }

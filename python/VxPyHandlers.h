@@ -12,6 +12,32 @@ PyObject* notBuilt(VxPyCall& call);
 PyObject* CONST(VxPyCall& call);
 PyObject* packageStrToDict(VxPyCall& call);
 
+// Configuration, text utilities, administration; users, resources and preferences.
+PyObject* workerlock(VxPyCall& call);
+PyObject* rangesplit(VxPyCall& call);
+PyObject* rangechunk(VxPyCall& call);
+PyObject* updatepassword(VxPyCall& call);
+PyObject* checkpassword(VxPyCall& call);
+PyObject* jobtypeavailable(VxPyCall& call);
+PyObject* jobconfig(VxPyCall& call);
+PyObject* updateresource(VxPyCall& call);
+PyObject* supervisorconfig(VxPyCall& call);
+PyObject* workerconfig(VxPyCall& call);
+PyObject* localconfig(VxPyCall& call);
+PyObject* encryptpassword(VxPyCall& call);
+PyObject* isadmin(VxPyCall& call);
+PyObject* configDictToStr(VxPyCall& call);
+PyObject* configStrToDict(VxPyCall& call);
+PyObject* admincommandstr(VxPyCall& call);
+PyObject* admincommand(VxPyCall& call);
+PyObject* updateworkerresources(VxPyCall& call);
+PyObject* updateworkerproperties(VxPyCall& call);
+PyObject* setpreference(VxPyCall& call);
+PyObject* deletepreference(VxPyCall& call);
+PyObject* getresources(VxPyCall& call);
+PyObject* getusers(VxPyCall& call);
+PyObject* getpreferences(VxPyCall& call);
+
 // The client's settings, identity and pings (VxPyClientHandlers.cpp).
 PyObject* version(VxPyCall& call);
 PyObject* setsupervisor(VxPyCall& call);

@@ -4,6 +4,7 @@
 #include <Python.h>
 
 #include "core/VxBaseList.h"
+#include "python/VxPyConvert.h"
 #include "python/VxPyRef.h"
 
 // Lists of records between a record list and a Python sequence of dicts.
@@ -52,6 +53,28 @@ PyObject* recordList(const VxBaseList<T>& list, ToDict toDict) {
 inline PyObject* sequenceAt(PyObject* dict, const char* key) {
     PyObject* value = PyDict_GetItemString(dict, key);
     return value != nullptr && PySequence_Check(value) ? value : nullptr;
+}
+
+// Calls each(text) for every name a value holds: a str or unicode is one name, any other
+// sequence gives the loose text of each of its items, anything else none. False with
+// the exception when the value cannot be read.
+template <class Each>
+bool eachName(PyObject* value, Each each) {
+    VxString text;
+    if (PyString_Check(value) || PyUnicode_Check(value)) {
+        if (!vxpy::text(value, text)) return false;
+        each(text);
+        return true;
+    }
+    if (!PySequence_Check(value)) return true;
+    const Py_ssize_t n = PySequence_Size(value);
+    if (n < 0) return false;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        VxPyRef element(PySequence_GetItem(value, i));
+        if (!element || !vxpy::looseText(element.get(), text)) return false;
+        each(text);
+    }
+    return true;
 }
 
 }  // namespace vxpy

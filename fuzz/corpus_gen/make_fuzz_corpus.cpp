@@ -33,6 +33,7 @@
 #include "expr/VxValue.h"
 #include "farm/VxAdminResult.h"
 #include "farm/VxDataTable.h"
+#include "farm/VxDbField.h"
 #include "farm/VxHost.h"
 #include "farm/VxResult.h"
 #include "fuzz/FuzzRecords.h"
@@ -632,6 +633,38 @@ void amplificationSeeds() {
     seed("fuzz_pathmap_text", "header-options", options);
 }
 
+// ---- fuzz_python_args: the administration roads -------------------------------------
+//
+// The first byte chooses the road: 6 values and texts through the administration readers,
+// 7 preference rows (then a byte choosing binary or XML).
+
+void pythonAdminSeeds() {
+    // Value builder programs (operation, argument, bytes): texts, an edge number, None, a
+    // list and a dict of them; then texts that read as ranges and configurations.
+    auto op = [](int code, int arg) { return std::string{static_cast<char>(code), static_cast<char>(arg)}; };
+    const std::string programs[] = {
+        op(1, 5) + "admin" + op(1, 2) + "pw" + op(0, 13) + op(3, 0) + op(1, 4) + "tier" + op(6, 4) +
+            "1-20x2,7",
+        op(1, 4) + "lock" + op(1, 4) + "name" + op(1, 1) + "a" + op(8, 1) + op(1, 1) + "x" + op(8, 2) +
+            "a = 1\nb = 'x y'\n",
+        op(1, 8) + "userlist" + op(1, 2) + "u1" + op(3, 0) + op(2, 3) + "ann" + op(7, 3) +
+            "shot[001-012].exr",
+    };
+    for (size_t i = 0; i < sizeof programs / sizeof programs[0]; ++i)
+        seed("fuzz_python_args", "admin-" + std::to_string(i), std::string(1, '\x06') + programs[i]);
+    VxDbRows rows;
+    VxDbRow* row = new VxDbRow();
+    row->pushOwned(new VxDbField(VxString("id"), 3, VxString("42")));
+    row->pushOwned(new VxDbField(VxString("mode"), 1, VxString("010")));
+    row->pushOwned(new VxDbField(VxString("mask"), 8, VxString("0x1f")));
+    row->pushOwned(new VxDbField(VxString("path"), 253, VxString("abc")));
+    row->pushOwned(new VxDbField(VxString("weight"), 5, VxString("1.5")));
+    row->pushOwned(new VxDbField(VxString("big"), 8, VxString("99999999999999999999")));
+    rows.pushOwned(row);
+    seed("fuzz_python_args", "dbrows-binary", std::string("\x07\x00", 2) + binary(rows));
+    seed("fuzz_python_args", "dbrows-xml", std::string("\x07\x01", 2) + xmlDocument(rows));
+}
+
 }  // namespace
 
 // A work request's replies behind four bytes of padding width (big-endian): items of
@@ -714,5 +747,6 @@ int main(int argc, char** argv) {
     workItemSeeds();
     amplificationSeeds();
     pythonDictSeeds();
+    pythonAdminSeeds();
     return 0;
 }

@@ -11,6 +11,11 @@ import leakcheck
 BUILT = set(["CONST", "packageStrToDict"])
 BUILT |= set(["version", "setsupervisor", "getsupervisor", "settimeout", "gettimeout", "setlogpath",
               "getlogpath", "error", "ping", "workerping", "hostping", "currenttime"])
+BUILT |= set(["workerlock", "rangesplit", "rangechunk", "updatepassword", "checkpassword", "jobtypeavailable",
+              "jobconfig", "updateresource", "supervisorconfig", "workerconfig", "localconfig", "encryptpassword",
+              "isadmin", "configDictToStr", "configStrToDict", "admincommandstr", "admincommand",
+              "updateworkerresources", "updateworkerproperties", "setpreference", "deletepreference",
+              "getresources", "getusers", "getpreferences"])
 BUILT |= set(["jobinfo", "joborder", "hostinfo", "hostorder", "submit", "archivejob", "recoverjob"])
 # Job and work commands, history, statistics, logs, command and modify, list edits.
 BUILT |= set(["remove", "kill", "interrupt", "preempt", "block", "unblock", "suspend", "resume",
