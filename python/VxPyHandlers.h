@@ -12,6 +12,29 @@ PyObject* notBuilt(VxPyCall& call);
 PyObject* CONST(VxPyCall& call);
 PyObject* packageStrToDict(VxPyCall& call);
 
+// The client's settings, identity and pings (VxPyClientHandlers.cpp).
+PyObject* version(VxPyCall& call);
+PyObject* setsupervisor(VxPyCall& call);
+PyObject* getsupervisor(VxPyCall& call);
+PyObject* settimeout(VxPyCall& call);
+PyObject* gettimeout(VxPyCall& call);
+PyObject* setlogpath(VxPyCall& call);
+PyObject* getlogpath(VxPyCall& call);
+PyObject* error(VxPyCall& call);
+PyObject* ping(VxPyCall& call);
+PyObject* workerping(VxPyCall& call);
+PyObject* hostping(VxPyCall& call);
+PyObject* currenttime(VxPyCall& call);
+
+// Job and host queries, submission, archiving and recovering a job.
+PyObject* jobinfo(VxPyCall& call);
+PyObject* joborder(VxPyCall& call);
+PyObject* hostinfo(VxPyCall& call);
+PyObject* hostorder(VxPyCall& call);
+PyObject* submit(VxPyCall& call);
+PyObject* archivejob(VxPyCall& call);
+PyObject* recoverjob(VxPyCall& call);
+
 }  // namespace vxpyhandler
 
 #endif

@@ -75,6 +75,8 @@ def flat(testcase, call, args=(), times=10000, slack_bytes=64 << 10):
     run(times)
     _snapshot(watched, after, counts, 2)
     testcase.assertEqual(before, after, "reference counts of the arguments, None, True, False")
-    testcase.assertEqual(counts[0], counts[2], "objects the collector tracks")
+    # Fewer is no leak: a container the collector stops tracking once it holds only
+    # atoms, an exception of an earlier test let go.
+    testcase.assertLessEqual(counts[2], counts[0], "objects the collector tracks")
     grown = counts[3] - counts[1]
     testcase.assertLessEqual(grown, slack_bytes, "heap grew by %d bytes over %d calls" % (grown, times))

@@ -33,8 +33,9 @@ const int ReadTimeoutMs = 5000;
 // Longest the child's wait for the next connection or datagram lasts, so that stalls end
 // and reports go out on time.
 const int ServiceSliceMs = 50;
-// A report on the pipe: index, kind, error, payload length (native ints), then the payload.
-const size_t ReportHeaderBytes = 4 * sizeof(int32_t);
+// A report on the pipe: index, kind, error, local port, payload length (native ints), then
+// the payload.
+const size_t ReportHeaderBytes = 5 * sizeof(int32_t);
 
 long long monotonicMs() {
     timespec t{};
@@ -72,8 +73,12 @@ std::string replyBytes(const PeerAction& a) {
 class PeerChild {
 public:
     PeerChild(VxServer& server, int pipe, const std::vector<PeerAction>& connections,
-              const std::vector<PeerAction>& datagrams)
-        : _server(server), _pipe(pipe), _connections(connections), _datagrams(datagrams) {}
+              const std::vector<PeerAction>& datagrams, const PeerResponder& responder)
+        : _server(server),
+          _pipe(pipe),
+          _connections(connections),
+          _datagrams(datagrams),
+          _responder(responder) {}
 
     [[noreturn]] void run(int lifetimeSeconds) {
         const long long end = monotonicMs() + static_cast<long long>(lifetimeSeconds) * 1000;
@@ -106,17 +111,28 @@ private:
         long long closeAt;  // when its writing side ends; -1: not before the child ends
     };
 
-    // Reads one request from c and reports it.
-    void _read(VxConnection& c, int index, int kind) {
+    // Reads one request from c, reports it and returns its bytes.
+    std::string _read(VxConnection& c, int index, int kind) {
         int length = 0;
         char* p = c.receive(length);
         std::string payload = p != nullptr ? std::string(p, static_cast<size_t>(length)) : std::string();
         delete[] p;
-        _report(index, kind, p != nullptr ? 0 : c.error()->integervalue(), payload);
+        _report(index, kind, localPort(c.sock()), p != nullptr ? 0 : c.error()->integervalue(), payload);
+        return payload;
     }
 
-    void _report(int index, int kind, int error, const std::string& payload) {
-        int32_t head[4] = {index, kind, error, static_cast<int32_t>(payload.size())};
+    // The responder's answer to a request beyond the script; silence without one.
+    PeerAction _answer(int index, int kind, int port, const std::string& payload) {
+        if (!_responder) return PeerAction::silent();
+        VxMessage message;
+        const bool decoded = TestPeer::decode(payload, message);
+        PeerAction a = _responder(PeerRequest{port, kind, index, decoded ? &message : nullptr});
+        if (a.kind == PeerAction::CloseNow) a = PeerAction::closeAfter(std::string(), 0);
+        return a;
+    }
+
+    void _report(int index, int kind, int port, int error, const std::string& payload) {
+        int32_t head[5] = {index, kind, error, port, static_cast<int32_t>(payload.size())};
         _pending.append(reinterpret_cast<const char*>(head), ReportHeaderBytes);
         _pending += payload;
         _flush();
@@ -149,17 +165,23 @@ private:
         const int index = _tcpCount++;
         c->timeout(ReadTimeoutMs);
         if (static_cast<size_t>(index) >= _connections.size()) {
-            _read(*c, index, KindTcp);
-            _hold(std::move(c), -1);
+            const std::string payload = _read(*c, index, KindTcp);
+            const PeerAction answer = _answer(index, KindTcp, localPort(c->sock()), payload);
+            _act(std::move(c), answer);
             return;
         }
         const PeerAction& a = _connections[static_cast<size_t>(index)];
         if (a.kind == PeerAction::CloseNow) {
-            _report(index, KindTcp, -1, std::string());
+            _report(index, KindTcp, localPort(c->sock()), -1, std::string());
             _hold(std::move(c), 0);
             return;
         }
         _read(*c, index, KindTcp);
+        _act(std::move(c), a);
+    }
+
+    // Answers a TCP request that has been read.
+    void _act(std::unique_ptr<VxConnection> c, const PeerAction& a) {
         const long long now = monotonicMs();
         switch (a.kind) {
         case PeerAction::Reply: {
@@ -195,9 +217,10 @@ private:
     void _serveDatagram(VxConnection& c) {
         const int index = _udpCount++;
         c.timeout(ReadTimeoutMs);
-        _read(c, index, KindUdp);
-        if (static_cast<size_t>(index) >= _datagrams.size()) return;
-        const PeerAction& a = _datagrams[static_cast<size_t>(index)];
+        const std::string payload = _read(c, index, KindUdp);
+        const PeerAction a = static_cast<size_t>(index) < _datagrams.size()
+                                 ? _datagrams[static_cast<size_t>(index)]
+                                 : _answer(index, KindUdp, localPort(c.sock()), payload);
         std::unique_ptr<VxConnection> second;
         if (a.second) {
             second.reset(new VxConnection(VxString(), c.port(), KindUdp, ReadTimeoutMs));
@@ -230,6 +253,7 @@ private:
     int _pipe;
     const std::vector<PeerAction>& _connections;
     const std::vector<PeerAction>& _datagrams;
+    const PeerResponder& _responder;
     int _tcpCount = 0;
     int _udpCount = 0;
     std::vector<Held> _held;
@@ -319,21 +343,37 @@ PeerAction& PeerAction::malformed() {
     return *this;
 }
 
-TestPeer::TestPeer() {
-    for (int attempt = 0; attempt < 20 && _port == 0; ++attempt) {
-        int port = 0;
-        const int fd = boundSocket(SOCK_STREAM, port);
-        if (fd < 0) continue;
-        close(fd);
+TestPeer::TestPeer() : TestPeer(std::vector<int>{0}) {}
+
+TestPeer::TestPeer(const std::vector<int>& ports) {
+    const bool pick = std::find(ports.begin(), ports.end(), 0) != ports.end();
+    for (int attempt = 0; attempt < (pick ? 20 : 1) && _port == 0; ++attempt)
+        _open(ports);
+}
+
+bool TestPeer::_open(const std::vector<int>& wanted) {
+    std::vector<int> ports;
+    for (int port : wanted) {
+        if (port == 0) {
+            const int fd = boundSocket(SOCK_STREAM, port);
+            if (fd < 0) return false;
+            close(fd);
+        }
         // Checked first: the server tries a busy port again for minutes.
-        if (!portFree(port)) continue;
-        std::unique_ptr<VxServer> server(new VxServer());
+        if (!portFree(port) || std::find(ports.begin(), ports.end(), port) != ports.end()) return false;
+        ports.push_back(port);
+    }
+    if (ports.empty()) return false;
+    std::unique_ptr<VxServer> server(new VxServer());
+    for (int port : ports) {
         server->addport(LoopbackHostOrder, port, KindTcp);
         server->addport(LoopbackHostOrder, port, KindUdp);
-        if (server->openport() != 1) continue;
-        _server = std::move(server);
-        _port = port;
     }
+    if (server->openport() != 1) return false;
+    _server = std::move(server);
+    _ports = ports;
+    _port = ports.front();
+    return true;
 }
 
 TestPeer::~TestPeer() { stop(); }
@@ -345,6 +385,11 @@ TestPeer& TestPeer::onConnection(PeerAction a) {
 
 TestPeer& TestPeer::onDatagram(PeerAction a) {
     _datagrams.push_back(std::move(a));
+    return *this;
+}
+
+TestPeer& TestPeer::respond(PeerResponder responder) {
+    _responder = std::move(responder);
     return *this;
 }
 
@@ -368,8 +413,11 @@ void TestPeer::start() {
         close(fds[0]);
         fcntl(fds[1], F_SETFL, O_NONBLOCK);
         fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // best effort: fewer reports wait in the child
-        closeOthers({fds[1], _server->sock(0), _server->sock(1)});
-        PeerChild(*_server, fds[1], _connections, _datagrams).run(_lifetime);
+        std::vector<int> keep{fds[1]};
+        for (size_t i = 0; i < 2 * _ports.size(); ++i)
+            keep.push_back(_server->sock(static_cast<int>(i)));
+        closeOthers(keep);
+        PeerChild(*_server, fds[1], _connections, _datagrams, _responder).run(_lifetime);
     }
     close(fds[1]);
     _server->release();
@@ -398,11 +446,12 @@ void TestPeer::_drain(int waitMs) {
         _unread.append(buf, static_cast<size_t>(n));
     }
     while (_unread.size() >= ReportHeaderBytes) {
-        int32_t head[4];
+        int32_t head[5];
         std::memcpy(head, _unread.data(), ReportHeaderBytes);
-        const size_t length = static_cast<size_t>(head[3]);
+        const size_t length = static_cast<size_t>(head[4]);
         if (_unread.size() - ReportHeaderBytes < length) break;
-        _requests.push_back(Request{head[0], head[1], _unread.substr(ReportHeaderBytes, length), head[2]});
+        _requests.push_back(
+            Request{head[0], head[1], head[3], _unread.substr(ReportHeaderBytes, length), head[2]});
         _unread.erase(0, ReportHeaderBytes + length);
     }
 }

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,11 +59,24 @@ struct PeerAction {
     bool broken = false;
 };
 
+// What a responder sees of one request: the local port it came in on, its kind (1 tcp,
+// 2 udp), its arrival order within its kind, and the message (null when the bytes did not
+// decode).
+struct PeerRequest {
+    int port;
+    int kind;
+    int index;
+    const VxMessage* message;
+};
+// Chooses the answer to a request that the script does not cover. It runs in the peer's
+// child, so what it keeps between calls lives there.
+using PeerResponder = std::function<PeerAction(const PeerRequest&)>;
+
 // A stand-in for a supervisor, sub-supervisor or worker on 127.0.0.1: TCP and UDP on one
-// port number, served by a forked child process from a script fixed before the fork, so
-// that what the client process holds (ids, the log, rand(), the network set-up) is its
-// own. The child reports every request it reads through a pipe; it ends by its own alarm
-// at the latest, and stop() (also the destructor) kills it and waits for it.
+// port number (or on each of several), served by a forked child process from a script and
+// a responder fixed before the fork, so that what the client process holds (ids, the log,
+// rand(), the network set-up) is its own. The child reports every request it reads through a pipe; it ends by
+// its own alarm at the latest, and stop() (also the destructor) kills it and waits for it.
 //
 //   TestPeer peer;
 //   peer.onConnection(PeerAction::reply(1)).onConnection(PeerAction::stall(1500));
@@ -74,18 +88,27 @@ public:
     // Picks a free port (bind port 0, read, close) and opens a TCP and a UDP row on it with
     // one VxServer::openport(); another port when that fails. ok() tells whether it worked.
     TestPeer();
+    // TCP and UDP on each of these ports, in order; a 0 picks a free port. ok() is false
+    // when one of them cannot be had (busy, or not allowed).
+    explicit TestPeer(const std::vector<int>& ports);
     ~TestPeer();
     TestPeer(const TestPeer&) = delete;
     TestPeer& operator=(const TestPeer&) = delete;
 
     bool ok() const { return _port > 0; }
     int port() const { return _port; }
+    // The ports served, in the order given.
+    const std::vector<int>& ports() const { return _ports; }
     static const char* host() { return "127.0.0.1"; }
 
     // The script of the next TCP connection, and of the next datagram. What comes beyond
     // the script is read and reported but not answered (a connection is held open).
     TestPeer& onConnection(PeerAction a);
     TestPeer& onDatagram(PeerAction a);
+    // The answer to every request beyond the script; without one such a request is read,
+    // reported and held unanswered. An action that reads nothing (closeNow) reads it all
+    // the same and then closes.
+    TestPeer& respond(PeerResponder responder);
     // Seconds the child lives at most (its alarm); 60 unless set before start().
     TestPeer& lifetime(int seconds);
 
@@ -95,6 +118,7 @@ public:
     struct Request {
         int index;            // arrival order within its kind, from 0
         int kind;             // 1 tcp, 2 udp
+        int port;             // the local port it came in on
         std::string payload;  // the message bytes as received (unframed); empty when none
         int error;            // 0 read; else the connection's error number (-1: not read)
     };
@@ -104,14 +128,21 @@ public:
     // Unpacks a request's bytes; false when they do not decode.
     static bool decode(const std::string& payload, VxMessage& out);
 
+    // Whether the child may still serve: started, and not known to have ended.
+    bool serving() const { return _pipe >= 0 && !_childGone; }
+
     // Kills the child by its id and waits for it; reads what it reported before.
     void stop();
 
 private:
     void _drain(int waitMs);
 
+    bool _open(const std::vector<int>& ports);
+
     std::unique_ptr<VxServer> _server;
     int _port = 0;
+    std::vector<int> _ports;
+    PeerResponder _responder;
     int _lifetime = 60;
     std::vector<PeerAction> _connections;
     std::vector<PeerAction> _datagrams;

@@ -1,0 +1,76 @@
+"""Runs vx_test_peer (the loopback supervisor, sub-supervisor and worker) for a test of
+the module and reads the requests it logged.
+
+    with testpeer.Peer("port=supervisor,tag=400,reply=1,gen=intro:hello") as peer:
+        _vx.setsupervisor("127.0.0.1")
+        ...
+        peer.requests(1)  # [{"port": 50001, "service": "supervisor", "tag": 400, ...}]
+
+The peer serves three free ports of 127.0.0.1 and writes /etc/vx.conf naming them as
+the supervisor, sub-supervisor and worker ports (then the lines given as conf), so the
+tests run it inside tests/python/isolated.sh; the file is removed when the peer stops.
+(Fixed ports would not do: a port the last peer closed stays held for a while.) Rules
+are described in tests/support/peer/PeerRules.h; FIXTURES holds the XML fixtures.
+"""
+
+import json
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+PROGRAM = os.environ.get("VX_TEST_PEER", "vx_test_peer")
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+CONF = "/etc/vx.conf"
+
+
+class Peer(object):
+    def __init__(self, *rules, **options):
+        """Starts the program with these rules; options: farm (bool), lifetime (s), conf
+        (more lines of the client configuration)."""
+        self._dir = tempfile.mkdtemp(prefix="vx_test_peer.")
+        self.log = os.path.join(self._dir, "requests.log")
+        args = [PROGRAM, "--log", self.log, "--lifetime", str(options.get("lifetime", 120)),
+                "--supervisor-port", "0", "--sub-port", "0", "--worker-port", "0"]
+        if options.get("farm"):
+            args.append("--farm")
+        for rule in rules:
+            args += ["--rule", rule]
+        self._process = subprocess.Popen(args, stdout=subprocess.PIPE)
+        ready = ""
+        if select.select([self._process.stdout], [], [], 10)[0]:
+            ready = self._process.stdout.readline()
+        if not ready.startswith("ready "):
+            self.stop()
+            raise RuntimeError("vx_test_peer did not start: %r" % ready)
+        self.supervisor, self.sub, self.worker = [int(p) for p in ready.split()[1:4]]
+        with open(CONF, "w") as conf:
+            conf.write("supervisor_port = %d\nsupervisor_sub_port = %d\nworker_port = %d\n%s" % (
+                self.supervisor, self.sub, self.worker, options.get("conf", "")))
+
+    def requests(self, count=0, wait=5.0):
+        """The requests logged so far, after waiting up to wait seconds for count."""
+        end = time.time() + wait
+        while True:
+            with open(self.log) as log:
+                seen = [json.loads(line) for line in log if line.endswith("\n")]
+            if len(seen) >= count or time.time() >= end:
+                return seen
+            time.sleep(0.02)
+
+    def stop(self):
+        if self._process.poll() is None:
+            self._process.terminate()
+            self._process.wait()
+        self._process.stdout.close()
+        if os.path.exists(CONF):
+            os.remove(CONF)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        shutil.rmtree(self._dir, ignore_errors=True)
