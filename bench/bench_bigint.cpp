@@ -1,16 +1,17 @@
 // Password encryption against GMP: modular powers of one 16-byte block, and the
 // encryption of a 64-byte password (four blocks), under the built-in password key (even
-// 254-bit modulus, 31-bit exponent: square-and-multiply with remainders) and under a
-// created 256-bit key (odd modulus: Montgomery), with its own exponent and with a 256-bit
-// one. After the run, each case's time is printed as a ratio to GMP's.
+// 254-bit modulus, 31-bit exponent) and under a
+// created 256-bit key (odd modulus), with its own exponent and with a 256-bit one. After
+// the run, each case's time (its median when repeated) is printed as a ratio to GMP's,
+// against the target of 3.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "crypto/VxRsaPrivateKey.h"
 #include "crypto/monty.h"
 
@@ -110,40 +111,22 @@ BENCHMARK(GmpModexp)->Apply(keys);
 BENCHMARK(VxEncrypt)->Apply(keys);
 BENCHMARK(GmpEncrypt)->Apply(keys);
 
-// Prints the console report, then each library time over GMP's for the same case.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) _times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        static const char* kKeys[] = {"password key (even modulus, 31-bit exponent)",
-                                      "created key (Montgomery, its exponent)",
-                                      "created key (Montgomery, 256-bit exponent)"};
-        std::printf("\nlibrary time / GMP time:\n");
-        for (const char* what : {"Modexp", "Encrypt"})
-            for (int k = 0; k < 3; ++k) {
-                const std::string arg = "/key:" + std::to_string(k);
-                const double vx = _times["Vx" + std::string(what) + arg];
-                const double gmp = _times["Gmp" + std::string(what) + arg];
-                if (vx > 0 && gmp > 0) std::printf("  %-8s %-46s %8.1f\n", what, kKeys[k], vx / gmp);
-            }
-    }
-
-private:
-    std::map<std::string, double> _times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    std::vector<char*> args;
+    if (!benchInit(argc, argv, args)) return 1;
+    BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    static const char* const kKeys[] = {"password key (even modulus, 31-bit exponent)",
+                                        "created key (its exponent)", "created key (256-bit exponent)"};
+    std::printf("\nlibrary time / GMP time (medians when repeated):\n");
+    for (const char* what : {"Modexp", "Encrypt"})
+        for (int k = 0; k < 3; ++k) {
+            const std::string arg = "/key:" + std::to_string(k);
+            reporter.ratio(std::string(what) + " " + kKeys[k], "Vx" + std::string(what) + arg,
+                           "Gmp" + std::string(what) + arg, 3.0);
+        }
     benchmark::Shutdown();
     return 0;
 }

@@ -8,7 +8,9 @@
 // and unframing and unpacking the reply. The parts are measured on their own as well.
 //
 // Latencies are wall times per exchange; each benchmark reports its median and 99th
-// percentile (p50_us, p99_us), and main prints the ratios of this one run.
+// percentile (p50_us, p99_us), and main prints the ratios of this one run over all
+// repetitions asked for (--benchmark_repetitions). The temporary configuration folder is
+// removed at the end.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -111,15 +114,26 @@ Setup& setup() {
     return s;
 }
 
-// The configuration the client reads: a private file, never the machine's.
+std::string configPath(const Setup& s) { return s.configDir + "/vx.conf"; }
+
+// The configuration the client reads: a private file, never the machine's. It is left to
+// settle for a few seconds, as a site's file has (one changed in the last seconds is read
+// anew by every operation).
 void writeConfig(Setup& s) {
     char dir[] = "/tmp/vxbench.XXXXXX";
     if (mkdtemp(dir) == nullptr) return;
     s.configDir = dir;
-    const std::string path = s.configDir + "/vx.conf";
+    const std::string path = configPath(s);
     std::ofstream(path) << "supervisor = 127.0.0.1\nvx_domain = studio\nvx_region = east\n"
                         << "supervisor_port = 5560\nworker_port = 5559\n";
     _vx_client_config_set_path(VxString(path.c_str()));
+    sleep(3);
+}
+
+void removeConfig(const Setup& s) {
+    if (s.configDir.empty()) return;
+    std::remove(configPath(s).c_str());
+    rmdir(s.configDir.c_str());
 }
 
 // The identity converse stamps, as it stamps it.
@@ -240,8 +254,8 @@ void timed(benchmark::State& state, const std::string& name, Fn fn) {
     report(state, name, us);
 }
 
-// Stamping's parts: the configuration read (the host's domain), the password database
-// (the login name) and the MAC lookup, each asked anew for every message.
+// Stamping's parts: the configuration (the host's domain), the password database (the
+// login name) and the MAC lookup, as every message asks for them.
 void BM_StampConfig(benchmark::State& state) {
     timed(state, "stamp/config", [] { benchmark::DoNotOptimize(VxClient::currentdomain()); });
 }
@@ -306,12 +320,12 @@ void line(const char* what, double a, double b) {
 }
 
 void exchanges(benchmark::internal::Benchmark* b) {
-    b->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(3)->UseRealTime();
+    b->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
     b->DisplayAggregatesOnly(true);
 }
 
 void parts(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3)->UseRealTime();
+    b->Unit(benchmark::kMicrosecond)->MinTime(0.3)->UseRealTime();
     b->DisplayAggregatesOnly(true);
 }
 
@@ -360,5 +374,6 @@ int main(int argc, char** argv) {
     Setup& s = setup();
     delete s.small;
     delete s.large;
+    removeConfig(s);
     return 0;
 }

@@ -1,8 +1,14 @@
 #include "config/VxClientConfig.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
 #include "config/VxConfig.h"
 #include "config/VxDefaults.h"
-#include "config/VxEnv.h"
 #include "config/VxFlags.h"
 #include "core/VxDebug.h"
 #include "core/VxTypeCodes.h"
@@ -21,6 +27,69 @@ VxString textKey(const VxConfig& file, const char* key, int number) {
     return v.length() > 0 ? VxString(v) : vx_default_string(number);
 }
 
+// A variable of the process environment; empty when unset.
+VxString variable(const char* name) {
+    const char* v = std::getenv(name);
+    return VxString(v != nullptr ? v : "");
+}
+
+// What identifies one version of the configuration file.
+struct FileStamp {
+    bool present = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime = {0, 0}, ctime = {0, 0};
+
+    explicit FileStamp(const VxString& path) {
+        struct stat st;
+        if (::stat(path.value(), &st) != 0) return;
+        present = true;
+        dev = st.st_dev;
+        ino = st.st_ino;
+        size = st.st_size;
+        mtime = st.st_mtim;
+        ctime = st.st_ctim;
+    }
+    bool operator==(const FileStamp& o) const {
+        return present == o.present && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+    // True when the file was last changed long enough ago for its stamp to tell every
+    // later change apart. Timestamps are coarse (milliseconds, seconds on some file
+    // systems), so a file rewritten at the same size within that span could keep the
+    // stamp of the version read.
+    bool settled() const {
+        if (!present) return true;
+        timespec now;
+        if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+        const time_t changed = mtime.tv_sec > ctime.tv_sec ? mtime.tv_sec : ctime.tv_sec;
+        return now.tv_sec - changed > SettleSeconds;
+    }
+    static constexpr time_t SettleSeconds = 2;
+};
+
+// The parsed configuration file, kept by the process: read again only when another path
+// is configured or the file's stamp changed, and every time while the file is too recent
+// for its stamp to be trusted. Reading and parsing the file for every operation cost
+// more than a short exchange with the supervisor.
+std::shared_ptr<const VxConfig> configFile(const VxString& path) {
+    static std::mutex lock;
+    static VxString keptPath;
+    static FileStamp keptStamp{VxString()};
+    static bool trusted = false;
+    static std::shared_ptr<const VxConfig> kept;
+    const FileStamp stamp(path);
+    std::lock_guard<std::mutex> hold(lock);
+    if (trusted && kept && keptPath == path && keptStamp == stamp) return kept;
+    kept = std::make_shared<const VxConfig>(path);
+    keptPath = path;
+    keptStamp = stamp;
+    trusted = stamp.settled();
+    return kept;
+}
+
 }  // namespace
 
 VxClientConfig::VxClientConfig()
@@ -31,15 +100,14 @@ VxClientConfig::VxClientConfig()
       _client_flags(0),
       _client_job_flags(0),
       _client_timeout(0) {
-    VxEnv env;
-    env.setToEnv();
-    vx_default_set_vxdir(env.value(VxString("VX_DIR")), VX_DIR_LEVEL_ENV);
+    vx_default_set_vxdir(variable("VX_DIR"), VX_DIR_LEVEL_ENV);
 
-    const VxConfig file(vx_client_config_path());
+    const std::shared_ptr<const VxConfig> kept = configFile(vx_client_config_path());
+    const VxConfig& file = *kept;
     auto key = [&file](const char* name) -> const VxString& { return file.option(VxString(name)); };
     vx_default_set_vxdir(key("vx_directory"), VX_DIR_LEVEL_CONFIG);
 
-    const VxString supervisor = env.value(VxString("VX_SUPERVISOR"));
+    const VxString supervisor = variable("VX_SUPERVISOR");
     if (supervisor.length() > 0) {
         supervisor_hosts(supervisor);
     } else {
@@ -47,7 +115,7 @@ VxClientConfig::VxClientConfig()
         if (key("vx_supervisor").length() > 0) supervisor_hosts(key("vx_supervisor"));
     }
 
-    const VxString domain = env.value(VxString("VX_DOMAIN"));
+    const VxString domain = variable("VX_DOMAIN");
     if (domain.length() > 0) {
         _vx_domain = domain;
     } else {

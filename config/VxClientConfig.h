@@ -11,8 +11,11 @@
 //
 // Filled once, when built, from the process environment (VX_SUPERVISOR, VX_DOMAIN,
 // VX_DIR), the client configuration file (vx_client_config_path(), "/etc/vx.conf") and
-// the built-in defaults, in that order of precedence. Nothing is cached: every operation
-// builds a fresh one, so a changed file or variable counts from the next operation on.
+// the built-in defaults, in that order of precedence. Every operation builds a fresh one,
+// so a changed file or variable counts from the next operation on; the parsed file is
+// kept by the process and read again when its path, inode, size or times changed (and
+// every time while it was changed in the last few seconds, which coarse timestamps
+// cannot tell apart).
 // Building one may move the process-wide install directory (VX_DIR, then the file's
 // vx_directory key, each only when no higher level has set it).
 class VxClientConfig : public VxBase {

@@ -9,6 +9,49 @@
 
 #include "core/VxRegrow.h"
 
+namespace {
+
+// A thread's deflate stream, kept between messages: setting a stream up clears a few
+// hundred kilobytes of state, far more than compressing a short message costs.
+struct DeflateStream {
+    z_stream s;
+    bool ready;
+    DeflateStream() {
+        std::memset(&s, 0, sizeof s);
+        ready = deflateInit(&s, Z_DEFAULT_COMPRESSION) == Z_OK;
+    }
+    ~DeflateStream() {
+        if (ready) deflateEnd(&s);
+    }
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+};
+
+}  // namespace
+
+bool VxCompress::deflateInto(char* out, size_t& outlen, const char* data, size_t len) {
+    if (len > UINT_MAX) return false;
+    thread_local DeflateStream stream;
+    if (!stream.ready) {  // no memory for a kept stream: the one-call form
+        uLongf n = static_cast<uLongf>(outlen);
+        const int rc = compress(reinterpret_cast<Bytef*>(out), &n, reinterpret_cast<const Bytef*>(data),
+                                static_cast<uLong>(len));
+        outlen = static_cast<size_t>(n);
+        return rc == Z_OK;
+    }
+    z_stream& s = stream.s;
+    if (deflateReset(&s) != Z_OK) return false;
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    s.avail_in = static_cast<uInt>(len);
+    s.next_out = reinterpret_cast<Bytef*>(out);
+    s.avail_out = static_cast<uInt>(outlen < UINT_MAX ? outlen : UINT_MAX);
+    const int rc = deflate(&s, Z_FINISH);
+    outlen = static_cast<size_t>(s.total_out);
+    s.next_in = nullptr;  // nothing of the caller's stays pointed at
+    s.next_out = nullptr;
+    return rc == Z_STREAM_END;
+}
+
 char* VxCompress::compact(int& outlen, char* data, int len) {
     outlen = 0;
     if (len < 0 || (data == nullptr && len > 0)) return nullptr;
@@ -16,10 +59,9 @@ char* VxCompress::compact(int& outlen, char* data, int len) {
     size_t cap = 2 * static_cast<size_t>(len) + 12;
     char* out = new (std::nothrow) char[cap];
     if (out == nullptr) return nullptr;
-    uLongf destLen = static_cast<uLongf>(cap);
-    int rc = compress(reinterpret_cast<Bytef*>(out), &destLen, reinterpret_cast<const Bytef*>(data),
-                      static_cast<uLong>(len));
-    if (rc != Z_OK || destLen > static_cast<uLongf>(INT_MAX)) {
+    size_t destLen = cap;
+    if (!deflateInto(out, destLen, data, static_cast<size_t>(len)) ||
+        destLen > static_cast<size_t>(INT_MAX)) {
         delete[] out;
         return nullptr;
     }

@@ -26,6 +26,12 @@ public:
     // failure (negative len, allocation failure, zlib error).
     static char* compact(int& outlen, char* data, int len);
 
+    // Compresses the len bytes at data into out, which holds outlen bytes (at least
+    // zlib's compressBound(len)), setting outlen to the compressed length: the bytes of
+    // zlib's compress(). Each thread keeps one stream and resets it between calls. False
+    // on failure.
+    static bool deflateInto(char* out, size_t& outlen, const char* data, size_t len);
+
     // Restores the len compressed bytes at data, origlen being the length announced by the
     // sender. The result holds at least origlen restored bytes (at most twice that), in a
     // buffer that grows with the output, so what it costs follows what the body really

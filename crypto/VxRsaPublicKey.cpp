@@ -1,8 +1,21 @@
 #include "crypto/VxRsaPublicKey.h"
 
+#include "crypto/VxModContext.h"
 #include "crypto/monty.h"
 
-VxLong VxRsaPublicKey::encrypt(const VxLong& m) const { return modexp(m, e, n); }
+std::shared_ptr<const VxModContext> VxRsaPublicKey::_context() const {
+    if (!(n > VxLong(1))) return nullptr;
+    std::shared_ptr<const VxModContext> kept = std::atomic_load(&_kept);
+    if (kept && kept->matches(n.magnitude())) return kept;
+    kept = std::make_shared<const VxModContext>(n.magnitude());
+    std::atomic_store(&_kept, kept);
+    return kept;
+}
+
+VxLong VxRsaPublicKey::encrypt(const VxLong& m) const {
+    const std::shared_ptr<const VxModContext> context = _context();
+    return context ? modexp(m, e, *context) : modexp(m, e, n);
+}
 
 VxString VxRsaPublicKey::encrypt(const VxString& text) const {
     static const char kDigits[] = "0123456789abcdef";

@@ -1,8 +1,12 @@
 #ifndef VX_CRYPTO_VXRSAPUBLICKEY_H
 #define VX_CRYPTO_VXRSAPUBLICKEY_H
 
+#include <memory>
+
 #include "core/VxString.h"
 #include "crypto/VxLong.h"
+
+class VxModContext;
 
 // An RSA public key (modulus n, exponent e) and the text form of an encrypted password:
 // the password's bytes in blocks of 16, the last one completed with zero bytes, each
@@ -24,8 +28,14 @@ public:
     static const int kBlockDigits = 64;  // digits per encrypted block
 
 protected:
+    // The power context of the modulus n, made on first use and kept while n stays the
+    // same (copies of the key share it); null when n is below 2.
+    std::shared_ptr<const VxModContext> _context() const;
     // Appends the digits of x with leading zeros up to at least digits characters.
     static void _blocktext(const VxLong& x, int digits, VxString& out) { x.appendhex(out, digits); }
+
+private:
+    mutable std::shared_ptr<const VxModContext> _kept;  // read and set atomically
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "crypto/monty.h"
 
+#include "crypto/VxModContext.h"
+
 monty::monty(const VxLong& modulus) : R(1), m(modulus) {
     while (R < m) {
         R += R;
@@ -38,17 +40,22 @@ VxLong monty::exp(const VxLong& x, const VxLong& e) {
 VxLong modexp(const VxLong& x, const VxLong& e, const VxLong& m) {
     const VxLong zero;
     if (!(m > zero) || e < zero) return zero;
+    if (m.magnitude().bits() < 2) return zero;  // everything is 0 modulo 1
+    return modexp(x, e, VxModContext(m.magnitude()));
+}
+
+VxLong modexp(const VxLong& x, const VxLong& e, const VxModContext& context) {
+    const VxLong zero;
+    if (e < zero) return zero;
+    VxLong result;
+    if (!x.negative() && x.magnitude().cf(context.modulus()) < 0) {
+        context.power(x.magnitude(), e.magnitude(), result.magnitude());
+        return result;
+    }
+    VxLong m;
+    m.magnitude() = context.modulus();
     VxLong base = x % m;
     if (base < zero) base += m;
-    base.negative(0);  // a negative zero left by the remainder
-    if (m.magnitude().test(0) && m > VxLong(1)) return monty(m).exp(base, e);
-    // An even modulus (or 1): square-and-multiply with ordinary remainders.
-    VxLong result = VxLong(1) % m;
-    const uint32_t bits = e.magnitude().bits();
-    for (uint32_t i = 0; i < bits; ++i) {
-        if (e.magnitude().test(i)) result = (result * base) % m;
-        if (i + 1 == bits) break;
-        base = (base * base) % m;
-    }
+    context.power(base.magnitude(), e.magnitude(), result.magnitude());
     return result;
 }

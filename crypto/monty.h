@@ -23,9 +23,13 @@ public:
     int N = 0;
 };
 
+class VxModContext;
+
 // x to the power e modulo m, for every x, every e >= 0 and every m >= 1: a negative x is
-// first reduced into 0..m-1; an odd m above 1 goes through monty, an even one through
-// square-and-multiply with remainders; m = 1 gives 0. m <= 0 or e < 0 give 0.
+// first reduced into 0..m-1, then the power is taken by a VxModContext of m; m = 1 gives
+// 0. m <= 0 or e < 0 give 0.
 VxLong modexp(const VxLong& x, const VxLong& e, const VxLong& m);
+// The same under a context made beforehand, for many powers under one modulus.
+VxLong modexp(const VxLong& x, const VxLong& e, const VxModContext& context);
 
 #endif

@@ -10,13 +10,13 @@
 
 #include "core/VxDebug.h"
 #include "core/VxDecodeBudget.h"
-#include "core/VxLogin.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxClientTesting.h"
 #include "net/VxConnection.h"
 #include "net/VxFrame.h"
 #include "net/VxNetInit.h"
 #include "net/VxPollPass.h"
+#include "net/VxSenderIdentity.h"
 #include "net/VxTags.h"
 
 namespace {
@@ -39,13 +39,12 @@ int VxClient::type() { return vxtype::VxClient; }
 
 VxString VxClient::currentuser() {
     VxNetInit::init();
-    const uid_t uid = getuid();
-    VxString name;
     // The lookup reports through its result, not errno: errno is made to say what the
     // result said, so perror names the real reason and "no entry" stays errno 0.
-    errno = 0;
-    const int rc = vx_login_name(uid, name);
+    int rc = 0;
+    VxString name = VxSenderIdentity::user(rc);
     if (name.length() > 0) return name;
+    const uid_t uid = getuid();
     errno = rc;
     if (errno != 0) {
         std::perror("ERROR: VxClient::currentuser(), on calling getpwuid()");
@@ -64,7 +63,7 @@ VxString VxClient::currentdomain() {
     return domain.length() > 0 ? domain : VxString(".");
 }
 
-VxMacAddress VxClient::currentmacaddress() { return VxConnection::primarymacaddress(); }
+VxMacAddress VxClient::currentmacaddress() { return VxSenderIdentity::macaddress(); }
 
 VxTime VxClient::currenttime() {
     VxTime now;

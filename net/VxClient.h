@@ -58,7 +58,8 @@ public:
     // telegram and broadcast).
     VxError* error() { return &_error; }
 
-    // The sender's identity, stamped on every message.
+    // The sender's identity, stamped on every message; the user and the MAC address are
+    // looked up once and kept for a minute (VxSenderIdentity).
     static VxString currentuser();
     static VxString currentdomain();
     static VxMacAddress currentmacaddress();

@@ -103,6 +103,27 @@ ssize_t readSome(int sock, char* p, size_t n) {
 
 bool wouldBlock(ssize_t rc) { return rc < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
 
+// One write or read of a frame: tried at once, and waited for (each wait at most step
+// milliseconds, never past the frame's deadline) only while the socket is not ready, so
+// a socket that is ready costs no wait call. timedOut is set when the frame ran out of
+// time; the result is then -1.
+template <class Transfer>
+ssize_t frameStep(int sock, int step, long long deadline, int mode, const Transfer& transfer,
+                  bool& timedOut) {
+    if (nowMs() >= deadline) {
+        timedOut = true;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n = transfer();
+        if (!wouldBlock(n)) return n;
+        if (!stepReady(sock, step, deadline, mode)) {
+            timedOut = true;
+            return -1;
+        }
+    }
+}
+
 sockaddr_in socketAddress(const VxAddress& a, int port) {
     sockaddr_in sa;
     std::memset(&sa, 0, sizeof sa);
@@ -339,34 +360,15 @@ int VxConnection::sendTcp(char* data, int length) {
     }
     const int step = vxframe::stepWait(_timeout);
     const long long deadline = nowMs() + vxframe::frameDeadline(_timeout, frameMs());
-    // The header goes in three writes: version byte, compressed length, length.
-    static const struct {
-        int offset, size, error;
-    } header[] = {{0, 1, vxframe::VersionNotWritten},
-                  {1, 4, vxframe::CompressedLengthNotWritten},
-                  {5, 4, vxframe::LengthNotWritten}};
-    for (const auto& h : header) {
-        if (!stepReady(_sock, step, deadline, 0)) {
-            delete[] frame;
-            _fail(vxframe::SendTimeout);
-            return -1;
-        }
-        if (writeSome(_sock, frame + h.offset, static_cast<size_t>(h.size)) < h.size) {
-            delete[] frame;
-            _fail(h.error);
-            return -1;
-        }
-    }
-    const int z = size - vxframe::HeaderBytes;
+    // The whole frame in one write, continued where a partial write stopped. A failure
+    // is named after the piece the frame stopped in: version byte, compressed length,
+    // length or body.
     int done = 0;
     bool timedOut = false;
-    while (done < z) {
-        if (!stepReady(_sock, step, deadline, 0)) {
-            timedOut = true;
-            break;
-        }
-        ssize_t n = writeSome(_sock, frame + vxframe::HeaderBytes + done, static_cast<size_t>(z - done));
-        if (wouldBlock(n)) continue;
+    while (done < size) {
+        const ssize_t n = frameStep(
+            _sock, step, deadline, 0,
+            [&] { return writeSome(_sock, frame + done, static_cast<size_t>(size - done)); }, timedOut);
         if (n < 0) break;
         done += static_cast<int>(n);
     }
@@ -376,11 +378,14 @@ int VxConnection::sendTcp(char* data, int length) {
         _fail(vxframe::SendTimeout);
         return -1;
     }
-    // A body cut short is a failed send: the peer cannot read the frame.
-    if (done < z) {
-        _fail(vxframe::BodyShort);
+    if (done < size) {
+        _fail(done < 1                      ? vxframe::VersionNotWritten
+              : done < 5                    ? vxframe::CompressedLengthNotWritten
+              : done < vxframe::HeaderBytes ? vxframe::LengthNotWritten
+                                            : vxframe::BodyShort);  // the peer cannot read the frame
         return -1;
     }
+    const int z = size - vxframe::HeaderBytes;
     _count(z);
     return z;
 }
@@ -392,20 +397,17 @@ char* VxConnection::receiveTcp(int& length) {
     }
     const int step = vxframe::stepWait(_timeout);
     const long long deadline = nowMs() + vxframe::frameDeadline(_timeout, frameMs());
-    // Each read waits first, and takes at most what the reader asks for: one header field
-    // at a time, then the body as it comes.
+    // Each read waits only while nothing has come, and takes at most what the reader asks
+    // for: one header field at a time, then the body as it comes.
     VxFrameReader reader;
     bool timedOut = false;
     while (reader.status() == VxFrameReader::NeedMore) {
         size_t room;
         char* p = reader.space(room);
         if (p == nullptr) break;
-        if (!stepReady(_sock, step, deadline, 1)) {
-            timedOut = true;
-            break;
-        }
-        ssize_t n = readSome(_sock, p, room);
-        if (wouldBlock(n)) continue;
+        const ssize_t n = frameStep(
+            _sock, step, deadline, 1, [&] { return readSome(_sock, p, room); }, timedOut);
+        if (timedOut) break;
         if (n < 0) {
             reader.fail(errno);
         } else {

@@ -56,10 +56,9 @@ char* buildFrame(char* data, int l, int& size, int& error) {
     const uLong bound = compressBound(static_cast<uLong>(l));
     char* out = new (std::nothrow) char[HeaderBytes + bound];
     if (out == nullptr) return nullptr;
-    uLongf z = bound;
-    int rc = compress(reinterpret_cast<Bytef*>(out + HeaderBytes), &z, reinterpret_cast<const Bytef*>(data),
-                      static_cast<uLong>(l));
-    if (rc != Z_OK || z > static_cast<uLongf>(INT32_MAX - HeaderBytes)) {
+    size_t z = bound;
+    if (!VxCompress::deflateInto(out + HeaderBytes, z, data, static_cast<size_t>(l)) ||
+        z > static_cast<size_t>(INT32_MAX - HeaderBytes)) {
         delete[] out;
         return nullptr;
     }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/VxDefaults.h"
@@ -300,6 +304,40 @@ TEST_F(VxClientConfigTest, DisplayLines) {
         "client_timeout: 600000\n";
     EXPECT_EQ(log.text(), expected);
     EXPECT_EQ(str(c.client_logpath()), "/var/spool/vexo") << "the accessor falls back, the listing does not";
+}
+
+// The parsed file is kept between operations; every kind of change is still seen by the
+// next one: a rewrite of the same size at once (inside one timestamp tick), the same
+// after the kept file has settled, a file renamed over it, its removal and its return,
+// another path.
+TEST_F(VxClientConfigTest, KeptFileFollowsEveryChange) {
+    const std::string path = str(vx_client_config_path());
+    auto write = [](const std::string& to, const char* text) { std::ofstream(to, std::ios::trunc) << text; };
+    auto domain = [] { return str(VxClientConfig().vx_domain()); };
+    write(path, "vx_domain = aa\n");
+    EXPECT_EQ(domain(), "aa");
+    write(path, "vx_domain = bb\n");
+    EXPECT_EQ(domain(), "bb") << "rewritten within the timestamp of the version read";
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));  // the file settles
+    EXPECT_EQ(domain(), "bb");
+    EXPECT_EQ(domain(), "bb");
+    write(path, "vx_domain = cc\n");
+    EXPECT_EQ(domain(), "cc") << "rewritten at the same size after it settled";
+    write(path + ".new", "vx_domain = dd\n");
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    EXPECT_EQ(domain(), "dd") << "replaced by another file";
+    std::remove(path.c_str());
+    EXPECT_EQ(domain(), "") << "removed";
+    write(path, "vx_domain = ee\n");
+    EXPECT_EQ(domain(), "ee") << "back again";
+    const std::string other = path + ".other";
+    write(other, "vx_domain = ff\n");
+    _vx_client_config_set_path(VxString(other.c_str()));
+    EXPECT_EQ(domain(), "ff") << "another path";
+    _vx_client_config_set_path(VxString(path.c_str()));
+    EXPECT_EQ(domain(), "ee");
+    std::remove(other.c_str());
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 // Array allocations of this program are counted so the tests can show that a hostile frame
 // is refused before anything large is allocated.
@@ -142,6 +144,45 @@ TEST(VxCompressTest, PythonRestoresWhatWasCompacted) {
         }
         delete[] z;
     }
+}
+
+// The kept stream gives compress()'s very bytes whatever came through it before, in
+// this thread or another: a stream not reset would carry the last message's history.
+TEST(VxCompressTest, KeptStreamMatchesOneCallCompression) {
+    auto all = samples();
+    all.push_back({"empty", Bytes()});
+    auto oneCall = [](const Bytes& data) {
+        uLongf n = compressBound(static_cast<uLong>(data.size()));
+        Bytes z(n, '\0');
+        EXPECT_EQ(compress(reinterpret_cast<Bytef*>(&z[0]), &n, reinterpret_cast<const Bytef*>(data.data()),
+                           static_cast<uLong>(data.size())),
+                  Z_OK);
+        z.resize(n);
+        return z;
+    };
+    auto kept = [](const Bytes& data) {
+        size_t n = compressBound(static_cast<uLong>(data.size()));
+        Bytes z(n, '\0');
+        EXPECT_TRUE(VxCompress::deflateInto(&z[0], n, data.data(), data.size()));
+        z.resize(n);
+        return z;
+    };
+    for (size_t i = 0; i < all.size(); ++i) {  // each sample after a different one, both ways
+        SCOPED_TRACE(all[i].name);
+        EXPECT_TRUE(kept(all[i].data) == oneCall(all[i].data));
+        EXPECT_TRUE(kept(all[all.size() - 1 - i].data) == oneCall(all[all.size() - 1 - i].data));
+    }
+    std::thread other([&] {
+        for (const auto& s : all)
+            EXPECT_TRUE(kept(s.data) == oneCall(s.data)) << s.name;
+    });
+    other.join();
+    // An output buffer too small is a failure, and the stream serves the next call whole.
+    const Bytes data = randomBytes(4000, 9);
+    size_t small = 100;
+    Bytes z(small, '\0');
+    EXPECT_FALSE(VxCompress::deflateInto(&z[0], small, data.data(), data.size()));
+    EXPECT_TRUE(kept(data) == oneCall(data));
 }
 
 TEST(VxCompressTest, CompactRefusesNegativeLength) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -497,6 +498,43 @@ TEST_F(PeerTest, RequestCarriesTheSendersIdentity) {
         EXPECT_EQ(seen[i].version(), 530);
     }
     EXPECT_EQ(reply.address().value(), VxAddress(0x7f000001).value());
+}
+
+// The configuration file is kept once it has settled; the request stamped from the kept
+// file has the very bytes of one stamped after the file was read again, and a changed
+// file (here at the same size) is stamped from the next exchange on.
+TEST_F(PeerTest, StampedRequestIsTheSameWhetherTheConfigurationIsKeptOrReadAgain) {
+    ASSERT_TRUE(peer.ok());
+    for (int i = 0; i < 4; ++i)
+        peer.onConnection(PeerAction::reply(1));
+    peer.start();
+    auto rewrite = [this](const char* farm) {
+        config.reset();
+        config.reset(new ClientConfigFile("worker_port = " + std::to_string(peer.port()) + "\nvx_domain = " +
+                                          farm + "\nvx_region = east\nclient_host_domain = studio\n"));
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));  // the file settles
+    VxClient client;
+    VxMessage request(101), reply;
+    ASSERT_TRUE(client.converse(kLoopback, peer.port(), request, reply));
+    ASSERT_TRUE(client.converse(kLoopback, peer.port(), request, reply));
+    rewrite("farm-a");  // the same text: read again
+    ASSERT_TRUE(client.converse(kLoopback, peer.port(), request, reply));
+    rewrite("farm-c");
+    VxClient later;
+    ASSERT_TRUE(later.converse(kLoopback, peer.port(), request, reply));
+
+    const std::vector<TestPeer::Request> seen = peer.requests(4);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[0].payload == seen[1].payload);
+    EXPECT_TRUE(seen[0].payload == seen[2].payload);
+    const char* farms[] = {"farm-a", "farm-a", "farm-a", "farm-c"};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        VxMessage m;
+        ASSERT_TRUE(TestPeer::decode(seen[i].payload, m));
+        EXPECT_EQ(str(m.vexodomain()), farms[i]) << i;
+        EXPECT_EQ(str(m.domain()), "studio") << i;
+    }
 }
 
 // Tags 1, 3, 4 and 7 are successes the caller reads; 0 and 5 fail after a pause of 1 to
