@@ -193,6 +193,13 @@ inline constexpr long long MediatorTextBytes = 1LL << 20;
 inline constexpr long long RemoteLogBytes = 1LL << 30;
 inline constexpr long long RemoteLogCharge = 256;
 
+// Deepest job tree the Python module converts, in jobs (a job dict's "children" hold job
+// dicts). A peer decodes records within RecordNesting, and each level of children costs
+// two of those (the list and the job) with the message's content list taking the first,
+// so a deeper tree could be sent but never read back; a dict holding itself would
+// otherwise recurse for ever.
+inline constexpr int PyJobNesting = RecordNesting / 2;
+
 }  // namespace vxlimit
 
 #endif

@@ -30,6 +30,10 @@ bool partsOf(const std::string& text, char own, std::string& first, std::string&
 
 VxString vx(const std::string& s) { return VxString(s.data(), static_cast<int>(s.size())); }
 
+// Texts naming more ids than this are skipped: the bound itself is the unit tests' to
+// check, and a run that builds millions of ids is too slow to explore the grammar.
+constexpr long long kMostIds = 100000;
+
 // How many ids of outer numbers times inner ones (at least one each) the text names.
 long long expectedCount(const VxRange& outer, int inner) {
     const long long n = static_cast<long long>(outer.length()) * (inner > 0 ? inner : 1);
@@ -60,6 +64,12 @@ void numbered(const std::string& text, char own, int (*interpret)(const VxString
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string first, second;
+    for (char own : {'.', '^', ':'}) {
+        if (!partsOf(text, own, first, second)) continue;
+        const int inner = own == ':' ? 0 : VxRange(vx(second)).length();
+        if (expectedCount(VxRange(vx(first)), inner) > kMostIds) return 0;
+    }
 
     numbered<VxJobIdList>(text, '.', _vx_interprit_jobids, [](const VxJobId& id, int job, int sub) {
         check(id.id() == job && id.subid() == sub);
@@ -70,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     VxWorkIdList works;
     check(_vx_interprit_workids(vx(text), works) == 0);
-    std::string first, name;
+    std::string name;
     if (!partsOf(text, ':', first, name)) {
         check(works.length() == 0);
         return 0;

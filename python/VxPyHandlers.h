@@ -26,6 +26,15 @@ PyObject* workerping(VxPyCall& call);
 PyObject* hostping(VxPyCall& call);
 PyObject* currenttime(VxPyCall& call);
 
+// Job and host queries, submission, archiving and recovering a job.
+PyObject* jobinfo(VxPyCall& call);
+PyObject* joborder(VxPyCall& call);
+PyObject* hostinfo(VxPyCall& call);
+PyObject* hostorder(VxPyCall& call);
+PyObject* submit(VxPyCall& call);
+PyObject* archivejob(VxPyCall& call);
+PyObject* recoverjob(VxPyCall& call);
+
 }  // namespace vxpyhandler
 
 #endif

@@ -11,6 +11,7 @@ import leakcheck
 BUILT = set(["CONST", "packageStrToDict"])
 BUILT |= set(["version", "setsupervisor", "getsupervisor", "settimeout", "gettimeout", "setlogpath",
               "getlogpath", "error", "ping", "workerping", "hostping", "currenttime"])
+BUILT |= set(["jobinfo", "joborder", "hostinfo", "hostorder", "submit", "archivejob", "recoverjob"])
 
 
 class NotBuiltTest(unittest.TestCase):
@@ -41,7 +42,7 @@ class ConstTest(unittest.TestCase):
     def test_calls_leak_nothing(self):
         leakcheck.flat(self, _vx.CONST, ("VX_COMMAND_KILL_JOB",))
         leakcheck.flat(self, _vx.CONST, ("a\0b",))
-        leakcheck.flat(self, _vx.jobinfo, ("1",))
+        leakcheck.flat(self, _vx.archivejob, ("f", {"name": "n"}, 300))
 
 
 def depth(value):

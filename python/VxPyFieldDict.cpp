@@ -1,0 +1,68 @@
+// The dicts that say what a query or command acts on: fields, filters and queries.
+#include <memory>
+
+#include "farm/VxQuery.h"
+#include "job/VxField.h"
+#include "job/VxFilter.h"
+#include "python/VxPyJobDict.h"
+#include "python/VxPyKeyTable.h"
+#include "python/VxPyRecordList.h"
+
+namespace {
+
+// The first character of a text as a sign; an empty text leaves the sign as it is.
+template <class Record>
+void firstSign(Record& r, VxPyScalar& v, bool in) {
+    if (in && v.text.length() > 0) r.sign(v.text.get(0));
+}
+
+const VxPyKeyTable<VxField>::Key fieldKeys[] = {
+    // A leading ~ = > < % or * of the value is its sign.
+    {"value", VxPyKind::Text, VxPyWay::In, VXPY_TEXT(VxField, value)},
+    {"sign", VxPyKind::Text, VxPyWay::In, firstSign<VxField>},
+};
+
+const VxPyKeyTable<VxFilter>::Key filterKeys[] = {
+    {"name", VxPyKind::Text, VxPyWay::In, VXPY_TEXT(VxFilter, name)},
+    {"sign", VxPyKind::Text, VxPyWay::In, firstSign<VxFilter>},
+    // A flag byte: the low 8 bits of the number.
+    {"neg", VxPyKind::Integer, VxPyWay::In,
+     [](VxFilter& r, VxPyScalar& v, bool in) {
+         if (in) r.neg(static_cast<unsigned char>(v.number & 0xff));
+     }},
+};
+
+}  // namespace
+
+VxField* _vx_py_dict_field(PyObject* object) {
+    if (object == nullptr || !PyDict_Check(object)) return nullptr;
+    static const VxPyKeyTable<VxField> table(fieldKeys);
+    std::unique_ptr<VxField> field(new VxField());
+    return table.read(object, *field) ? field.release() : nullptr;
+}
+
+VxFilter* _vx_py_dict_filter(PyObject* object) {
+    if (object == nullptr || !PyDict_Check(object)) return nullptr;
+    static const VxPyKeyTable<VxFilter> table(filterKeys);
+    std::unique_ptr<VxFilter> filter(new VxFilter());
+    if (!table.read(object, *filter)) return nullptr;
+    PyObject* fields = vxpy::sequenceAt(object, "fields");
+    if (fields && !vxpy::readRecords(fields, filter->fields(), _vx_py_dict_field)) return nullptr;
+    return filter.release();
+}
+
+VxQuery* _vx_py_dict_query(PyObject* object) {
+    if (object == nullptr || !PyDict_Check(object)) return nullptr;
+    std::unique_ptr<VxQuery> query(new VxQuery());
+    PyObject* fields = vxpy::sequenceAt(object, "fields");
+    if (fields && !vxpy::readRecords(fields, query->fields(), _vx_py_dict_field)) return nullptr;
+    PyObject* filters = vxpy::sequenceAt(object, "filters");
+    if (filters && !vxpy::readRecords(filters, query->filters(), _vx_py_dict_filter)) return nullptr;
+    return query.release();
+}
+
+VxQuery* _vx_py_parse_query(PyObject* object) {
+    if (object == nullptr || !PyDict_Check(object)) return nullptr;
+    if (!vxpy::sequenceAt(object, "fields") && !vxpy::sequenceAt(object, "filters")) return nullptr;
+    return _vx_py_dict_query(object);
+}

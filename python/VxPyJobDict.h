@@ -1,0 +1,42 @@
+#ifndef VX_PYTHON_VXPYJOBDICT_H
+#define VX_PYTHON_VXPYJOBDICT_H
+
+#include <Python.h>
+
+class VxCallback;
+class VxConfig;
+class VxField;
+class VxFilter;
+class VxJob;
+class VxPathMap;
+class VxQuery;
+class VxSubjob;
+class VxWork;
+
+// The module's dict converters for other users of the module: a job and what hangs off
+// it, a path map, a configuration section, and the field, filter and query dicts that
+// describe what a query or command acts on.
+//
+// Each takes one Python object (null allowed) and returns a new record that the caller
+// owns and deletes, or null: for a null object or one that is no dict (a dict subclass
+// is taken), for a path map whose "directmap" is no dict, and when the conversion failed
+// (an overlong text, a package that cannot be packed, a job tree deeper than
+// vxlimit::PyJobNesting); only the failure leaves an exception set. Values of the wrong
+// type become the neutral value of their kind; items of record lists that are no dicts
+// are skipped. They run with the interpreter lock held and keep no reference to what
+// they read.
+
+VxJob* _vx_py_dict_job(PyObject* object);
+VxWork* _vx_py_dict_work(PyObject* object);
+VxSubjob* _vx_py_dict_subjob(PyObject* object);
+VxCallback* _vx_py_dict_callback(PyObject* object);
+VxPathMap* _vx_py_dict_pathmap(PyObject* object);
+VxConfig* _vx_py_dict_config(PyObject* object);
+VxField* _vx_py_dict_field(PyObject* object);
+VxFilter* _vx_py_dict_filter(PyObject* object);
+VxQuery* _vx_py_dict_query(PyObject* object);
+// A query when object is a dict holding a sequence under "fields" or "filters"; else null
+// (the argument has another form).
+VxQuery* _vx_py_parse_query(PyObject* object);
+
+#endif

@@ -1,0 +1,65 @@
+#include "python/VxPyQueryArgs.h"
+
+#include <memory>
+
+#include "farm/VxQuery.h"
+#include "python/VxPyConvert.h"
+#include "python/VxPyJobDict.h"
+
+namespace {
+
+// Appends a field of the value's text (sign from its first character) to fields.
+bool addField(PyObject* value, VxFieldList& fields) {
+    VxString text;
+    if (!vxpy::looseText(value, text)) return false;
+    if (!fields.pushOwned(new VxField(text))) return PyErr_NoMemory(), false;
+    return true;
+}
+
+bool isFieldList(PyObject* value) { return PyTuple_Check(value) || PyList_Check(value); }
+
+bool addFilter(PyObject* key, PyObject* value, VxFilterList& filters) {
+    VxString name;
+    if (!vxpy::looseText(key, name)) return false;
+    std::unique_ptr<VxFilter> filter(new VxFilter(name));
+    if (isFieldList(value)) {
+        // The list's own items are read by index: no Python code runs in between, so
+        // the list cannot change under the walk.
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(value); ++i) {
+            PyObject* item = PySequence_Fast_GET_ITEM(value, i);
+            if (item != Py_None && !addField(item, filter->fields())) return false;
+        }
+    } else if (!addField(value, filter->fields())) {
+        return false;
+    }
+    if (!filters.pushOwned(filter.release())) return PyErr_NoMemory(), false;
+    return true;
+}
+
+}  // namespace
+
+namespace vxpy {
+
+VxQuery* queryFromArgs(PyObject* args) {
+    const Py_ssize_t count = PyTuple_GET_SIZE(args);
+    PyObject* first = count > 0 ? PyTuple_GET_ITEM(args, 0) : nullptr;
+    if (VxQuery* whole = _vx_py_parse_query(first)) return whole;
+    if (PyErr_Occurred()) return nullptr;
+    std::unique_ptr<VxQuery> query(new VxQuery());
+    Py_ssize_t position = 0;
+    if (first != nullptr && isFieldList(first)) {
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(first); ++i)
+            if (!addField(PySequence_Fast_GET_ITEM(first, i), query->fields())) return nullptr;
+        position = 1;
+    }
+    PyObject* filters = position < count ? PyTuple_GET_ITEM(args, position) : nullptr;
+    if (filters != nullptr && PyDict_Check(filters)) {
+        Py_ssize_t at = 0;
+        PyObject *key = nullptr, *value = nullptr;
+        while (PyDict_Next(filters, &at, &key, &value))
+            if (!addFilter(key, value, query->filters())) return nullptr;
+    }
+    return query.release();
+}
+
+}  // namespace vxpy

@@ -1,0 +1,24 @@
+#ifndef VX_PYTHON_VXPYQUERYARGS_H
+#define VX_PYTHON_VXPYQUERYARGS_H
+
+#include <Python.h>
+
+class VxQuery;
+
+namespace vxpy {
+
+// The query that the positional arguments of a job or host query ask (args a tuple), or
+// null with an exception set. Pure: nothing is sent.
+//
+// A first argument that is a query dict (a sequence under "fields" or "filters") is the
+// whole query. Otherwise the query starts empty: a first argument that is a tuple or list
+// gives one field per item (its text; a leading ~ = > < % or * its sign; None an empty
+// field), and the argument after it (the first argument when there was no field list),
+// when it is a dict, gives one filter per key, named by the key, with one field per item
+// of a tuple or list value that is not None, else one field of the value. Every other
+// argument is ignored.
+VxQuery* queryFromArgs(PyObject* args);
+
+}  // namespace vxpy
+
+#endif

@@ -1,0 +1,59 @@
+#ifndef VX_PYTHON_VXPYRECORDLIST_H
+#define VX_PYTHON_VXPYRECORDLIST_H
+
+#include <Python.h>
+
+#include "core/VxBaseList.h"
+#include "python/VxPyRef.h"
+
+// Lists of records between a record list and a Python sequence of dicts.
+namespace vxpy {
+
+// Appends the record convert(item) gives for each item of sequence, in order: each item
+// is fetched, converted and released; an item that gives null without an exception (no
+// dict) is skipped. False with an exception set when fetching or converting raised,
+// the list then holding what came before.
+template <class T, class Convert>
+bool readRecords(PyObject* sequence, VxBaseList<T>& list, Convert convert) {
+    const Py_ssize_t n = PySequence_Size(sequence);
+    if (n < 0) return false;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        VxPyRef item(PySequence_GetItem(sequence, i));
+        if (!item) return false;
+        T* record = convert(item.get());
+        if (record == nullptr) {
+            if (PyErr_Occurred()) return false;
+            continue;
+        }
+        if (!list.pushOwned(record)) {
+            PyErr_NoMemory();
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new list of toDict(record) for each record of list that is not null, in order; null
+// with an exception set on failure.
+template <class T, class ToDict>
+PyObject* recordList(const VxBaseList<T>& list, ToDict toDict) {
+    VxPyRef out(PyList_New(0));
+    if (!out) return nullptr;
+    for (int i = 0; i < list.length(); ++i) {
+        T* record = list.get(i);
+        if (record == nullptr) continue;
+        VxPyRef dict(toDict(*record));
+        if (!dict || PyList_Append(out.get(), dict.get()) != 0) return nullptr;
+    }
+    return out.release();
+}
+
+// The value under key of dict when it passes the sequence check (borrowed), else null.
+inline PyObject* sequenceAt(PyObject* dict, const char* key) {
+    PyObject* value = PyDict_GetItemString(dict, key);
+    return value != nullptr && PySequence_Check(value) ? value : nullptr;
+}
+
+}  // namespace vxpy
+
+#endif
