@@ -33,41 +33,59 @@ EDGES = [0, 1, -1, 2**31 - 1, -2**31, 2**31, -2**31 - 1, 2**32 + 12, 2**63 - 1, 
 def key_of(k, j):
     return k if isinstance(k, (str, unicode, int, long)) else 'k%d' % j
 
+# The nodes a value unfolds to, summed over the stack, stay below this: shared containers
+# unfold, and a value near the converters' node budget costs seconds to pack under the
+# sanitizers. That budget's own error is the unit tests' business.
+UNFOLDED = 20000
+# A self-holding list unfolds until the converters' nesting bound.
+LOOP = 2 * 4097
+
 def build(data):
-    stack = []
+    stack, ws = [], []
     i, n = 0, len(data)
     def arg():
         return ord(data[i]) if i < n else 0
+    def push(v, w):
+        if sum(ws) + w <= UNFOLDED:
+            stack.append(v); ws.append(w)
+    def pop(m):
+        items, weight = stack[len(stack) - m:], sum(ws[len(ws) - m:])
+        del stack[len(stack) - m:]; del ws[len(ws) - m:]
+        return items, weight
     while i < n and len(stack) < 64:
         op = ord(data[i]) % 16; i += 1
         a = arg(); i += 1
-        if op == 0: stack.append(EDGES[a % len(EDGES)])
-        elif op == 1: stack.append(data[i:i + a % 16]); i += a % 16
-        elif op == 2: stack.append(data[i:i + a % 8].decode('latin-1')); i += a % 8
-        elif op == 3: stack.append(None)
-        elif op == 4: stack.append(a / 7.0)
+        if op == 0: push(EDGES[a % len(EDGES)], 1)
+        elif op == 1: push(data[i:i + a % 16], 1); i += a % 16
+        elif op == 2: push(data[i:i + a % 8].decode('latin-1'), 1); i += a % 8
+        elif op == 3: push(None, 1)
+        elif op == 4: push(a / 7.0, 1)
         elif op == 5:
             kind = [IntSub, LongSub, StrSub][a % 3]
-            stack.append(kind(EDGES[a % 10]) if kind is not StrSub else StrSub(chr(a)))
+            push(kind(EDGES[a % 10]) if kind is not StrSub else StrSub(chr(a)), 1)
         elif op in (6, 7, 13):
-            m = min(a % 5, len(stack)); items = stack[len(stack) - m:]; del stack[len(stack) - m:]
-            stack.append([list, tuple, ListSub, TupleSub][(op == 7) + 2 * (op == 13) + (a & 1) * (op == 13)](items))
+            items, w = pop(min(a % 5, len(stack)))
+            push([list, tuple, ListSub, TupleSub][(op == 7) + 2 * (op == 13) + (a & 1) * (op == 13)](items), 1 + w)
         elif op in (8, 9):
-            m = min(a % 4, len(stack) // 2); items = stack[len(stack) - 2 * m:]; del stack[len(stack) - 2 * m:]
-            d = (DictSub if a & 0x80 else dict)((key_of(items[2 * j], j), items[2 * j + 1]) for j in range(m))
-            stack.append(d if op == 8 else Mapping(d))
-        elif op == 10 and stack: stack.append(stack[-1])
-        elif op == 11 and stack: stack.append([stack[-1], stack[-1]])
+            items, w = pop(2 * min(a % 4, len(stack) // 2))
+            d = (DictSub if a & 0x80 else dict)((key_of(items[2 * j], j), items[2 * j + 1]) for j in range(len(items) // 2))
+            push(d if op == 8 else Mapping(d), 1 + w)
+        elif op == 10 and stack: push(stack[-1], ws[-1])
+        elif op == 11 and stack: push([stack[-1], stack[-1]], 1 + 2 * ws[-1])
         elif op == 12 and stack:
-            v = stack.pop()
-            for _ in xrange(a if a < 240 else 4000 + (a - 240) * 10): v = [v]
-            stack.append(v)
+            (v,), w = pop(1)
+            levels = a if a < 240 else 4000 + (a - 240) * 10
+            for _ in xrange(levels): v = [v]
+            push(v, w + levels)
         elif op == 14 and stack:
-            v = [stack.pop()]; v.append(v); stack.append(v)
+            (v,), w = pop(1)
+            v = [v]; v.append(v); push(v, LOOP * (1 + w))
         elif op == 15 and stack:
-            v = stack.pop()
-            for _ in xrange(a % 4): v = [v, v]
-            stack.append(v)
+            (v,), w = pop(1)
+            for _ in xrange(a % 4):
+                if sum(ws) + 1 + 2 * w > UNFOLDED: break
+                v = [v, v]; w = 1 + 2 * w
+            push(v, w)
     return stack
 )";
 

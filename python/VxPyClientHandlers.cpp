@@ -1,27 +1,21 @@
 // The client's settings, identity and pings: thin handlers around the library's
 // process-wide settings and its ping family.
-#include <cstring>
-
 #include "api/VxApi.h"
 #include "core/VxTime.h"
 #include "python/VxPyHandlers.h"
+#include "python/VxPyKeyTable.h"
 
 namespace vxpyhandler {
 
 namespace {
 
-// A str of a text up to its first NUL byte.
-PyObject* str(const VxString& text) {
-    const char* bytes = text.value();
-    return PyString_FromStringAndSize(
-        bytes, static_cast<Py_ssize_t>(strnlen(bytes, static_cast<size_t>(text.length()))));
-}
+using vxpy::textObject;
 
 // A method without parameters whose library call gives a text.
 template <class Library>
 PyObject* textOf(VxPyCall& call, Library&& library) {
     VxString text;
-    return call.library([&] { text = library(); }, [&] { return str(text); });
+    return call.library([&] { text = library(); }, [&] { return textObject(text); });
 }
 
 // A setter of one text read with the "s" format.
@@ -84,7 +78,8 @@ PyObject* ping(VxPyCall& call) {
     VxString host;
     if (!call.parse(&parsed) || !vxpy::text(parsed, host)) return nullptr;
     VxString out;
-    return call.library([&] { vxping(out, parsed != nullptr ? &host : nullptr); }, [&] { return str(out); });
+    return call.library([&] { vxping(out, parsed != nullptr ? &host : nullptr); },
+                        [&] { return textObject(out); });
 }
 
 PyObject* workerping(VxPyCall& call) {
@@ -92,7 +87,7 @@ PyObject* workerping(VxPyCall& call) {
     VxString host;
     if (!call.parse(&parsed) || !vxpy::text(parsed, host)) return nullptr;
     VxString out;
-    return call.library([&] { vxworkerping(host, out); }, [&] { return str(out); });
+    return call.library([&] { vxworkerping(host, out); }, [&] { return textObject(out); });
 }
 
 PyObject* hostping(VxPyCall& call) {
@@ -101,7 +96,7 @@ PyObject* hostping(VxPyCall& call) {
     VxString host;
     if (!call.parse(&parsed, &port) || !vxpy::text(parsed, host)) return nullptr;
     VxString out;
-    return call.library([&] { vxhostping(host, port, out); }, [&] { return str(out); });
+    return call.library([&] { vxhostping(host, port, out); }, [&] { return textObject(out); });
 }
 
 }  // namespace vxpyhandler

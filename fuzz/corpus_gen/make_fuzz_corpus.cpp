@@ -665,6 +665,42 @@ void pythonAdminSeeds() {
     seed("fuzz_python_args", "dbrows-xml", std::string("\x07\x01", 2) + xmlDocument(rows));
 }
 
+// Programs of the Python value builder (two bytes an operation: the operation modulo 16,
+// its argument): every kind's edges, texts with NULs and non-ASCII characters,
+// subclasses, dicts and mappings, shared, deep, self-holding and doubled containers; and
+// package texts, which the target also reads as such.
+void pythonValueSeeds() {
+    auto op = [](int code, int arg) { return std::string{static_cast<char>(code), static_cast<char>(arg)}; };
+    std::string edges;
+    for (int i = 0; i < 18; ++i)
+        edges += op(0, i);
+    seed("fuzz_python_values", "edges", edges + op(6, 4) + op(7, 4) + op(13, 3) + op(13, 4));
+    seed("fuzz_python_values", "texts",
+         op(1, 5) + "hello" + op(1, 3) + std::string("a\0b", 3) + op(2, 4) +
+             "\xe9"
+             "abc" +
+             op(2, 2) + "ab" + op(6, 4));
+    seed("fuzz_python_values", "scalars-and-subclasses",
+         op(3, 0) + op(4, 11) + op(5, 0) + op(5, 1) + op(5, 2) + op(5, 4) + op(5, 8) + op(6, 4) + op(6, 3));
+    seed("fuzz_python_values", "dicts-and-mappings",
+         op(1, 1) + "k" + op(0, 1) + op(8, 1) + op(1, 1) + "m" + op(3, 0) + op(9, 1) + op(0, 2) + op(1, 2) +
+             "ab" + op(8, 0x81) + op(1, 1) + "d" + op(0, 3) + op(9, 0x82));
+    seed("fuzz_python_values", "shared", op(1, 1) + "x" + op(10, 0) + op(11, 0) + op(6, 3) + op(11, 0));
+    seed("fuzz_python_values", "deep-past-the-bound", op(3, 0) + op(12, 255));
+    seed("fuzz_python_values", "deep-within-the-bound", op(1, 1) + "v" + op(12, 249));
+    seed("fuzz_python_values", "self-holding", op(0, 5) + op(14, 0) + op(11, 0));
+    std::string doubled = op(1, 1) + "x";
+    for (int i = 0; i < 20; ++i)
+        doubled += op(15, 3);
+    seed("fuzz_python_values", "doubled", doubled);
+    seed("fuzz_python_values", "package-text", "(=(a=1)(b=(=2)(=x))(c=\\(\\=\\)))");
+    // As deep as the target's longest input goes.
+    std::string deep;
+    for (int i = 0; i < 2048; ++i)
+        deep += "(=";
+    seed("fuzz_python_values", "package-text-deep", deep);
+}
+
 }  // namespace
 
 // A work request's replies behind four bytes of padding width (big-endian): items of
@@ -748,5 +784,6 @@ int main(int argc, char** argv) {
     amplificationSeeds();
     pythonDictSeeds();
     pythonAdminSeeds();
+    pythonValueSeeds();
     return 0;
 }

@@ -132,6 +132,18 @@ TEST_F(ApiFrameTest, PingTexts) {
     }
 }
 
+// A host ping's port has 16 bits: a larger number must not reach the port of its low 16
+// bits, and none is tried.
+TEST_F(ApiFrameTest, HostPingPortOutsideSixteenBits) {
+    TestPeer& peer = serve({PeerAction::reply(1), PeerAction::reply(1)});
+    for (int port : {peer.port() + 65536, peer.port() - 65536, -1}) {
+        VxString out("before");
+        EXPECT_EQ(vxhostping(VxString(Loopback), port, out), 0) << port;
+        EXPECT_EQ(str(out), "before");
+    }
+    EXPECT_TRUE(peer.requests(1, 300).empty());
+}
+
 // A ping's host replaces the override for that call only.
 TEST_F(ApiFrameTest, PingHostOverridesOnce) {
     serve({PeerAction::reply(1)});

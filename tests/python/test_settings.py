@@ -123,14 +123,21 @@ class PingTest(Isolated):
                 (_vx.ping, (None,), "supervisor", "reply=1,gen=error:5", r""),
                 (_vx.ping, (None,), "supervisor", "reply=3", r""),
                 (_vx.ping, (None,), "supervisor", "close", r""),
-                (_vx.hostping, (LOOPBACK, 1), "supervisor", "reply=1", r"")]:
+                (_vx.hostping, (LOOPBACK, 1), "supervisor", "reply=1", r""),
+                # Not the port of its low 16 bits.
+                (_vx.hostping, (LOOPBACK, "supervisor+"), "supervisor", "reply=1", r""),
+                (_vx.hostping, (LOOPBACK, -1), "supervisor", "reply=1", r"")]:
             with Peer(ping_rule(port, answer)) as peer:
-                if method is _vx.hostping and args[1] != 1:
-                    args = (LOOPBACK, getattr(peer, args[1]))
+                if method is _vx.hostping and isinstance(args[1], str):
+                    number = getattr(peer, args[1].rstrip("+"))
+                    args = (LOOPBACK, number + 65536 if args[1].endswith("+") else number)
                 out = method(*args)
                 self.assertIs(type(out), str)
                 self.assertTrue(re.match(expected + "$", out), (method.__name__, answer, out))
-                if args[-1] != 1:
+                if not expected:
+                    # The pings that reach no peer are those it would have answered.
+                    self.assertEqual(len(peer.requests(1, wait=0.5)), 0 if answer == "reply=1" else 1)
+                else:
                     request = peer.requests(1)[0]
                     self.assertEqual((request["service"], request["tag"], request["version"]),
                                      (port, 400, 530))
