@@ -125,20 +125,21 @@ inline void callMethod(const char* name, PyObject* args) {
     settled();
 }
 
-// The bytes as range and configuration texts. A range that would expand to more than a
-// hundred thousand names is only chunked: its expansion is the library's own, fuzzed
-// elsewhere, and would slow every run here.
+// The bytes as range and configuration texts. Ranges that would expand to more than a
+// hundred thousand names are left out: their bounds are the library's own, fuzzed
+// elsewhere, and each would slow every run here.
 inline void textMethods(const uint8_t* data, size_t size, PyObject* someValue) {
     VxPyRef text(
         PyString_FromStringAndSize(reinterpret_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
-    VxPyRef n(PyInt_FromLong(size > 0 ? data[0] % 50 : 1));
-    VxPyRef chunkArgs(PyTuple_Pack(3, n.get(), text.get(), someValue));
-    callMethod("rangechunk", chunkArgs.get());
     VxPyRef splitArgs(PyTuple_Pack(2, text.get(), someValue));
     VxString joined;
     VxStringList names;
-    if (vxpy::joinedTexts(splitArgs.get(), 0, joined) && VxRange::_patternsplit(0, joined, names, 100000))
+    if (vxpy::joinedTexts(splitArgs.get(), 0, joined) && VxRange::_patternsplit(0, joined, names, 100000)) {
         callMethod("rangesplit", splitArgs.get());
+        VxPyRef n(PyInt_FromLong(size > 0 ? data[0] % 50 : 1));
+        VxPyRef chunkArgs(PyTuple_Pack(3, n.get(), text.get(), someValue));
+        callMethod("rangechunk", chunkArgs.get());
+    }
     settled();
     VxPyRef one(PyTuple_Pack(1, text.get()));
     callMethod("configStrToDict", one.get());

@@ -55,6 +55,13 @@ inline std::string runPython(const char* source) {
     return result ? std::string() : takeException();
 }
 
+// The value of a Python expression evaluated in __main__ (a new reference), or null with
+// the exception pending.
+inline VxPyRef evalPython(const char* expression) {
+    PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
+    return VxPyRef(PyRun_String(expression, Py_eval_input, globals, globals));
+}
+
 // A value of __main__, borrowed.
 inline PyObject* pythonGlobal(const char* name) {
     return PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name);

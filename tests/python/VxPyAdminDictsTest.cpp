@@ -25,8 +25,7 @@ protected:
     }
 
     static VxPyRef eval(const char* expression) {
-        PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
-        VxPyRef value(PyRun_String(expression, Py_eval_input, globals, globals));
+        VxPyRef value = evalPython(expression);
         EXPECT_TRUE(value) << expression << ": " << takeException();
         return value;
     }

@@ -21,10 +21,7 @@ protected:
                   "");
     }
 
-    static VxPyRef eval(const char* expression) {
-        PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
-        return VxPyRef(PyRun_String(expression, Py_eval_input, globals, globals));
-    }
+    static VxPyRef eval(const char* expression) { return evalPython(expression); }
 };
 
 TEST_F(VxPyConvertTest, EachKindConvertsAsTheModuleReadsIt) {
