@@ -146,6 +146,7 @@ void convert(PyObject* value) {
     take(vxpy::queryFromArgs(args.get()));
     args = VxPyRef(PyTuple_Pack(1, value));
     take(vxpy::queryFromArgs(args.get()));
+    args = VxPyRef();
     fuzzPyCheck(Py_REFCNT(value) == references);
 }
 
