@@ -11,8 +11,7 @@ import leakcheck
 BUILT = set(["CONST", "packageStrToDict"])
 BUILT |= set(["version", "setsupervisor", "getsupervisor", "settimeout", "gettimeout", "setlogpath",
               "getlogpath", "error", "ping", "workerping", "hostping", "currenttime"])
-BUILT |= set(["CONST", "packageStrToDict", "jobinfo", "joborder", "hostinfo", "hostorder", "submit",
-              "archivejob", "recoverjob"])
+BUILT |= set(["jobinfo", "joborder", "hostinfo", "hostorder", "submit", "archivejob", "recoverjob"])
 
 
 class NotBuiltTest(unittest.TestCase):
