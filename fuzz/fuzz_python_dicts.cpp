@@ -1,15 +1,17 @@
 // The module's dict converters over arbitrary bytes. The first byte chooses the road:
 //
-// - values: the value builder makes Python values from the rest, which go, as they are
+// - values: the value builder makes Python values from the rest; those of up to 2000
+//   items (huge and deep values have fuzz_python_values) go, as they are
 //   and shaped into dicts under the keys the converters read, through every dict-to-record
 //   converter and the query argument grammar; each job made is packed, read back and
 //   written as a dict again, and goes out and back in once more;
 // - a job or a host decoded from the rest (binary or XML) goes out as a dict and back.
 //
 // Nothing may crash, leave an exception other than the converters' own budget errors
-// (RuntimeError), change a reference count of its input or hold a result twice; a
-// record's dict read back and written again equals the first where the dict's forms
-// allow (texts end at NUL, only known flag bits have names, out-only keys are not read).
+// (RuntimeError) and the input's own, change a reference count of its input or hold a
+// result twice; a record's dict read back and written again equals the first where the
+// dict's forms allow (texts end at NUL, only known flag bits have names, out-only keys
+// are not read).
 #include <Python.h>
 
 #include <cstdint>
@@ -22,8 +24,8 @@
 #include "core/VxPathMap.h"
 #include "farm/VxHost.h"
 #include "farm/VxQuery.h"
-#include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzPyValues.h"
+#include "fuzz/FuzzRecordInput.h"
 #include "job/VxCallback.h"
 #include "job/VxField.h"
 #include "job/VxFilter.h"
@@ -45,6 +47,22 @@ KEYS = ('id pid pgrp priority p_agenda_priority p_agenda_cpus status subjobstatu
         'agenda_timeout agendatimeout cpustally todotally package agenda p_agenda callbacks '
         'subjobs children env cwd directmap language code triggers address result '
         'resultpackage allocations value sign neg fields filters').split()
+
+def small(v):
+    # Whether v unfolds to at most 2000 items: the packing of huge and deep values has a
+    # fuzz target of its own; here they would only slow the dicts down.
+    todo, n = [v], 0
+    while todo:
+        x = todo.pop()
+        n += 1
+        if n > 2000: return False
+        if isinstance(x, (list, tuple)): todo.extend(x)
+        elif isinstance(x, dict): todo.extend(x.values())
+        elif isinstance(x, Mapping): todo.extend(x.d.values())
+    return True
+
+def keep(stack):
+    return [v for v in stack if small(v)]
 
 def shaped(data, stack):
     out = []
@@ -78,10 +96,13 @@ def norm(job):
     return d
 )";
 
-// After a converter: no exception, or one of the budget errors, cleared.
+// After a converter: no exception, or one of the budget errors, or what the builder's
+// mapping class raises when taken for a sequence (it has no len(), and its items are
+// keys), cleared.
 void settled() {
     if (!PyErr_Occurred()) return;
-    fuzzPyCheck(PyErr_ExceptionMatches(PyExc_RuntimeError));
+    fuzzPyCheck(PyErr_ExceptionMatches(PyExc_RuntimeError) || PyErr_ExceptionMatches(PyExc_TypeError) ||
+                PyErr_ExceptionMatches(PyExc_KeyError));
     PyErr_Clear();
 }
 
@@ -146,6 +167,7 @@ void convert(PyObject* value) {
     take(vxpy::queryFromArgs(args.get()));
     args = VxPyRef(PyTuple_Pack(1, value));
     take(vxpy::queryFromArgs(args.get()));
+    args = VxPyRef();
     fuzzPyCheck(Py_REFCNT(value) == references);
 }
 
@@ -153,6 +175,9 @@ void values(const std::string& bytes) {
     VxPyRef input(PyString_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
     VxPyRef stack(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
     fuzzPyCheck(stack && PyList_Check(stack.get()));
+    VxPyRef kept(PyObject_CallFunctionObjArgs(fuzzPyGlobal("keep"), stack.get(), nullptr));
+    fuzzPyCheck(kept && PyList_Check(kept.get()));
+    stack = std::move(kept);
     VxPyRef dicts(PyObject_CallFunctionObjArgs(fuzzPyGlobal("shaped"), input.get(), stack.get(), nullptr));
     fuzzPyCheck(dicts && PyList_Check(dicts.get()));
     for (PyObject* list : {stack.get(), dicts.get()}) {

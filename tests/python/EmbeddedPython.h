@@ -13,9 +13,10 @@
 #include "python/VxPyModule.h"
 #include "python/VxPyRef.h"
 
-// The interpreter's own allocations are still held at exit (it is never finalised);
+// The interpreter's own allocations, and those of the standard library's extension
+// modules it loads (struct, ctypes), are still held at exit (it is never finalised);
 // leaks of the program's code are reported as ever.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libpython2.7.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpython2.7.so\nleak:lib-dynload/\n"; }
 
 // Starts the interpreter on the first call: without site (no user or system
 // customisation is read), with its standard library from the build's Python and with
