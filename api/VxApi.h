@@ -34,6 +34,11 @@
 #include "job/VxJobGraph.h"
 #include "job/VxLogList.h"
 #include "job/VxPost.h"
+#include "job/VxStatus.h"
+#include "job/VxSubjob.h"
+#include "job/VxVariable.h"
+#include "job/VxVariableId.h"
+#include "job/VxWork.h"
 
 // The client library's surface: one function per operation. Functions that talk to the
 // farm hold one conversation with the supervisor or a worker and answer 1 on success and
@@ -372,5 +377,52 @@ void _vx_set_job(const VxString& path);
 // The current assignment's path map, else the local worker's worker_path_map (empty when
 // the worker does not answer).
 VxPathMap vxworkerpathmap();
+
+// ---- the job instance's runtime ----
+//
+// A job instance is the process a worker starts for one subjob: it fetches its assignment
+// once, then requests work items and reports each until an item comes back complete (the
+// agenda is done) or pending (the instance is preempted), and reports its own status at
+// the end. In development mode (_vx_set_job, or an assignment whose develop flag is set)
+// the items come from the assignment's own agenda and nothing is sent.
+
+// The assignment of the instance named by VXJOBID and VXSUBID, from the local worker
+// (tried 1440 times, 5 to 10 s apart, while it cannot be reached or answers with an
+// error). Without an answer, or when the answer holds no assignment, there is none.
+void _vx_init_assign();
+// Makes a (may be null) the current assignment; the caller keeps owning it. A non-null
+// one switches development mode to its develop flag.
+void _vx_set_assign(VxAssignment* a);
+// Kept for scripts that set them; nothing reads them.
+void _vx_set_jobid(int job, int subjob);
+// The assignment's job id and subjob id, job and subjob; 0 or null, with "ERROR:
+// couldn't obtain assignment" on standard error, without an assignment.
+int vxjobid();
+int vxsubid();
+VxJob* vxjobobj();
+VxSubjob* vxsubjobobj();
+// The next work item into work, 1; its frames are exported (VX_FRAME_NUMBER, _START,
+// _END, _STEP, _RANGE, _PADDING and the four VX_PADDED_FRAME_ ones, zero-padded to
+// VX_FRAME_PADDING, at most 1024 wide) and the agenda pre-flight checks run: when one
+// fails, work gets the item's name and status failed, and nothing is sent about it. An
+// item with a retry delay is waited for (at most an hour). 0 with status complete when
+// the sub-supervisor cannot be reached or sends no work item: the instance should end.
+int vxrequestwork(VxWork& work);
+// Reports work (VX_FRAME_STATUS set to its status; a done item whose agenda post-flight
+// check fails becomes failed first) with the next sequence number, tried 1440 times while
+// the sub-supervisor cannot be reached or answers with an error. 1 reported; 0 refused
+// or not reported.
+int vxreportwork(VxWork& work);
+// Reports the instance's status to the local worker: 1 when it confirms. The worker's
+// order to shut down, or 64 tries without an answer, end the process with status 1.
+int vxreportjob(VxSubjob& subjob);
+int vxreportjob(const VxStatus& status);
+// Job and global variables (classes 1 and 2) at the supervisor, host and scoped ones (256
+// and 257) at the local worker; an owner id below 0 becomes vxjobid(). Any other class
+// answers 0 without contact (vxsetvariable prints "unidentified type!!!"). Deleting
+// always asks the supervisor. 1 done; vxgetvariable copies the variable into out.
+int vxsetvariable(VxVariable& variable);
+int vxgetvariable(VxVariableId& id, VxVariable& out);
+int vxdeletevariable(VxVariableId& id);
 
 #endif

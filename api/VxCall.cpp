@@ -28,19 +28,17 @@ VxCall::VxCall(const Row& row, VxPack* content) : _row(row), _request(row.tag) {
 // Step 5 on every path: the request must not delete the caller's record.
 VxCall::~VxCall() { _request.content(nullptr); }
 
-bool VxCall::talk() {
+bool VxCall::converse() {
     VxApiState& state = VxApiState::get();
     _client.setSupervisor(_override != nullptr ? *_override : state.supervisor);
     if (_row.wait == Wait::Set)
         _client.conversetimeout(state.timeout > 0 ? state.timeout : _client.config().client_timeout());
 
-    bool ok = false;
     switch (_row.target) {
-    case Target::Supervisor: ok = _client.converseSupervisor(_request, _reply); break;
+    case Target::Supervisor: return _client.converseSupervisor(_request, _reply);
     case Target::SubSupervisor:
-        ok = _row.retries > 0 ? _client.converseSubSupervisorWithRetries(_request, _reply, _row.retries)
-                              : _client.converseSubSupervisor(_request, _reply);
-        break;
+        return _row.retries > 0 ? _client.converseSubSupervisorWithRetries(_request, _reply, _row.retries)
+                                : _client.converseSubSupervisor(_request, _reply);
     case Target::Worker:
     case Target::LocalWorker: {
         VxString host = _host;
@@ -48,19 +46,35 @@ bool VxCall::talk() {
             host = _client.config().worker_address();
             if (host.length() == 0) host = kLocalWorker;
         }
-        ok = _row.retries > 0 ? _client.converseWorkerWithRetries(host, _request, _reply, _row.retries)
-                              : _client.converseWorker(host, _request, _reply);
-        break;
+        return _row.retries > 0 ? _client.converseWorkerWithRetries(host, _request, _reply, _row.retries)
+                                : _client.converseWorker(host, _request, _reply);
     }
-    case Target::HostPort: ok = _client.converse(_host, _port, _request, _reply); break;
+    case Target::HostPort: return _client.converse(_host, _port, _request, _reply);
     }
-    _request.content(nullptr);
+    return false;
+}
 
+bool VxCall::_finish(bool ok) {
+    _request.content(nullptr);
     if (!ok) {
         if (_row.failLine != nullptr) printLine(_row.failLine, _row.failOnStdout ? stdout : stderr);
-        if (_row.copyError) state.error.copy(*_client.error());
+        if (_row.copyError) VxApiState::get().error.copy(*_client.error());
     }
     return ok;
+}
+
+bool VxCall::talk() { return _finish(converse()); }
+
+bool VxCall::talk(long long tries, const TryLines& lines) {
+    bool answered = false;
+    _client.retrying(
+        tries,
+        [&] {
+            answered = converse();
+            return answered && _reply.tag() != vxtag::Error;
+        },
+        [&](long long attempt, long long, int pause) { return lines(attempt, answered, pause); });
+    return _finish(answered);
 }
 
 bool VxCall::accepted() {

@@ -1,6 +1,7 @@
 #ifndef VX_API_VXCALL_H
 #define VX_API_VXCALL_H
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -214,6 +215,19 @@ public:
 
     // Steps 1 to 6: true when a reply came back.
     bool talk();
+    // Writes the lines of failed try `attempt` (from 1), told whether the peer answered
+    // (with tag 4) or the conversation failed, and answers the seconds to pause before
+    // the next try (0: none); `pause` is the try's draw of 5 to 10 s.
+    using TryLines = std::function<int(long long attempt, bool answered, int pause)>;
+    // Steps 1 to 6 with up to `tries` conversations in the client's retrying loop, until
+    // one is answered with a tag other than 4 (the request keeps its content meanwhile):
+    // true when the last one got a reply. The row's failure line is printed once, after
+    // the last try.
+    bool talk(long long tries, const TryLines& lines);
+    // Steps 1 to 4 alone: one conversation, the request's content left attached, nothing
+    // printed, for loops of their own that send the same request again. The destructor
+    // detaches the content.
+    bool converse();
     // Steps 7 to 9 on the reply, printed and recorded: true when the content may be used.
     bool accepted();
     // talk(), accepted() and the hand-over into out (only on success); 1 or 0.
@@ -276,6 +290,8 @@ private:
     static int expectedOf(const Row& row, const VxMessage& reply) {
         return older(row, reply) ? row.expectedBefore530 : row.expected;
     }
+    // Steps 5 and 6 after the last conversation.
+    bool _finish(bool ok);
 
     const Row& _row;
     VxClient _client;

@@ -274,10 +274,62 @@ inline constexpr const Row* admin[] = {&updatepassword,
                                        &setpreference,
                                        &deletepreference};
 
+// ---- the job instance's runtime ----
+// The assignment from the local worker, tried again while the worker answers with an
+// error; only an assignment is taken, anything else leaves none without a line.
+inline constexpr Row initassign =
+    Row("_vx_init_assign", vxtag::InstanceAssignment)
+        .to(Target::LocalWorker)
+        .unreachable("ERROR: unable to contact worker... recommending immediate shutdown.", false)
+        .checksError()
+        .expects(vxtype::VxAssignment, nullptr);
+// The next work item, from the sub-supervisor through the client's retrying loop; the
+// caller names what is missing or foreign.
+inline constexpr Row requestwork = Row("vxrequestwork", vxtag::RequestWork)
+                                       .to(Target::SubSupervisor)
+                                       .clientWait()
+                                       .retrying(1440)
+                                       .expects(vxtype::VxWork, nullptr);
+// The item's confirmation to the sub-supervisor, and the same notice to the local
+// worker: what they answer is not looked at.
+inline constexpr Row confirmwork = Row("vxrequestwork", vxtag::ReportWork)
+                                       .to(Target::SubSupervisor)
+                                       .clientWait()
+                                       .retrying(1440)
+                                       .unexamined();
+inline constexpr Row noticework =
+    Row("vxrequestwork", vxtag::ReportWork).to(Target::LocalWorker).clientWait().unexamined();
+// A work item's report, tried again while the sub-supervisor answers with an error.
+inline constexpr Row reportwork =
+    Row("vxreportwork", vxtag::ReportWork).to(Target::SubSupervisor).clientWait().checksError();
+// The instance's own report: its loop judges the tags itself (203 ends the process).
+inline constexpr Row reportjob = Row("vxreportjob", vxtag::ReportJob).to(Target::LocalWorker).unexamined();
+// Variables: job and global ones live with the supervisor, host and scoped ones with the
+// local worker; deletions always go to the supervisor. Only a variable is read back.
+inline constexpr Row getvariable =
+    Row("vxgetvariable", vxtag::GetVariable).expects(vxtype::VxVariable, nullptr).hands(HandOver::Assign);
+inline constexpr Row getworkervariable = Row(getvariable).to(Target::LocalWorker);
+inline constexpr Row setvariable = Row("vxsetvariable", vxtag::SetVariable);
+inline constexpr Row setworkervariable = Row(setvariable).to(Target::LocalWorker);
+inline constexpr Row deletevariable = Row("vxdeletevariable", vxtag::DeleteVariable);
+
+// The runtime's rows.
+inline constexpr const Row* runtime[] = {&initassign,  &requestwork,       &confirmwork,   &noticework,
+                                         &reportwork,  &reportjob,         &getvariable,   &getworkervariable,
+                                         &setvariable, &setworkervariable, &deletevariable};
+
 // Every row above in one array, for the tests and fuzz targets that walk them all (a row keeps its index as
 // rows are added behind).
+template <size_t N>
+constexpr std::array<const Row*, N> rows(const Row* const (&a)[N]) {
+    std::array<const Row*, N> out{};
+    for (size_t i = 0; i < N; ++i)
+        out[i] = a[i];
+    return out;
+}
 template <size_t A, size_t B>
-constexpr std::array<const Row*, A + B> join(const Row* const (&a)[A], const Row* const (&b)[B]) {
+constexpr std::array<const Row*, A + B> join(const std::array<const Row*, A>& a,
+                                             const std::array<const Row*, B>& b) {
     std::array<const Row*, A + B> out{};
     for (size_t i = 0; i < A; ++i)
         out[i] = a[i];
@@ -285,7 +337,7 @@ constexpr std::array<const Row*, A + B> join(const Row* const (&a)[A], const Row
         out[A + i] = b[i];
     return out;
 }
-inline constexpr auto all = join(frame, admin);
+inline constexpr auto all = join(join(rows(frame), rows(admin)), rows(runtime));
 
 }  // namespace vxrow
 

@@ -200,6 +200,18 @@ inline constexpr long long RemoteLogCharge = 256;
 // otherwise recurse for ever.
 inline constexpr int PyJobNesting = RecordNesting / 2;
 
+// Widest zero-padding of a job instance's padded frame variables. The width comes from
+// the environment, and each variable handed to the environment stays allocated for the
+// life of the process, so a width near 2^31 would cost four texts of 2 GiB per work
+// item; frame numbers have ten digits at most. A wider width (either sign) counts as
+// this one and is written back so.
+inline constexpr int FramePadding = 1024;
+
+// Longest pause a job instance takes for a work item's retry delay, in seconds. The delay
+// comes from the sub-supervisor and a job instance cannot be told to stop while it
+// sleeps; an hour is beyond any delay a farm asks for in earnest.
+inline constexpr int RetryDelaySeconds = 3600;
+
 }  // namespace vxlimit
 
 #endif

@@ -14,28 +14,21 @@
 #include "api/VxCallRows.h"
 #include "api/VxCommandReply.h"
 #include "config/VxConfig.h"
-#include "config/VxDefaultsTesting.h"
-#include "core/VxDebug.h"
-#include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
 #include "farm/VxAdminResult.h"
 #include "farm/VxDataTable.h"
 #include "farm/VxResult.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzReply.h"
 #include "job/VxCallbackList.h"
 #include "job/VxHistory.h"
 #include "job/VxJob.h"
 #include "job/VxJobGraph.h"
 #include "job/VxLogList.h"
-#include "net/VxClient.h"
-#include "net/VxClientTesting.h"
+#include "job/VxVariable.h"
 #include "net/VxMessage.h"
 
 namespace {
-
-VxClient* client = nullptr;
-
-void noPause(int) {}
 
 // The hand-over into a fresh output of the row's class: 1 on success. Rows of classes
 // not listed here are judged only.
@@ -116,6 +109,20 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
         fuzzcheck::check(r == 1 || out.jobs().length() == 0);
         return r;
     }
+    case vxtype::VxVariable: {
+        VxVariable out(VxString("before"));
+        const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
+        fuzzcheck::check(r == 1 || out.value() == VxString("before"));
+        return r;
+    }
+    case vxtype::VxAssignment:
+    case vxtype::VxWork: {
+        // What the runtime takes as its assignment or work item: a record of exactly the
+        // row's class, read as that class.
+        VxPack* taken = accepted ? reply.content() : nullptr;
+        fuzzcheck::check(!accepted || (taken != nullptr && taken->type() == row.expected));
+        return accepted ? 1 : 0;
+    }
     case vxtype::VxCallbackList: {
         VxCallbackList out;
         const int r = accepted ? VxCall::handOver(row, reply, out) : 0;
@@ -129,10 +136,7 @@ int handOverFresh(const VxCall::Row& row, VxMessage& reply, bool accepted) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    vx_debug_filename(VxString("/dev/null"), 0);
-    _vx_client_config_set_path(VxString("/nonexistent/vx.conf"));
-    _vx_time_sleep_hook(&noPause);
-    client = new VxClient();
+    fuzzreply::init();
     return 0;
 }
 
@@ -141,9 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t rows = sizeof vxrow::all / sizeof vxrow::all[0];
     const VxCall::Row& picked = *vxrow::all[data[0] % rows];
     VxMessage reply;
-    if (!_vx_client_reply(*client, reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1), reply,
-                          false))
-        return 0;
+    if (!fuzzreply::read(data + 1, size - 1, reply)) return 0;
     // A command's reply is judged by the form its supervisor's version sends.
     const VxCall::Row row = picked.expected == vxtype::VxResult
                                 ? vx_command_reply_row(picked, reply, &picked == &vxrow::command)

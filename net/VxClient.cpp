@@ -162,22 +162,27 @@ bool VxClient::converseWorker(const VxString& host, VxMessage& request, VxMessag
     return converse(host, _config.worker_port(), request, reply);
 }
 
-bool VxClient::_retrying(const char* name, const VxString& tail, int count,
-                         const std::function<bool()>& exchange) {
-    const long long attempts = static_cast<long long>(count) + 1;
+bool VxClient::retrying(long long attempts, const std::function<bool()>& exchange, const RetryLines& lines) {
     for (long long i = 1; i <= attempts; ++i) {
         srand(static_cast<unsigned>(time(nullptr)));
-        const int r = rand();
+        const int pause = 5 + rand() % 6;
         if (exchange()) return true;
-        vx_debug_line(true, "WARNING: ", name, "() attempt[", i, "/", attempts, "]", tail);
-        // A rejected attempt has paused already in converse.
-        if (i < attempts && !_rejected) {
-            const int pause = 5 + r % 6;
-            vx_debug_line(true, "WARNING:: retrying in [", pause, "] seconds.");
-            VxTime::sleep_seconds(pause);
-        }
+        const int seconds = lines(i, attempts, pause);
+        if (seconds > 0) VxTime::sleep_seconds(seconds);
     }
     return false;
+}
+
+bool VxClient::_retrying(const char* name, const VxString& tail, int count,
+                         const std::function<bool()>& exchange) {
+    return retrying(static_cast<long long>(count) + 1, exchange,
+                    [&](long long i, long long attempts, int pause) {
+                        vx_debug_line(true, "WARNING: ", name, "() attempt[", i, "/", attempts, "]", tail);
+                        // A rejected attempt has paused already in converse.
+                        if (i == attempts || _rejected) return 0;
+                        vx_debug_line(true, "WARNING:: retrying in [", pause, "] seconds.");
+                        return pause;
+                    });
 }
 
 bool VxClient::converseWorkerWithRetries(const VxString& host, VxMessage& request, VxMessage& reply,

@@ -72,6 +72,16 @@ public:
     bool converseWorker(const VxString& host, VxMessage& request, VxMessage& reply);
     // converseWorker up to count+1 times, pausing 5 to 10 s between attempts.
     bool converseWorkerWithRetries(const VxString& host, VxMessage& request, VxMessage& reply, int count);
+
+    // Writes the lines of failed attempt `attempt` (from 1) of `attempts` and answers the
+    // seconds to pause before the next (0: none); `pause` is this attempt's draw of 5 to
+    // 10 s. rejected() tells whether converse has paused already.
+    using RetryLines = std::function<int(long long attempt, long long attempts, int pause)>;
+    // The retrying loop of every conversation that must get through: exchange() up to
+    // `attempts` times until it answers true. Before each attempt the random generator is
+    // seeded with the time in seconds and the attempt's pause drawn; after a failed one,
+    // lines() writes what the caller logs and the loop pauses as it answers.
+    bool retrying(long long attempts, const std::function<bool()>& exchange, const RetryLines& lines);
     bool transmit(const VxString& host, int port, VxMessage& message);
     bool transmitWorker(const VxString& host, VxMessage& message);
     bool telegram(const VxString& host, int port, VxMessage& message);
@@ -115,10 +125,10 @@ private:
     bool _judge(const VxMessage& reply, int zeroSpan, const VxString* host, const VxError& connectionError);
     // Copies the connection's error and writes "ERROR: <text>." to the process log.
     void _failLine(VxConnection& connection);
-    // The retrying loop: exchange() up to count+1 times. A failed attempt logs the marked
-    // line "WARNING: <name>() attempt[i/count+1]<tail>" and, unless it was the last or
-    // the peer rejected it (converse paused already), a marked retry line and a pause of
-    // 5 to 10 s.
+    // retrying() up to count+1 times. A failed attempt logs the marked line
+    // "WARNING: <name>() attempt[i/count+1]<tail>" and, unless it was the last or the
+    // peer rejected it (converse paused already), a marked retry line and a pause of 5 to
+    // 10 s.
     bool _retrying(const char* name, const VxString& tail, int count, const std::function<bool()>& exchange);
     // The one datagram of telegram and broadcast (an empty host broadcasts).
     bool _datagram(const VxString& host, int port, VxMessage& message);

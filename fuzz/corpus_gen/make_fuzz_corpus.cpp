@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,8 @@
 #include "job/VxJob.h"
 #include "job/VxJobGraph.h"
 #include "job/VxLogList.h"
+#include "job/VxStatus.h"
+#include "job/VxWork.h"
 #include "net/VxFrame.h"
 #include "net/VxIntro.h"
 #include "net/VxMessage.h"
@@ -627,6 +630,41 @@ void amplificationSeeds() {
 
 }  // namespace
 
+// A work request's replies behind four bytes of padding width (big-endian): items of
+// every frame pattern, the largest sequence number and a retry delay of days; an error.
+void workItemSeeds() {
+    struct Item {
+        const char* seedName;
+        uint32_t padding;
+        const char* name;
+        int seq;
+        int retrydelay;
+    };
+    const Item items[] = {
+        {"single", 0, "12", 0, 0},
+        {"range-step", 4, "1-10x2", 40, 7},
+        {"negative-start", 4, " -5 - -1 X 2", 0, 0},
+        {"wide-padding", 5000, "7-9", 2147483647, 1000000},
+        {"left-padding", 0xFFFFEC78u, "7", -3, -1},
+        {"widest-padding", 0x7FFFFFFFu, "2147483647-99999999999x0", 2147483645, 2147483647},
+    };
+    for (const Item& item : items) {
+        const std::string padding{static_cast<char>(item.padding >> 24),
+                                  static_cast<char>(item.padding >> 16), static_cast<char>(item.padding >> 8),
+                                  static_cast<char>(item.padding)};
+        VxWork* work = new VxWork();
+        work->pid(12);
+        work->name(VxString(item.name));
+        work->seq(item.seq);
+        work->retrydelay(item.retrydelay);
+        work->count(1);
+        work->status(VxStatus(VxStatus::Running));
+        seed("fuzz_work_item", item.seedName, padding + packedReply(1, work));
+    }
+    seed("fuzz_work_item", "error-record", std::string(4, '\0') + packedReply(4, new VxError()));
+    seed("fuzz_work_item", "blank", std::string(4, '\0') + packedReply(1, nullptr));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -643,6 +681,7 @@ int main(int argc, char** argv) {
     syncSeeds();
     apiSeeds();
     logChunkSeeds();
+    workItemSeeds();
     amplificationSeeds();
     return 0;
 }

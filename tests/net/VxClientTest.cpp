@@ -80,16 +80,6 @@ struct UnpackableRequest {
     ~UnpackableRequest() { message.release(); }
 };
 
-// A port on 127.0.0.1 where a TCP connect is refused at once: bound, never listening.
-struct RefusingPort {
-    int port = 0;
-    int fd;
-    RefusingPort() : fd(boundSocket(SOCK_STREAM, port)) {}
-    ~RefusingPort() {
-        if (fd >= 0) close(fd);
-    }
-};
-
 // Whether fd becomes readable within ms.
 bool readable(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};

@@ -69,6 +69,19 @@ inline int localPort(int fd) {
     return ntohs(sa.sin_port);
 }
 
+// A port on 127.0.0.1 where a TCP connect is refused at once: bound, never listening.
+// Loops that must exhaust their tries run against it without waiting on a peer.
+struct RefusingPort {
+    int port = 0;
+    int fd;
+    RefusingPort() : fd(boundSocket(SOCK_STREAM, port)) {}
+    ~RefusingPort() {
+        if (fd >= 0) close(fd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+};
+
 // A listener on 127.0.0.1 whose accept queue is full: a connect to it gets no answer and
 // runs into its time-out. Connects are queued until one does not complete within 200 ms;
 // full tells whether that happened.
