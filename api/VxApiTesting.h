@@ -10,4 +10,9 @@ void _vx_api_reset();
 // text and a fixed charge); 0 or less puts back the library's bound.
 void _vx_remote_log_cap(long long bytes);
 
+// For tests only: how long each wait of vxwaitfor's listener lasts, in milliseconds, in
+// place of the listener's own 30000; 0 puts that back. A negative value makes every wait
+// fail at once.
+void _vx_waitfor_pass_ms(int ms);
+
 #endif

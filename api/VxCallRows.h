@@ -318,26 +318,31 @@ inline constexpr const Row* runtime[] = {&initassign,  &requestwork,       &conf
                                          &reportwork,  &reportjob,         &getvariable,   &getworkervariable,
                                          &setvariable, &setworkervariable, &deletevariable};
 
+// ---- events ----
+// Only reply tag 1 says the supervisor executed the event.
+inline constexpr Row trigger = Row("vxtrigger", vxtag::Trigger).clientWait().accepts(vxtag::Ok);
+// A wait's registration and the post handed back at its end, judged by their tags alone:
+// a supervisor that refused the registration will never push the post back.
+inline constexpr Row waitfor = Row("vxwaitfor", vxtag::SubmitPost);
+inline constexpr Row waitforend = Row("vxwaitfor", vxtag::WaitFor);
+
+// The events' rows.
+inline constexpr const Row* events[] = {&trigger, &waitfor, &waitforend};
+
 // Every row above in one array, for the tests and fuzz targets that walk them all (a row keeps its index as
 // rows are added behind).
-template <size_t N>
-constexpr std::array<const Row*, N> rows(const Row* const (&a)[N]) {
-    std::array<const Row*, N> out{};
-    for (size_t i = 0; i < N; ++i)
-        out[i] = a[i];
+template <size_t... N>
+constexpr std::array<const Row*, (N + ...)> join(const Row* const (&... parts)[N]) {
+    std::array<const Row*, (N + ...)> out{};
+    const size_t sizes[] = {N...};
+    const Row* const* starts[] = {parts...};
+    size_t at = 0;
+    for (size_t p = 0; p < sizeof...(N); ++p)
+        for (size_t i = 0; i < sizes[p]; ++i)
+            out[at++] = starts[p][i];
     return out;
 }
-template <size_t A, size_t B>
-constexpr std::array<const Row*, A + B> join(const std::array<const Row*, A>& a,
-                                             const std::array<const Row*, B>& b) {
-    std::array<const Row*, A + B> out{};
-    for (size_t i = 0; i < A; ++i)
-        out[i] = a[i];
-    for (size_t i = 0; i < B; ++i)
-        out[A + i] = b[i];
-    return out;
-}
-inline constexpr auto all = join(join(rows(frame), rows(admin)), rows(runtime));
+inline constexpr auto all = join(frame, admin, runtime, events);
 
 }  // namespace vxrow
 

@@ -158,6 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int tag = reply.tag();
     if (verdict.ok && row.examined) {
         fuzzcheck::check(tag != 3 && tag != 4 && tag != 7);
+        // A row that names its one accepted tag (an executed event) takes no other.
+        if (row.accept != 0) fuzzcheck::check(tag == row.accept);
         if (row.expected != 0 && !row.blankOk) fuzzcheck::check(reply.content() != nullptr);
     }
     // What the verdict records, without its line on standard error.

@@ -109,28 +109,6 @@ TEST(AdminRows, AreTheTableOfThePart) {
 
 // ---- every row under the contract ----
 
-// The outcome of a row judged by its tags alone: any reply but a refusal, an error or a
-// redirect is a success; those give 0 and leave their reason in vxerror().
-ApiOutcome byTags(const VxCall::Row& row, ApiCase c) {
-    const std::string contact = row.failLine != nullptr ? std::string(row.failLine) + "\n" : "";
-    switch (c) {
-    case ApiCase::Normal:
-    case ApiCase::Followed:
-    case ApiCase::WrongClass:
-    case ApiCase::ForgedClass:
-    case ApiCase::NoContent: return {1, "", Unchanged};
-    case ApiCase::OldError: return {0, "", "peer says no"};
-    case ApiCase::Error:
-    case ApiCase::Refused: return {0, "", "access denied"};
-    case ApiCase::ErrorNothing:
-    case ApiCase::Redirected: return {0, "", "unspecifed error"};
-    case ApiCase::Closed:
-    case ApiCase::Cut:
-    case ApiCase::Stalled: return {0, contact, Unchanged};
-    }
-    return {};
-}
-
 struct TagRow {
     const VxCall::Row* row;
     int requestClass;
@@ -180,7 +158,7 @@ TEST_F(AdminTest, RowsJudgedByTagsUnderTheContract) {
         s.untouched = [] { return true; };
         s.checkNormal = [] {};
         const VxCall::Row* row = r.row;
-        s.expect = [row](ApiCase c) { return byTags(*row, c); };
+        s.expect = [row](ApiCase c) { return outcomeByTags(*row, c); };
         playContract(*this, s);
     }
     EXPECT_EQ(textsOf(names), std::vector<std::string>{"node1"});

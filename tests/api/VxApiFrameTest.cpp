@@ -156,23 +156,12 @@ struct PingContract {
         s.checkNormal = [this, mac] {
             EXPECT_EQ(str(out), std::string("127.0.0.1 ") + (mac ? macText() + " " : "") + kText);
         };
-        s.expect = [](ApiCase c) -> ApiOutcome {
-            switch (c) {
-            case ApiCase::Normal:
-            case ApiCase::Followed:
-            case ApiCase::NoContent: return {1, "", Unchanged};
-            case ApiCase::WrongClass:
-            case ApiCase::ForgedClass: return {1, "", Unchanged, true};
-            case ApiCase::OldError: return {0, "", "peer says no"};
-            case ApiCase::Error:
-            case ApiCase::Refused: return {0, "", "access denied"};
-            case ApiCase::ErrorNothing:
-            case ApiCase::Redirected: return {0, "", "unspecifed error"};
-            case ApiCase::Closed:
-            case ApiCase::Cut:
-            case ApiCase::Stalled: return {0, "", Unchanged};
-            }
-            return {};
+        // A reply of another class leaves the text as it was.
+        const VxCall::Row* judged = &row;
+        s.expect = [judged](ApiCase c) {
+            ApiOutcome o = outcomeByTags(*judged, c);
+            o.keepsOutput = c == ApiCase::WrongClass || c == ApiCase::ForgedClass;
+            return o;
         };
         return s;
     }

@@ -494,23 +494,11 @@ TEST_F(SubmitTest, PostUnderTheContract) {
     s.call = [&] { return vxsubmitpost(posts); };
     s.untouched = [&] { return posts.length() == 1; };
     s.checkNormal = [] {};
-    s.expect = [](ApiCase c) -> ApiOutcome {
-        switch (c) {
-        case ApiCase::Normal:
-        case ApiCase::Followed:
-        case ApiCase::WrongClass:
-        case ApiCase::ForgedClass:
-        case ApiCase::NoContent: return {1, "", Unchanged, true};
-        case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error:
-        case ApiCase::Refused: return {0, "", "access denied"};
-        case ApiCase::ErrorNothing:
-        case ApiCase::Redirected: return {0, "", "unspecifed error"};
-        case ApiCase::Closed:
-        case ApiCase::Cut:
-        case ApiCase::Stalled: return {0, "", Unchanged};
-        }
-        return {};
+    // The caller's posts stay as they were, also on success.
+    s.expect = [](ApiCase c) {
+        ApiOutcome o = outcomeByTags(vxrow::submitpost, c);
+        o.keepsOutput = true;
+        return o;
     };
     playContract(*this, s);
 }

@@ -166,6 +166,26 @@ const char* apiCaseName(ApiCase c) {
     return "?";
 }
 
+ApiOutcome outcomeByTags(const VxCall::Row& row, ApiCase c) {
+    const std::string contact = row.failLine != nullptr ? std::string(row.failLine) + "\n" : "";
+    switch (c) {
+    case ApiCase::Normal:
+    case ApiCase::Followed:
+    case ApiCase::WrongClass:
+    case ApiCase::ForgedClass:
+    case ApiCase::NoContent: return {1, "", Unchanged};
+    case ApiCase::OldError: return {0, "", "peer says no"};
+    case ApiCase::Error:
+    case ApiCase::Refused: return {0, "", "access denied"};
+    case ApiCase::ErrorNothing:
+    case ApiCase::Redirected: return {0, "", "unspecifed error"};
+    case ApiCase::Closed:
+    case ApiCase::Cut:
+    case ApiCase::Stalled: return {0, contact, Unchanged};
+    }
+    return {};
+}
+
 void playContract(ApiFixture& fixture, const ApiSubject& s) {
     ASSERT_NE(s.row, nullptr);
     for (ApiCase c :

@@ -56,6 +56,11 @@ struct ApiSubject {
 // The text vxerror() holds before every case, so that "unchanged" shows.
 extern const char* const Unchanged;
 
+// The outcome of a row judged by its tags alone: any reply but a refusal, an error or a
+// redirect is a success; those give 0 and leave their reason in vxerror(); a failed
+// conversation prints the row's line.
+ApiOutcome outcomeByTags(const VxCall::Row& row, ApiCase c);
+
 // Plays every case of subject (Followed only for supervisor rows, Stalled only when asked)
 // and checks result, lines, error, untouched outputs on failure, and the requests the peer
 // read: tag, content class and version 530.

@@ -17,9 +17,11 @@
 #include <cstring>
 #include <memory>
 
+#include "job/VxPost.h"
 #include "net/VxConnection.h"
 #include "net/VxFrame.h"
 #include "net/VxServer.h"
+#include "net/VxTags.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/Loopback.h"
 
@@ -121,6 +123,16 @@ private:
         return payload;
     }
 
+    // Sends message as a datagram to the port a wait's registration names in its first post.
+    static void _push(const std::string& request, std::string message) {
+        VxMessage m;
+        if (!TestPeer::decode(request, m) || m.tag() != vxtag::SubmitPost) return;
+        const VxPostList* posts = dynamic_cast<const VxPostList*>(m.content());
+        if (posts == nullptr || posts->length() == 0) return;
+        VxConnection to(VxString(TestPeer::host()), posts->get(0)->port(), KindUdp, ReadTimeoutMs);
+        to.send(&message[0], static_cast<int>(message.size()));
+    }
+
     // The responder's answer to a request beyond the script; silence without one.
     PeerAction _answer(int index, int kind, int port, const std::string& payload) {
         if (!_responder) return PeerAction::silent();
@@ -167,7 +179,7 @@ private:
         if (static_cast<size_t>(index) >= _connections.size()) {
             const std::string payload = _read(*c, index, KindTcp);
             const PeerAction answer = _answer(index, KindTcp, localPort(c->sock()), payload);
-            _act(std::move(c), answer);
+            _act(std::move(c), answer, payload);
             return;
         }
         const PeerAction& a = _connections[static_cast<size_t>(index)];
@@ -176,12 +188,12 @@ private:
             _hold(std::move(c), 0);
             return;
         }
-        _read(*c, index, KindTcp);
-        _act(std::move(c), a);
+        const std::string payload = _read(*c, index, KindTcp);
+        _act(std::move(c), a, payload);
     }
 
     // Answers a TCP request that has been read.
-    void _act(std::unique_ptr<VxConnection> c, const PeerAction& a) {
+    void _act(std::unique_ptr<VxConnection> c, const PeerAction& a, const std::string& request) {
         const long long now = monotonicMs();
         switch (a.kind) {
         case PeerAction::Reply: {
@@ -197,6 +209,7 @@ private:
                     c->send(message.empty() ? nullptr : &message[0], static_cast<int>(message.size()));
                 }
             }
+            if (!a.push.empty()) _push(request, a.push);
             _hold(std::move(c), now);
             return;
         }
@@ -340,6 +353,11 @@ PeerAction& PeerAction::twice() {
 
 PeerAction& PeerAction::malformed() {
     broken = true;
+    return *this;
+}
+
+PeerAction& PeerAction::pushPost(const VxPost& post) {
+    push = reply(vxtag::PushPost, new VxPost(post)).bytes;
     return *this;
 }
 

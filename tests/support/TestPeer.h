@@ -12,6 +12,7 @@
 #include "core/VxPack.h"
 #include "net/VxMessage.h"
 
+class VxPost;
 class VxServer;
 
 // One scripted answer of the loopback test peer to one TCP connection (in arrival order)
@@ -48,6 +49,9 @@ struct PeerAction {
     // Replies: the message bytes have a format word the decoder refuses (the frame or
     // datagram around them is sound), so nothing of the message can be read.
     PeerAction& malformed();
+    // TCP replies to a wait's registration (tag 1100): after the reply, a datagram of
+    // tag 1101 carrying post to 127.0.0.1 at the port the request's first post names.
+    PeerAction& pushPost(const VxPost& post);
 
     Kind kind = Silent;
     std::string bytes;  // Reply: the packed message; Raw, CloseAfter: the bytes to write
@@ -57,6 +61,7 @@ struct PeerAction {
     bool second = false;
     int times = 1;
     bool broken = false;
+    std::string push;  // pushPost: the message sent after the reply; empty: none
 };
 
 // What a responder sees of one request: the local port it came in on, its kind (1 tcp,
