@@ -1,17 +1,33 @@
 // The package kind of the Python module on a 1 MB nested value (a job's package of many
 // shots with their settings): packing into a tree and writing its compact text, and
 // reading the text and building the value again, each beside the interpreter's own JSON
-// module doing the same work on the same value.
+// module doing the same work on the same value. And jobinfo() of 10,000 generated jobs
+// into dicts against a forked responder, beside json.loads of the same dicts as JSON, with
+// the pieces of its time on their own: the reply's inflate and record decode, and the
+// building of the dicts.
 #include <Python.h>
 
+#include <zlib.h>
+
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "api/VxApi.h"
+#include "config/VxDefaultsTesting.h"
+#include "core/VxDebug.h"
+#include "farm/VxResult.h"
+#include "job/VxHistory.h"
+#include "net/VxMessage.h"
 #include "python/VxPyPackage.h"
+#include "python/VxPyRecordDicts.h"
+#include "python/VxPyRecordList.h"
 #include "python/VxPyRef.h"
 #include "tests/python/EmbeddedPython.h"
+#include "tests/support/FarmJobs.h"
 
 namespace {
 
@@ -72,6 +88,203 @@ BENCHMARK(BM_JsonDumps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandUnpack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonLoads)->Unit(benchmark::kMillisecond);
 
+// ---- jobinfo() of a farm's queue ----
+
+constexpr int QueueJobs = 10000;
+
+// The reply a supervisor sends to the query, framed once, and the responder sending it.
+struct Queue {
+    std::string frame;
+    std::unique_ptr<Responder> responder;
+    std::string json;    // json.dumps of jobinfo()'s result
+    std::string config;  // the configuration file naming the responder's port
+};
+
+Queue& queue() {
+    static Queue q;
+    return q;
+}
+
+bool prepareQueue() {
+    Queue& q = queue();
+    VxMessage reply(1);
+    VxJobList* jobs = new VxJobList();
+    for (int i = 0; i < QueueJobs; ++i)
+        jobs->pushOwned(farmJob(i));
+    reply.content(jobs);
+    reply.pack();
+    q.frame = frameOf(std::string(reply.packContents(), static_cast<size_t>(reply.packSize())));
+    q.responder.reset(new Responder(q.frame));
+    char dir[] = "/tmp/vxbench.XXXXXX";
+    if (q.responder->port == 0 || mkdtemp(dir) == nullptr) return false;
+    q.config = std::string(dir) + "/vx.conf";
+    std::ofstream(q.config) << "supervisor_port = " << q.responder->port << "\nclient_timeout = 60000\n";
+    _vx_client_config_set_path(VxString(q.config.c_str()));
+    vx_debug_filename(VxString("/dev/null"), 0);
+    vxsetsupervisor(VxString("127.0.0.1"));
+    if (!runPython("import _vx\njobs = _vx.jobinfo()\nqueue = json.dumps(jobs)\n").empty()) return false;
+    PyObject* jobsNow = global("jobs");
+    return jobsNow != nullptr && PyList_Check(jobsNow) && PyList_GET_SIZE(jobsNow) == QueueJobs;
+}
+
+// The reply's job list as the client decodes it: the frame's body inflated and unpacked.
+std::unique_ptr<VxMessage> decodeQueue() {
+    const std::string& frame = queue().frame;
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(frame.data());
+    const uLongf plain = static_cast<uLongf>(h[5]) << 24 | static_cast<uLongf>(h[6]) << 16 |
+                         static_cast<uLongf>(h[7]) << 8 | h[8];
+    std::vector<char> bytes(plain);
+    uLongf size = plain;
+    uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size,
+               reinterpret_cast<const Bytef*>(frame.data() + vxframe::HeaderBytes),
+               frame.size() - vxframe::HeaderBytes);
+    std::unique_ptr<VxMessage> reply(new VxMessage());
+    reply->unpack(bytes.data(), static_cast<int>(size));
+    return reply;
+}
+
+void BM_JobInfoDicts(benchmark::State& state) {
+    VxPyRef module(PyImport_ImportModule("_vx"));
+    VxPyRef jobinfo(PyObject_GetAttrString(module.get(), "jobinfo"));
+    for (auto _ : state) {
+        VxPyRef jobs(PyObject_CallObject(jobinfo.get(), nullptr));
+        if (!jobs || PyList_GET_SIZE(jobs.get()) != QueueJobs) state.SkipWithError("jobinfo failed");
+    }
+}
+
+void BM_JobInfoJsonLoads(benchmark::State& state) {
+    state.counters["bytes"] = static_cast<double>(PyString_GET_SIZE(global("queue")));
+    runJson(state, "loads", global("queue"));
+}
+
+void BM_JobInfoDecode(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unique_ptr<VxMessage> reply = decodeQueue();
+        const VxJobList* jobs = dynamic_cast<const VxJobList*>(reply->content());
+        if (jobs == nullptr || jobs->length() != QueueJobs) state.SkipWithError("decode failed");
+    }
+}
+
+void BM_JobInfoBuildDicts(benchmark::State& state) {
+    std::unique_ptr<VxMessage> reply = decodeQueue();
+    VxJobList* jobs = dynamic_cast<VxJobList*>(reply->content());
+    if (jobs == nullptr) return state.SkipWithError("decode failed");
+    for (auto _ : state) {
+        VxPyRef dicts(vxpy::recordList(*jobs, [](VxJob& job) { return _vx_py_job_dict(&job); }));
+        if (!dicts) state.SkipWithError("dicts failed");
+    }
+}
+
+BENCHMARK(BM_JobInfoDicts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JobInfoJsonLoads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JobInfoDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JobInfoBuildDicts)->Unit(benchmark::kMillisecond);
+
+// ---- hist() and kill() ----
+//
+// hist() of 100,000 history entries into dicts beside json.loads of the same dicts as
+// JSON; kill() of 10,000 id arguments beside the same ids as one "jobids" list. Each has
+// a responder of its own; the benchmark points the configuration at it while it runs.
+
+constexpr int HistoryEntries = 100000;
+constexpr int KillIds = 10000;
+
+struct Served {
+    std::unique_ptr<Responder> responder;
+    std::string config;  // a configuration file naming the responder's port
+};
+
+Served serve(VxPack* content) {
+    VxMessage reply(1);
+    reply.content(content);
+    reply.pack();
+    Served s;
+    s.responder.reset(
+        new Responder(frameOf(std::string(reply.packContents(), static_cast<size_t>(reply.packSize())))));
+    char dir[] = "/tmp/vxbench.XXXXXX";
+    if (s.responder->port == 0 || mkdtemp(dir) == nullptr) return s;
+    s.config = std::string(dir) + "/vx.conf";
+    std::ofstream(s.config) << "supervisor_port = " << s.responder->port << "\nclient_timeout = 60000\n";
+    return s;
+}
+
+Served& history() {
+    static Served s = [] {
+        VxHistoryList* list = new VxHistoryList();
+        for (int i = 0; i < HistoryEntries; ++i) {
+            VxHistory* h = new VxHistory();
+            h->jobid(1000 + i / 100);
+            h->subid(i % 100);
+            h->workid(VxString(("frame." + std::to_string(i % 1000)).c_str()));
+            h->comment(VxString(
+                ("subjob " + std::to_string(i % 100) + " complete on render" + std::to_string(i % 300))
+                    .c_str()));
+            h->stamp(VxTime(int64_t(1700000000 + i), VxTime_epoch(1)));
+            list->pushOwned(h);
+        }
+        return serve(list);
+    }();
+    return s;
+}
+
+Served& killed() {
+    static Served s = [] {
+        VxResult* result = new VxResult();
+        for (int i = 1; i <= KillIds; ++i)
+            result->jobids().pushOwned(new VxJobId(i));
+        return serve(result);
+    }();
+    return s;
+}
+
+// Points the client at s's responder for the life of the guard, then back at the queue's.
+struct UseServed {
+    explicit UseServed(Served& s) { _vx_client_config_set_path(VxString(s.config.c_str())); }
+    ~UseServed() { _vx_client_config_set_path(VxString(queue().config.c_str())); }
+};
+
+void BM_HistDicts(benchmark::State& state) {
+    UseServed use(history());
+    VxPyRef module(PyImport_ImportModule("_vx"));
+    VxPyRef hist(PyObject_GetAttrString(module.get(), "hist"));
+    VxPyRef args(Py_BuildValue("(i)", 1000));
+    for (auto _ : state) {
+        VxPyRef entries(PyObject_CallObject(hist.get(), args.get()));
+        if (!entries || PyList_GET_SIZE(entries.get()) != HistoryEntries) state.SkipWithError("hist failed");
+    }
+}
+
+void BM_HistJsonLoads(benchmark::State& state) {
+    {
+        UseServed use(history());
+        if (!runPython("history = json.dumps(_vx.hist(1000))\n").empty())
+            return state.SkipWithError("hist failed");
+    }
+    state.counters["bytes"] = static_cast<double>(PyString_GET_SIZE(global("history")));
+    runJson(state, "loads", global("history"));
+}
+
+void runKill(benchmark::State& state, const char* source) {
+    UseServed use(killed());
+    PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
+    VxPyRef code(Py_CompileString(source, "kill", Py_eval_input));
+    if (!runPython("import _vx\nids = [str(i) for i in xrange(1, 10001)]\njobids = {'jobids': ids}\n")
+             .empty())
+        return state.SkipWithError("setup failed");
+    for (auto _ : state) {
+        VxPyRef out(PyEval_EvalCode(reinterpret_cast<PyCodeObject*>(code.get()), globals, globals));
+        if (!out || PyList_GET_SIZE(out.get()) != KillIds) state.SkipWithError("kill failed");
+    }
+}
+
+void BM_KillIdArguments(benchmark::State& state) { runKill(state, "_vx.kill(*ids)"); }
+void BM_KillJobIdsList(benchmark::State& state) { runKill(state, "_vx.kill(jobids)"); }
+
+BENCHMARK(BM_HistDicts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistJsonLoads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KillIdArguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KillJobIdsList)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,11 +295,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot build the benchmark's value\n");
         return 1;
     }
+    if (!prepareQueue()) {
+        std::fprintf(stderr, "cannot prepare the job queue: %s\n", takeException().c_str());
+        return 1;
+    }
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios of this run:\n");
     reporter.ratio("pack+compact / json.dumps", "BM_PackCompact/", "BM_JsonDumps/", 1.5);
     reporter.ratio("expand+unpack / json.loads", "BM_ExpandUnpack/", "BM_JsonLoads/", 1.5);
+    reporter.ratio("jobinfo() of 10,000 jobs / json.loads", "BM_JobInfoDicts/", "BM_JobInfoJsonLoads/", 1.5);
+    reporter.ratio("  of which inflate+decode / json.loads", "BM_JobInfoDecode/", "BM_JobInfoJsonLoads/", 0);
+    reporter.ratio("  of which dict building / json.loads", "BM_JobInfoBuildDicts/", "BM_JobInfoJsonLoads/",
+                   0);
+    reporter.ratio("hist() of 100,000 entries / json.loads", "BM_HistDicts/", "BM_HistJsonLoads/", 1.5);
+    reporter.ratio("kill() of 10,000 id arguments / one jobids list", "BM_KillIdArguments/",
+                   "BM_KillJobIdsList/", 0);
     benchmark::Shutdown();
     return 0;
 }

@@ -11,74 +11,15 @@
 #include <string>
 
 #include "core/VxPackageFunctions.h"
+#include "fuzz/FuzzPyValues.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyPackage.h"
 #include "python/VxPyRef.h"
-#include "tests/python/EmbeddedPython.h"
 
 namespace {
 
-// The value builder, a small stack machine over the bytes, and the oracle of the
-// mapping for values without dicts.
+// The oracle of the mapping for values without dicts.
 const char* const Setup = R"(
-import os, sys
-sys.stdout = open(os.devnull, 'w')
-sys.setrecursionlimit(2000)
-
-class IntSub(int): pass
-class LongSub(long): pass
-class StrSub(str): pass
-class ListSub(list): pass
-class TupleSub(tuple): pass
-class DictSub(dict): pass
-class Mapping(object):
-    def __init__(self, d): self.d = d
-    def __getitem__(self, k): return self.d[k]
-    def keys(self): return [k for k in self.d.keys() if isinstance(k, str)]
-
-EDGES = [0, 1, -1, 2**31 - 1, -2**31, 2**31, -2**31 - 1, 2**32 + 12, 2**63 - 1, -2**63,
-         2**63, 2**100, -2**100, True, False, 12L, -7L, 0L]
-
-def key_of(k, j):
-    return k if isinstance(k, (str, unicode, int, long)) else 'k%d' % j
-
-def build(data):
-    stack = []
-    i, n = 0, len(data)
-    def arg():
-        return ord(data[i]) if i < n else 0
-    while i < n and len(stack) < 64:
-        op = ord(data[i]) % 16; i += 1
-        a = arg(); i += 1
-        if op == 0: stack.append(EDGES[a % len(EDGES)])
-        elif op == 1: stack.append(data[i:i + a % 16]); i += a % 16
-        elif op == 2: stack.append(data[i:i + a % 8].decode('latin-1')); i += a % 8
-        elif op == 3: stack.append(None)
-        elif op == 4: stack.append(a / 7.0)
-        elif op == 5:
-            kind = [IntSub, LongSub, StrSub][a % 3]
-            stack.append(kind(EDGES[a % 10]) if kind is not StrSub else StrSub(chr(a)))
-        elif op in (6, 7, 13):
-            m = min(a % 5, len(stack)); items = stack[len(stack) - m:]; del stack[len(stack) - m:]
-            stack.append([list, tuple, ListSub, TupleSub][(op == 7) + 2 * (op == 13) + (a & 1) * (op == 13)](items))
-        elif op in (8, 9):
-            m = min(a % 4, len(stack) // 2); items = stack[len(stack) - 2 * m:]; del stack[len(stack) - 2 * m:]
-            d = (DictSub if a & 0x80 else dict)((key_of(items[2 * j], j), items[2 * j + 1]) for j in range(m))
-            stack.append(d if op == 8 else Mapping(d))
-        elif op == 10 and stack: stack.append(stack[-1])
-        elif op == 11 and stack: stack.append([stack[-1], stack[-1]])
-        elif op == 12 and stack:
-            v = stack.pop()
-            for _ in xrange(a if a < 240 else 4000 + (a - 240) * 10): v = [v]
-            stack.append(v)
-        elif op == 14 and stack:
-            v = [stack.pop()]; v.append(v); stack.append(v)
-        elif op == 15 and stack:
-            v = stack.pop()
-            for _ in xrange(a % 4): v = [v, v]
-            stack.append(v)
-    return stack
-
 def plain(v):
     # Whether v holds no dict, mapping or loop and nests at most 400 deep.
     seen, todo = set(), [(v, 1)]
@@ -100,17 +41,6 @@ def expected(v):
     return None
 )";
 
-PyObject* global(const char* name) {
-    return PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name);
-}
-
-void check(bool ok) {
-    if (!ok) {
-        PyErr_Print();
-        std::abort();
-    }
-}
-
 // Whether the pending exception is one of the converters' own budget errors; clears it.
 bool budgetError() {
     if (!PyErr_ExceptionMatches(PyExc_RuntimeError)) return false;
@@ -124,50 +54,49 @@ void convert(PyObject* value) {
     _py_int(value);
     _py_string(value);
     VxString text;
-    check(vxpy::text(value, text));
-    check(!PyErr_Occurred());
+    fuzzPyCheck(vxpy::text(value, text));
+    fuzzPyCheck(!PyErr_Occurred());
 
     _vx_package_pack* root = vx_package_new();
     const bool packed = vxpy::pack(value, root);
-    check(packed || budgetError());
-    check(!PyErr_Occurred());
+    fuzzPyCheck(packed || budgetError());
+    fuzzPyCheck(!PyErr_Occurred());
     if (packed) {
         const char* compact = vx_package_compact(root);
         const std::string copy = compact ? compact : "";
         VxPyRef back(compact ? vxpy::packageValue(copy.c_str()) : nullptr);
-        check(!compact || back || budgetError());
-        check(!PyErr_Occurred());
-        VxPyRef isPlain(PyObject_CallFunctionObjArgs(global("plain"), value, nullptr));
-        check(static_cast<bool>(isPlain));
+        fuzzPyCheck(!compact || back || budgetError());
+        fuzzPyCheck(!PyErr_Occurred());
+        VxPyRef isPlain(PyObject_CallFunctionObjArgs(fuzzPyGlobal("plain"), value, nullptr));
+        fuzzPyCheck(static_cast<bool>(isPlain));
         if (back && isPlain.get() == Py_True) {
-            VxPyRef want(PyObject_CallFunctionObjArgs(global("expected"), value, nullptr));
-            check(want && PyObject_RichCompareBool(back.get(), want.get(), Py_EQ) == 1);
+            VxPyRef want(PyObject_CallFunctionObjArgs(fuzzPyGlobal("expected"), value, nullptr));
+            fuzzPyCheck(want && PyObject_RichCompareBool(back.get(), want.get(), Py_EQ) == 1);
         }
     }
     vx_package_destroy(root);
-    check(Py_REFCNT(value) == references);
+    fuzzPyCheck(Py_REFCNT(value) == references);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    startPython();
-    check(runPython(Setup).empty());
+    fuzzPyStart(Setup);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     VxPyRef input(PyString_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
-    VxPyRef stack(PyObject_CallFunctionObjArgs(global("build"), input.get(), nullptr));
-    check(stack && PyList_Check(stack.get()));
+    VxPyRef stack(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
+    fuzzPyCheck(stack && PyList_Check(stack.get()));
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(stack.get()); ++i)
         convert(PyList_GET_ITEM(stack.get(), i));
     convert(stack.get());
 
     // The bytes as package text (up to the first NUL, as the module reads a text).
     VxPyRef value(vxpy::packageValue(bytes.c_str()));
-    check(value || budgetError());
-    check(!PyErr_Occurred());
+    fuzzPyCheck(value || budgetError());
+    fuzzPyCheck(!PyErr_Occurred());
     return 0;
 }

@@ -35,6 +35,19 @@ PyObject* submit(VxPyCall& call);
 PyObject* archivejob(VxPyCall& call);
 PyObject* recoverjob(VxPyCall& call);
 
+// Job and work commands, history, statistics and logs, command and modify, list edits
+// (stdout and stderr are the C library's names, hence the suffix).
+PyObject* idCommand(VxPyCall& call);  // the 22 job and work commands, by the method's name
+PyObject* hist(VxPyCall& call);
+PyObject* stats(VxPyCall& call);
+PyObject* stdoutLog(VxPyCall& call);
+PyObject* stderrLog(VxPyCall& call);
+PyObject* command(VxPyCall& call);
+PyObject* modify(VxPyCall& call);
+PyObject* deleteworkerresources(VxPyCall& call);
+PyObject* deleteworkerproperties(VxPyCall& call);
+PyObject* setusers(VxPyCall& call);
+
 }  // namespace vxpyhandler
 
 #endif

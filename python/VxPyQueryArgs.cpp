@@ -53,13 +53,17 @@ VxQuery* queryFromArgs(PyObject* args) {
         position = 1;
     }
     PyObject* filters = position < count ? PyTuple_GET_ITEM(args, position) : nullptr;
-    if (filters != nullptr && PyDict_Check(filters)) {
-        Py_ssize_t at = 0;
-        PyObject *key = nullptr, *value = nullptr;
-        while (PyDict_Next(filters, &at, &key, &value))
-            if (!addFilter(key, value, query->filters())) return nullptr;
-    }
+    if (filters != nullptr && PyDict_Check(filters) && !appendFilters(filters, query->filters()))
+        return nullptr;
     return query.release();
+}
+
+bool appendFilters(PyObject* dict, VxFilterList& filters) {
+    Py_ssize_t at = 0;
+    PyObject *key = nullptr, *value = nullptr;
+    while (PyDict_Next(dict, &at, &key, &value))
+        if (!addFilter(key, value, filters)) return false;
+    return true;
 }
 
 }  // namespace vxpy

@@ -3,6 +3,8 @@
 
 #include <Python.h>
 
+#include "job/VxFilter.h"
+
 class VxQuery;
 
 namespace vxpy {
@@ -18,6 +20,10 @@ namespace vxpy {
 // of a tuple or list value that is not None, else one field of the value. Every other
 // argument is ignored.
 VxQuery* queryFromArgs(PyObject* args);
+
+// The filter dict of the query and command argument forms: appends one filter per key of
+// dict, in the dict's order, as above. False with an exception set (an overlong text).
+bool appendFilters(PyObject* dict, VxFilterList& filters);
 
 }  // namespace vxpy
 

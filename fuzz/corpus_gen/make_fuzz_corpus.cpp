@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/VxError.h"
 #include "core/VxFile.h"
 #include "core/VxHostname.h"
+#include "core/VxMacAddress.h"
 #include "core/VxMacro.h"
 #include "core/VxOldError.h"
 #include "core/VxPackage.h"
@@ -31,6 +33,7 @@
 #include "expr/VxValue.h"
 #include "farm/VxAdminResult.h"
 #include "farm/VxDataTable.h"
+#include "farm/VxHost.h"
 #include "farm/VxResult.h"
 #include "fuzz/FuzzRecords.h"
 #include "fuzz/FuzzSyncRecords.h"
@@ -46,6 +49,7 @@
 #include "net/VxMessage.h"
 #include "net/VxMessageFactory.h"
 #include "tests/support/EmptyItems.h"
+#include "tests/support/FarmJobs.h"
 #include "tests/support/HostileConfigText.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/SyncFixtures.h"
@@ -665,6 +669,32 @@ void workItemSeeds() {
     seed("fuzz_work_item", "blank", std::string(4, '\0') + packedReply(1, nullptr));
 }
 
+// ---- Python dicts ----------------------------------------------------------------------
+
+// fuzz_python_dicts: a farm job and a host with a subjob, decoded (first byte 1 binary,
+// 4 XML; 2 and 5 for the host), and a few programs of the value builder (first byte 0).
+void pythonDictSeeds() {
+    std::unique_ptr<VxJob> job(farmJob(7));
+    job->children().pushOwned(farmJob(8));
+    seed("fuzz_python_dicts", "job-binary", std::string(1, '\x01') + binary(*job));
+    seed("fuzz_python_dicts", "job-xml", std::string(1, '\x04') + xmlDocument(*job));
+    VxHost host;
+    host.name(VxString("render1"));
+    host.macaddress(VxMacAddress(VxString("0a:1b:2c:3d:4e:5f")));
+    host.subjobs().pushOwned(new VxSubjob(*job->subjobs().get(0)));
+    seed("fuzz_python_dicts", "host-binary", std::string(1, '\x02') + binary(host));
+    seed("fuzz_python_dicts", "host-xml", std::string(1, '\x05') + xmlDocument(host));
+    // Pushes of edges, texts and None, gathered into lists and dicts, shared and deep.
+    const std::string programs[] = {std::string("\x00\x00\x05\x01\x03hey\x03\x00\x08\x02\x06\x03", 14),
+                                    std::string("\x00\x00\x0b\x01\x04*abc\x00\x07\x08\x03\x0c\xf5", 15),
+                                    std::string("\x00\x03\x00\x0e\x00\x01\x08"
+                                                "10.1.2.3\x08\x83",
+                                                17)};
+    int i = 0;
+    for (const std::string& program : programs)
+        seed("fuzz_python_dicts", "values-" + std::to_string(i++), program);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -683,5 +713,6 @@ int main(int argc, char** argv) {
     logChunkSeeds();
     workItemSeeds();
     amplificationSeeds();
+    pythonDictSeeds();
     return 0;
 }

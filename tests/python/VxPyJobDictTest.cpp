@@ -24,6 +24,7 @@
 #include "python/VxPyRecordDicts.h"
 #include "python/VxPyRecordList.h"
 #include "tests/python/EmbeddedPython.h"
+#include "tests/python/FullJobDict.h"
 
 namespace {
 
@@ -258,43 +259,11 @@ TEST_F(PyJobDictTest, OutgoingKeySetsOfABareAndAFullJob) {
 
 // Every both-way key comes back equal through a dict, a job and a dict again.
 TEST_F(PyJobDictTest, BothWayKeysRoundTrip) {
-    ASSERT_EQ(
-        runPython("given = {'id': 7, 'pid': 3, 'pgrp': 2, 'priority': 50, 'p_agenda_priority': 4, "
-                  "'p_agenda_cpus': 2, 'localorder': 5, 'globalorder': 6, 'status': 'running', "
-                  "'subjobstatus': 'pending', 'agendastatus': 'complete', 'user': 'ann', 'domain': 'd', "
-                  "'queue': 'q', 'name': 'job', 'cluster': '/c', 'cpus': 4, 'max_cpus': 8, 'todo': 9, "
-                  "'prototype': 'cmdline', 'kind': 'k', 'path': '/p', 'timesubmit': 1700000000, "
-                  "'timestart': 1700000100, 'timecomplete': 2**31, 'flags': 2, 'notes': 'n', "
-                  "'account': 'a', 'label': 'l', 'dependency': 'dep', 'mailaddress': 'm@x', "
-                  "'sourcehost': '10.1.2.3', 'groups': 'g', 'hosts': 'h', 'omitgroups': 'og', "
-                  "'omithosts': 'oh', 'hostorder': '+host.processors', 'requirements': 'r', "
-                  "'reservations': 'host.processors=1', 'restrictions': 'rs', 'serverid': 3, "
-                  "'timeout': 60, 'agenda_timeout': 30, 'auto_migrate_count': 1, 'retrysubjob': 2, "
-                  "'retrywork': 3, 'retrywork_delay': 4, 'lastupdate': 1700000200, "
-                  "'prod_show': 's', 'prod_shot': 'sh', 'prod_seq': 'sq', 'prod_client': 'c', "
-                  "'prod_dept': 'dp', 'prod_custom1': '1', 'prod_custom2': '2', 'prod_custom3': '3', "
-                  "'prod_custom4': '4', 'prod_custom5': '5', 'preflights': 'pre', "
-                  "'postflights': 'post', 'agenda_preflights': 'apre', 'agenda_postflights': 'apost', "
-                  "'cpustally': {'running': 1, 'failed': 2}, 'todotally': {'complete': 3}, "
-                  "'package': {'frames': ['1', '2']}, 'env': {'A': 'b'}, 'cwd': '/w', "
-                  "'agenda': [{'name': 'f1', 'package': {'a': '1'}, 'timestart': 1700000300}], "
-                  "'callbacks': [{'code': 'c', 'language': 'python', 'triggers': 'done-job-self'}], "
-                  "'subjobs': [{'id': 0, 'status': 'running', 'resultpackage': ['x']}], "
-                  "'children': [{'name': 'child', 'sourcehost': '200.1.2.3'}]}\n"),
-        "");
+    ASSERT_EQ(runPython(FullJobDict), "");
     std::unique_ptr<VxJob> j(_vx_py_dict_job(pythonGlobal("given")));
     ASSERT_TRUE(j) << takeException();
-    let("back", _vx_py_job_dict(j.get()));
-    EXPECT_EQ(
-        runPython("for k, v in given.items():\n"
-                  "    got = back[k]\n"
-                  "    if k in ('cpustally', 'todotally'):\n"
-                  "        got = dict((n, c) for n, c in got.items() if c)\n"
-                  "    elif k in ('agenda', 'callbacks', 'subjobs', 'children'):\n"
-                  "        got = [dict((n, g[n]) for n in w) for w, g in zip(v, got)]\n"
-                  "    assert got == v, (k, got, v)\n"
-                  "assert back['agendatimeout'] == 30 and back['flagsstring'] == 'memory_hard_limit'\n"),
-        "");
+    let("got", _vx_py_job_dict(j.get()));
+    EXPECT_EQ(runPython(FullJobCheck), "");
 }
 
 // A job tree is converted to vxlimit::PyJobNesting levels; one more, or a dict that holds

@@ -12,6 +12,7 @@
 #include "job/VxJob.h"
 #include "net/VxMessage.h"
 #include "tests/python/EmbeddedPython.h"
+#include "tests/python/FullJobDict.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/StreamCapture.h"
 #include "tests/support/TempDir.h"
@@ -235,6 +236,24 @@ TEST_F(PyJobMethodsTest, SubmitSendsTheJobsAndGivesTheSupervisorsBack) {
     ASSERT_EQ(j.children().length(), 1);
     EXPECT_EQ(str(j.children().get(0)->sourcehost().stringvalue()), "10.1.2.3");
     EXPECT_EQ(sentJobs(1).size(), 1u);
+}
+
+// A job dict with every incoming key goes to the supervisor by submit; the jobs as the
+// supervisor took them come back by jobinfo with each both-way key equal: times, status
+// names, cpus 0 as 1, the source host dotted, package numbers as texts, tuples as lists.
+TEST_F(PyJobMethodsTest, EveryBothWayKeySurvivesSubmitAndJobinfo) {
+    serve({PeerAction::reply(1, new VxJobList())});
+    ASSERT_EQ(runPython((std::string(FullJobDict) + "_vx.submit([given], False)\n").c_str()), "");
+    auto seen = peer().requests(1);
+    ASSERT_EQ(seen.size(), 1u);
+    VxMessage sent;
+    ASSERT_TRUE(TestPeer::decode(seen[0].payload, sent));
+    const VxJobList* jobs = dynamic_cast<const VxJobList*>(sent.content());
+    ASSERT_TRUE(jobs != nullptr && jobs->length() == 1);
+    VxJobList* back = new VxJobList();
+    back->pushOwned(new VxJob(*jobs->get(0)));
+    serve({PeerAction::reply(1, back)});
+    EXPECT_EQ(runPython((std::string("got = _vx.jobinfo()[0]\n") + FullJobCheck).c_str()), "");
 }
 
 // Arguments submit refuses raise before anything is sent.

@@ -12,6 +12,12 @@ BUILT = set(["CONST", "packageStrToDict"])
 BUILT |= set(["version", "setsupervisor", "getsupervisor", "settimeout", "gettimeout", "setlogpath",
               "getlogpath", "error", "ping", "workerping", "hostping", "currenttime"])
 BUILT |= set(["jobinfo", "joborder", "hostinfo", "hostorder", "submit", "archivejob", "recoverjob"])
+# Job and work commands, history, statistics, logs, command and modify, list edits.
+BUILT |= set(["remove", "kill", "interrupt", "preempt", "block", "unblock", "suspend", "resume",
+              "requeue", "retry", "migrate", "shove", "retire", "reset", "top", "bottom",
+              "retrywork", "killwork", "blockwork", "unblockwork", "requeuework", "retirework",
+              "hist", "stats", "stdout", "stderr", "command", "modify", "deleteworkerresources",
+              "deleteworkerproperties", "setusers"])
 
 
 class NotBuiltTest(unittest.TestCase):

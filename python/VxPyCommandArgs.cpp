@@ -1,0 +1,84 @@
+#include "python/VxPyCommandArgs.h"
+
+#include "api/VxApi.h"
+#include "python/VxPyCommandDicts.h"
+#include "python/VxPyConvert.h"
+#include "python/VxPyQueryArgs.h"
+#include "python/VxPyRef.h"
+
+namespace vxpy {
+
+std::unique_ptr<VxCommand> commandFromArgs(PyObject* args) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(args);
+    PyObject* first = n > 0 ? PyTuple_GET_ITEM(args, 0) : nullptr;
+    std::unique_ptr<VxCommand> command(_vx_py_parse_command(first));
+    if (command || PyErr_Occurred()) return command;
+    command.reset(new VxCommand());
+    Py_ssize_t position = 0;
+    if (first != nullptr && PyDict_Check(first)) {
+        if (!appendFilters(first, command->filters())) return nullptr;
+        position = 1;
+    }
+    // Every id is checked before any is read, so a wrong one costs no range expansion.
+    for (Py_ssize_t k = position; k < n; ++k) {
+        PyObject* id = PyTuple_GET_ITEM(args, k);
+        if (!PyString_Check(id) && !PyInt_Check(id) && !PyLong_Check(id)) {
+            PyErr_Format(PyExc_RuntimeError, "incorrect parameter at pos[%zd]", k);
+            return nullptr;
+        }
+    }
+    VxString text;
+    for (Py_ssize_t k = position; k < n; ++k) {
+        if (!looseText(PyTuple_GET_ITEM(args, k), text)) return nullptr;
+        command->restrictions(0);
+        _vx_interprit_workids(text, command->workids());
+        _vx_interprit_jobids(text, command->jobids());
+    }
+    return command;
+}
+
+const char* commandGap(const VxCommand& command, int code) {
+    if (command.workids().length() == 0 && command.jobids().length() == 0)
+        return "workids() and jobids() are both empty";
+    if (command.workids().length() == 0 && _vx_is_work_command(code))
+        return "workids() empty for work-mode command";
+    if (command.jobids().length() == 0 && _vx_is_job_command(code))
+        return "jobids() empty for job-mode command";
+    return nullptr;
+}
+
+bool logRequest(const char* method, PyObject* ids, int pos, int len, VxCommand& command) {
+    if (!PyList_Check(ids) && !PyTuple_Check(ids)) {
+        PyErr_Format(PyExc_TypeError, "%s() argument 1 must be a list or tuple of strings, not %s", method,
+                     Py_TYPE(ids)->tp_name);
+        return false;
+    }
+    // Read every text first, so that a wrong item leaves the command as it was.
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(ids);
+    VxJobIdList jobids;
+    VxString idText;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = PySequence_Fast_ITEMS(ids)[i];
+        VxPyRef ascii(PyUnicode_Check(item) ? PyUnicode_AsASCIIString(item) : nullptr);
+        if (PyUnicode_Check(item) && !ascii) PyErr_Clear();
+        PyObject* str = ascii ? ascii.get() : item;
+        if (!PyString_Check(str)) {
+            PyErr_Format(PyExc_TypeError, "%s() argument 1 item %zd must be a string, not %s", method, i,
+                         Py_TYPE(item)->tp_name);
+            return false;
+        }
+        if (!text(str, idText)) return false;
+        VxJobId* id = new VxJobId(idText);
+        if (id->subid() < 0) id->subid(0);
+        jobids.pushOwned(id);
+    }
+    const VxString at(pos), length(len);
+    for (int i = 0; i < jobids.length(); ++i) {
+        command.jobids().pushOwned(new VxJobId(*jobids.get(i)));
+        command.filters().pushOwned(new VxFilter(VxString("pos"), at));
+        command.filters().pushOwned(new VxFilter(VxString("len"), length));
+    }
+    return true;
+}
+
+}  // namespace vxpy

@@ -1,0 +1,202 @@
+#include "python/VxPyCommandDicts.h"
+
+#include <memory>
+#include <string>
+
+#include "python/VxPyConvert.h"
+#include "python/VxPyJobDict.h"
+#include "python/VxPyPackage.h"
+#include "python/VxPyRecordList.h"
+#include "python/VxPyRef.h"
+
+namespace {
+
+PyObject* item(PyObject* dict, const char* key) { return PyDict_GetItemString(dict, key); }
+
+unsigned char flagByte(PyObject* value) { return static_cast<unsigned char>(_py_int(value) & 0xff); }
+
+// Calls each(text) for every name a value holds: a str or unicode is one name, any other
+// sequence gives the loose text of each of its items, anything else none. False with
+// the exception when the value cannot be read.
+template <class Each>
+bool eachName(PyObject* value, Each each) {
+    VxString text;
+    if (PyString_Check(value) || PyUnicode_Check(value)) {
+        if (!vxpy::text(value, text)) return false;
+        each(text);
+        return true;
+    }
+    if (!PySequence_Check(value)) return true;
+    const Py_ssize_t n = PySequence_Size(value);
+    if (n < 0) return false;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        VxPyRef element(PySequence_GetItem(value, i));
+        if (!element || !vxpy::looseText(element.get(), text)) return false;
+        each(text);
+    }
+    return true;
+}
+
+// ---- the attribute keys of a modify dict ----
+
+template <void (VxJob::*Set)(int)>
+bool integer(VxJob& job, PyObject* value) {
+    (job.*Set)(_py_int(value));
+    return true;
+}
+
+template <void (VxJob::*Set)(const VxString&)>
+bool text(VxJob& job, PyObject* value) {
+    VxString t;
+    if (!vxpy::text(value, t)) return false;
+    (job.*Set)(t);
+    return true;
+}
+
+bool maxCpus(VxJob& job, PyObject* value) {
+    const bool any = PyString_Check(value) && std::string(PyString_AS_STRING(value)) == "*";
+    job.max_cpus(any ? -1 : _py_int(value));
+    return true;
+}
+
+bool package(VxJob& job, PyObject* value) {
+    VxString t;
+    if (!vxpy::packageText(value, t)) return false;
+    job.data(t);
+    return true;
+}
+
+bool env(VxJob& job, PyObject* value) {
+    Py_ssize_t at = 0;
+    PyObject *name = nullptr, *setting = nullptr;
+    VxString n, v;
+    while (PyDict_Next(value, &at, &name, &setting)) {
+        if (!vxpy::text(name, n) || !vxpy::text(setting, v)) return false;
+        job.env().set(n, v);
+    }
+    return true;
+}
+
+struct Attribute {
+    const char* key;
+    const char* field;  // the name of the job field the modification changes
+    bool (*set)(VxJob& job, PyObject* value);
+};
+
+// In the order the keys are read and their fields appended.
+const Attribute Attributes[] = {
+    {"priority", "priority", integer<&VxJob::priority>},
+    {"p_agenda_priority", "p_agenda_priority", integer<&VxJob::p_agenda_priority>},
+    {"timeout", "timeout", integer<&VxJob::timeout>},
+    {"agenda_timeout", "agenda_timeout", integer<&VxJob::agenda_timeout>},
+    {"agendatimeout", "agenda_timeout", integer<&VxJob::agenda_timeout>},
+    {"retrysubjob", "retrysubjob", integer<&VxJob::retrysubjob>},
+    {"retrywork", "retrywork", integer<&VxJob::retrywork>},
+    {"retrywork_delay", "retrywork_delay", integer<&VxJob::retrywork_delay>},
+    {"mailaddress", "mailaddress", text<&VxJob::mailaddress>},
+    {"notes", "notes", text<&VxJob::notes>},
+    {"name", "name", text<&VxJob::name>},
+    {"cluster", "cluster", text<&VxJob::cluster>},
+    {"account", "account", text<&VxJob::account>},
+    {"restrictions", "restrictions", text<&VxJob::restrictions>},
+    {"requirements", "requirements", text<&VxJob::requirements>},
+    {"reservations", "reservations", text<&VxJob::reservations>},
+    {"omitgroups", "omitgroups", text<&VxJob::omitgroups>},
+    {"omithosts", "omithosts", text<&VxJob::omithosts>},
+    {"groups", "groups", text<&VxJob::groups>},
+    {"hosts", "hosts", text<&VxJob::hosts>},
+    {"hostorder", "hostorder", text<&VxJob::hostorder>},
+    {"cpus", "cpus", integer<&VxJob::cpus>},
+    {"max_cpus", "max_cpus", maxCpus},
+    {"data", "data", text<&VxJob::data>},
+    {"package", "data", package},
+    {"pgrp", "pgrp", integer<&VxJob::pgrp>},
+    {"env", "env", env},
+    {"prod_show", "prod_show", text<&VxJob::prod_show>},
+    {"prod_shot", "prod_shot", text<&VxJob::prod_shot>},
+    {"prod_seq", "prod_seq", text<&VxJob::prod_seq>},
+    {"prod_client", "prod_client", text<&VxJob::prod_client>},
+    {"prod_dept", "prod_dept", text<&VxJob::prod_dept>},
+    {"prod_custom1", "prod_custom1", text<&VxJob::prod_custom1>},
+    {"prod_custom2", "prod_custom2", text<&VxJob::prod_custom2>},
+    {"prod_custom3", "prod_custom3", text<&VxJob::prod_custom3>},
+    {"prod_custom4", "prod_custom4", text<&VxJob::prod_custom4>},
+    {"prod_custom5", "prod_custom5", text<&VxJob::prod_custom5>},
+    {"preflights", "preflights", text<&VxJob::preflights>},
+    {"postflights", "postflights", text<&VxJob::postflights>},
+    {"agenda_preflights", "agenda_preflights", text<&VxJob::agenda_preflights>},
+    {"agenda_postflights", "agenda_postflights", text<&VxJob::agenda_postflights>},
+};
+
+// Reads the attribute keys the dict holds into job, appending a field for each; the
+// number read, or -1 with the exception when a value cannot be read.
+int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields) {
+    int counted = 0;
+    for (const Attribute& a : Attributes) {
+        PyObject* value = item(dict, a.key);
+        if (value == nullptr) continue;
+        // The older spelling counts only when the current one is absent.
+        if (std::string(a.key) == "agendatimeout" && item(dict, "agenda_timeout") != nullptr) continue;
+        if (a.set == env && !PyDict_Check(value)) continue;
+        if (!a.set(job, value)) return -1;
+        fields.pushOwned(new VxField(VxString(a.field)));
+        ++counted;
+    }
+    return counted;
+}
+
+}  // namespace
+
+int __vx_py_dict_command(PyObject* object, VxCommand* command) {
+    if (object == nullptr || command == nullptr || !PyDict_Check(object)) return 0;
+    if (PyObject* v = item(object, "restrictions")) command->restrictions(flagByte(v));
+    if (PyObject* v = item(object, "background")) command->background(flagByte(v));
+    if (PyObject* v = item(object, "limit")) command->limit(_py_int(v));
+    if (PyObject* v = item(object, "action")) command->action(_py_int(v));
+    PyObject* filters = vxpy::sequenceAt(object, "filters");
+    if (filters && !vxpy::readRecords(filters, command->filters(), _vx_py_dict_filter)) return 0;
+    if (PyObject* v = item(object, "jobids")) {
+        if (!eachName(v, [&](const VxString& t) { command->jobids().pushOwned(new VxJobId(t)); })) return 0;
+    }
+    if (PyObject* v = item(object, "workids")) {
+        if (!eachName(v, [&](const VxString& t) { command->workids().pushOwned(new VxWorkId(t)); })) return 0;
+    }
+    if (PyObject* v = item(object, "groups")) {
+        if (!eachName(v, [&](const VxString& t) { command->groups().pushOwned(new VxString(t)); })) return 0;
+    }
+    return 1;
+}
+
+VxCommand* _vx_py_dict_command(PyObject* object) {
+    std::unique_ptr<VxCommand> command(new VxCommand());
+    return __vx_py_dict_command(object, command.get()) ? command.release() : nullptr;
+}
+
+VxCommand* _vx_py_parse_command(PyObject* object) {
+    if (object == nullptr || !PyDict_Check(object)) return nullptr;
+    for (const char* key : {"restrictions", "background", "limit", "action"})
+        if (item(object, key) != nullptr) return _vx_py_dict_command(object);
+    for (const char* key : {"filters", "jobids", "workids", "groups"})
+        if (vxpy::sequenceAt(object, key)) return _vx_py_dict_command(object);
+    return nullptr;
+}
+
+VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object) {
+    if (object == nullptr || !PyDict_Check(object)) return nullptr;
+    std::unique_ptr<VxModifyCommand> command(new VxModifyCommand());
+    if (!__vx_py_dict_command(object, command.get())) return nullptr;
+    if (PyObject* v = item(object, "job")) {
+        std::unique_ptr<VxJob> job(_vx_py_dict_job(v));
+        if (job)
+            command->job(*job);
+        else if (PyErr_Occurred())
+            return nullptr;
+    }
+    if (PyObject* fields = vxpy::sequenceAt(object, "fields"))
+        return vxpy::readRecords(fields, command->fields(), _vx_py_dict_field) ? command.release() : nullptr;
+    VxJob job;
+    const int counted = readAttributes(object, job, command->fields());
+    if (counted <= 0) return nullptr;
+    command->job(job);
+    return command.release();
+}

@@ -1,0 +1,179 @@
+"""Jobs and hosts as scripts see them, against vx_test_peer's small farm on 127.0.0.1:
+submitting and querying jobs, the host dicts, archiving and recovering, the bounds of a
+job tree, the queries the argument forms send, and that no call leaks."""
+
+import os
+import shutil
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import _vx
+import leakcheck
+from testpeer import Peer
+
+LOOPBACK = "127.0.0.1"
+
+
+def tree(levels):
+    top = at = {"name": "1"}
+    for i in range(2, levels + 1):
+        child = {"name": str(i)}
+        at["children"] = [child]
+        at = child
+    return top
+
+
+def levels(job):
+    n = 0
+    while job is not None:
+        n += 1
+        job = job.get("children", [None])[0]
+    return n
+
+
+class Farm(unittest.TestCase):
+    def setUp(self):
+        if os.path.exists("/etc/vx.conf"):
+            os.remove("/etc/vx.conf")
+        _vx.setsupervisor(LOOPBACK)
+        _vx.settimeout(5000)
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class JobsTest(Farm):
+    def test_submitted_jobs_come_back_from_the_queries_with_their_ids(self):
+        with Peer(farm=True):
+            sent = _vx.submit([{"name": "a", "cpus": 0}, 3, {"name": "b", "package": ("x", 1)}], False)
+            self.assertEqual([(j["id"], j["name"]) for j in sent], [(1, "a"), (2, "b")])
+            for query in (_vx.jobinfo, _vx.joborder):
+                jobs = query()
+                self.assertEqual([(j["id"], j["name"], j["cpus"]) for j in jobs], [(1, "a", 1), (2, "b", 1)])
+                self.assertEqual(jobs[1]["package"], ["x", "1"])
+            self.assertEqual([j["id"] for j in _vx.submit([{}], True)], [3])
+
+    def test_source_hosts_survive_queries_archives_and_recovery(self):
+        with Peer(farm=True):
+            _vx.submit([{"sourcehost": "10.1.2.3"}, {"sourcehost": 3355509251}], False)
+            jobs = _vx.jobinfo()
+            self.assertEqual([j["sourcehost"] for j in jobs], ["10.1.2.3", "200.1.2.3"])
+            for fmt in (_vx.VX_API_BINARY, _vx.VX_API_XML):
+                for job in jobs:
+                    path = os.path.join(self.folder, "%d.%d" % (job["id"], fmt))
+                    self.assertEqual(_vx.archivejob(path, job, fmt), 1)
+                    self.assertEqual(_vx.recoverjob(path)["sourcehost"], job["sourcehost"])
+            # And through submission again.
+            again = _vx.submit(jobs, False)
+            self.assertEqual([j["sourcehost"] for j in again], ["10.1.2.3", "200.1.2.3"])
+
+    def test_job_trees_end_at_256_levels(self):
+        selfish = {"name": "me"}
+        selfish["children"] = [selfish]
+        with Peer(farm=True) as peer:
+            for job in (tree(257), selfish):
+                with self.assertRaises(RuntimeError) as caught:
+                    _vx.submit([job], False)
+                self.assertEqual(str(caught.exception), "job nesting deeper than 256 levels")
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+            self.assertEqual([levels(j) for j in _vx.submit([tree(256)], False)], [256])
+            self.assertEqual([levels(j) for j in _vx.jobinfo()], [256])
+
+    def test_a_failed_submission_is_false_and_leaves_the_error(self):
+        with Peer("port=supervisor,tag=200,reply=4,gen=olderror:no room"):
+            self.assertIs(_vx.submit([{"name": "a"}], False), False)
+            self.assertEqual(_vx.error(), "no room")
+
+    def test_the_generated_queue(self):
+        os.environ["VX_TEST_PEER_JOBS"] = "20"
+        try:
+            with Peer(farm=True):
+                jobs = _vx.jobinfo()
+        finally:
+            del os.environ["VX_TEST_PEER_JOBS"]
+        self.assertEqual(len(jobs), 20)
+        for job in jobs:
+            self.assertEqual(len(job["env"]), 30)
+            self.assertEqual([s["id"] for s in job["subjobs"]], [0, 1])
+            self.assertEqual(job["pathmap"], {"directmap": {"/show": "S:/show", "/tools": "T:/tools"}})
+            self.assertEqual(job["drivemap"], {"S": "artist@//files/show"})
+            self.assertEqual(job["package"]["layers"], ["beauty", "shadow", "depth"])
+
+
+class HostsTest(Farm):
+    def test_the_host_dict(self):
+        with Peer(farm=True):
+            hosts = _vx.hostinfo()
+            self.assertEqual(hosts, _vx.hostorder())
+        self.assertEqual(len(hosts), 1)
+        host = hosts[0]
+        self.assertEqual(set(host), set("state description name cluster resources restrictions properties "
+                                        "stats jobtypes reason locks groups lastupdate address macaddress flags "
+                                        "flagsstring subjobs".split()))
+        self.assertEqual((host["name"], host["state"], host["address"], host["macaddress"], host["lastupdate"]),
+                         ("render1", "active", "200.1.2.3", "0A:1B:2C:3D:4E:5F", 1700000000))
+        self.assertEqual([(s["id"], s["pid"], s["slots"]) for s in host["subjobs"]], [(0, 1000, 2)])
+
+
+def sent_query(request):
+    """The field values and the filters (name, values) of a logged query."""
+    root = ElementTree.fromstring("<logged>%s</logged>" % request["content"].encode("latin-1"))
+    query = root.find("object")
+    fields = [f.findtext("name") or "" for f in query.findall("./field_list/object/item/object")]
+    filters = [(f.findtext("name") or "", [v.findtext("name") or "" for v in f.findall("./fields/object/item/object")])
+               for f in query.findall("./filter_list/object/item/object")]
+    return fields, filters
+
+
+class QueryFormsTest(Farm):
+    def test_each_argument_form_sends_its_query(self):
+        cases = [
+            ((), [], []),
+            (({"user": "x"},), [], [("user", ["x"])]),
+            (({"id": 12},), [], [("id", ["12"])]),
+            (({"fields": [{"value": "id"}]},), ["id"], []),
+            ((["id", None], {"status": ("running", None)}), ["id", ""], [("status", ["running"])]),
+            (("x", {"user": "y"}), [], []),
+            ((["id"], "x"), ["id"], []),
+            ((["id"], {"v": 2 ** 33}), ["id"], [("v", ["8589934592"])]),
+            (({"filters": [{"name": "n", "fields": [{"value": "a"}]}, 1]},), [], [("n", ["a"])]),
+            (({"filters": []},), [], []),
+        ]
+        with Peer(farm=True) as peer:
+            for args, _, _ in cases:
+                _vx.jobinfo(*args)
+            seen = peer.requests(len(cases))
+        self.assertEqual(len(seen), len(cases))
+        for (args, fields, filters), request in zip(cases, seen):
+            self.assertEqual(request["tag"], 100)
+            self.assertEqual(sent_query(request), (fields, filters), args)
+
+    def test_a_sequence_whose_items_raise_sends_nothing(self):
+        class Raising(list):
+            def __getitem__(self, i):
+                raise ValueError("item %d" % i)
+
+        with Peer(farm=True) as peer:
+            with self.assertRaises(ValueError):
+                _vx.jobinfo({"filters": Raising([{}])})
+            with self.assertRaises(ValueError):
+                _vx.submit(Raising([{}]), False)
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+
+
+class LeakTest(Farm):
+    def test_calls_leak_nothing(self):
+        job = {"name": "n", "agenda": [{"name": "a"}], "env": {"A": "b"}, "package": [1, {"x": 2}]}
+        leakcheck.flat(self, _vx.archivejob, (os.path.join(self.folder, "f"), job, 300))
+        leakcheck.flat(self, _vx.archivejob, (os.path.join(self.folder, "f"), "job", 1))
+        with Peer(farm=True):
+            leakcheck.flat(self, _vx.submit, ([job, job, job], False), times=1000)
+        big = dict(("key%d" % i, ["v%d" % i, i, None]) for i in range(200))
+        with Peer("port=supervisor,tag=100,reply=4,gen=olderror:boom"):
+            leakcheck.flat(self, _vx.jobinfo, (["id", "name"], big), times=1000)
+
+
+if __name__ == "__main__":
+    unittest.main()
