@@ -73,6 +73,20 @@ void logAndPrint(const Parts&... parts) {
 
 void sleepingLine(int pause) { vx_debug_line(true, "WARNING: sleeping [", pause, "] seconds before retry."); }
 
+// The runtime's retried conversation: up to kTries, while the peer cannot be reached or
+// answers with an error. A failed try logs "WARNING: <what> attempt[n] failed<why>;
+// resending." (n from 0; why only after an error reply) and, unless the peer rejected
+// it (the client has paused already), the sleeping line and a pause of 5 to 10 s.
+bool talkRetried(VxCall& call, const char* what, const char* why) {
+    return call.talk(kTries, [&](long long attempt, bool answered, int pause) {
+        vx_debug_line(true, "WARNING: ", what, " attempt[", attempt - 1, "] failed", answered ? why : "",
+                      "; resending.");
+        if (!answered && call.client().rejected()) return 0;
+        sleepingLine(pause);
+        return pause;
+    });
+}
+
 // The frame variables of an item, exported in their order.
 void exportFrames(const VxWork& work) {
     const int padding = VxEnv::valueEnv(VxString("VX_FRAME_PADDING")).integervalue();
@@ -132,19 +146,7 @@ void _vx_init_assign() {
 
     VxJobId id(job, subjob);
     VxCall call(vxrow::initassign, &id);
-    VxClient& client = call.client();
-    const bool answered = call.talk(kTries, [&](long long attempt, bool peerAnswered, int pause) {
-        if (peerAnswered) {
-            vx_debug_line(true, "WARNING: init assign api request attempt[", attempt - 1,
-                          "] failed (worker down?); resending.");
-        } else {
-            vx_debug_line(true, "WARNING: init assign api request attempt[", attempt - 1,
-                          "] failed; resending.");
-            if (client.rejected()) return 0;
-        }
-        sleepingLine(pause);
-        return pause;
-    });
+    const bool answered = talkRetried(call, "init assign api request", " (worker down?)");
     // Only an assignment becomes one: an error record, or anything else a worker sends,
     // leaves the instance without.
     VxAssignment* installed = nullptr;
@@ -282,18 +284,7 @@ int vxreportwork(VxWork& work) {
     work.host(vxthishostname());
 
     VxCall call(vxrow::reportwork, &work);
-    VxClient& client = call.client();
-    const bool answered = call.talk(kTries, [&](long long attempt, bool peerAnswered, int pause) {
-        if (peerAnswered) {
-            vx_debug_line(true, "WARNING: work report attempt[", attempt - 1,
-                          "] failed (supervisor down?); resending.");
-        } else {
-            vx_debug_line(true, "WARNING: work report attempt[", attempt - 1, "] failed; resending.");
-            if (client.rejected()) return 0;
-        }
-        sleepingLine(pause);
-        return pause;
-    });
+    const bool answered = talkRetried(call, "work report", " (supervisor down?)");
     if (answered && call.reply().tag() != vxtag::Error) {
         // Refused or redirected: the tag rule records why; the report did not get through.
         if (!call.accepted()) return 0;
