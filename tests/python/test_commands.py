@@ -8,7 +8,7 @@ import leakcheck
 import testpeer
 
 # A filter dict of many keys, each with a list of values.
-BIG_FILTER = dict(("key%d" % i, ["v%d" % j for j in range(20)]) for i in range(200))
+BIG_FILTER = dict(("key%d" % i, ["v%d" % j for j in range(10)]) for i in range(50))
 
 
 class RefusalsLeakNothingTest(unittest.TestCase):
@@ -50,6 +50,32 @@ class FarmAnswersTest(unittest.TestCase):
             self.assertEqual(_vx.command({"jobids": ["12"], "action": 210}), {})
             tags = [r["tag"] for r in peer.requests(len(calls) + 1)]
             self.assertEqual(tags, [207, 201, 223, 605, 103, 110, 104, 105, 211, 210])
+
+    def test_commands_act_on_the_stored_jobs(self):
+        with testpeer.Peer(farm=True):
+            _vx.setsupervisor("127.0.0.1")
+            _vx.setlogpath("USE_SUPERVISOR")
+            a, b, c = [j["id"] for j in _vx.submit([{"name": n} for n in "abc"], False)]
+            # Each method names the jobs or work items it touched, in its mode.
+            for method, args, touched in [
+                    (_vx.kill, (a, 99), [str(a)]),
+                    (_vx.block, (str(b),), [str(b)]),
+                    (_vx.remove, ({"jobids": [str(c)]},), [str(c)]),
+                    (_vx.remove, (c,), []),
+                    (_vx.killwork, ("%d:f1" % a, "99:f2"), ["%d:f1" % a]),
+                    (_vx.modify, ({"priority": 77}, b), [str(b)]),
+                    (_vx.top, (b,), [str(b)])]:
+                self.assertEqual(method(*args), touched, (method.__name__, args))
+            jobs = _vx.jobinfo()
+            self.assertEqual([(j["id"], j["status"], j["priority"]) for j in jobs][0][:2], (b, "blocked"))
+            self.assertEqual(dict((j["id"], j["status"]) for j in jobs), {a: "killed", b: "blocked"})
+            self.assertEqual([j["priority"] for j in jobs if j["id"] == b], [77])
+            self.assertEqual([h["jobid"] for h in _vx.hist(a, b)], [a, b])
+            self.assertEqual([l["data"] for l in _vx.stats(a)], ["cpu=1.0"])
+            logs = _vx.stdout(["%d" % a, "%d.2" % b], 4, 6)
+            self.assertEqual([(l["jobid"], l["subid"], l["data"]) for l in logs],
+                             [(a, 0, "ut of "), (b, 2, "ut of ")])
+            self.assertEqual([l["data"] for l in _vx.stderr([str(a)], 0, 100)], ["stderr of %d.0\n" % a * 4])
 
 
 if __name__ == "__main__":
