@@ -378,24 +378,6 @@ void _vx_set_job(const VxString& path);
 // the worker does not answer).
 VxPathMap vxworkerpathmap();
 
-// ---- events on the supervisor ----
-
-// Hands the supervisor an event text to run the callbacks it triggers: 1 when the
-// supervisor executed it; any other answer prints "ERROR: couldn't execute event(s)." and
-// gives 0 (an error, a refusal or a redirect recorded in vxerror()); a failed
-// conversation gives 0 silently.
-int vxtrigger(const VxString& event);
-// Waits until the supervisor reports that triggers fired: registers a post (the running
-// job's id, or -1 outside a job instance, a UDP port of this process, triggers) and
-// listens on that port until the post comes back, or, when seconds is greater than 0,
-// until more than that many seconds have passed (tested between passes of the listener,
-// so the wait may last one pass longer); with 0 or less it has no limit. The post held
-// then (empty when none came) is handed back to the supervisor. 1 when both conversations
-// succeeded, also when the time ran out; 0 when the port cannot be opened (nothing sent),
-// the registration fails or is refused (nothing handed back), or listening fails. The
-// client lock is not held while listening, so other threads may call in meanwhile
-// (vxtrigger to fire the awaited event among them).
-int vxwaitfor(const VxString& triggers, int seconds);
 // ---- the job instance's runtime ----
 //
 // A job instance is the process a worker starts for one subjob: it fetches its assignment
@@ -442,5 +424,24 @@ int vxreportjob(const VxStatus& status);
 int vxsetvariable(VxVariable& variable);
 int vxgetvariable(VxVariableId& id, VxVariable& out);
 int vxdeletevariable(VxVariableId& id);
+
+// ---- events on the supervisor ----
+
+// Hands the supervisor an event text to run the callbacks it triggers: 1 when the
+// supervisor executed it; any other answer prints "ERROR: couldn't execute event(s)." and
+// gives 0 (an error, a refusal or a redirect recorded in vxerror()); a failed
+// conversation gives 0 silently.
+int vxtrigger(const VxString& event);
+// Waits until the supervisor reports that triggers fired: registers a post (the running
+// job's id, or -1 outside a job instance, a UDP port of this process, triggers) and
+// listens on that port until the post comes back, or, when seconds is greater than 0,
+// until more than that many seconds have passed (tested between passes of the listener,
+// so the wait may last one pass longer); with 0 or less it has no limit. The post held
+// then (empty when none came) is handed back to the supervisor. 1 when both conversations
+// succeeded, also when the time ran out; 0 when the port cannot be opened (nothing sent),
+// the registration fails or is refused (nothing handed back), or listening fails. The
+// client lock is not held while listening, so other threads may call in meanwhile
+// (vxtrigger to fire the awaited event among them).
+int vxwaitfor(const VxString& triggers, int seconds);
 
 #endif

@@ -274,17 +274,6 @@ inline constexpr const Row* admin[] = {&updatepassword,
                                        &setpreference,
                                        &deletepreference};
 
-// ---- events ----
-// Only reply tag 1 says the supervisor executed the event.
-inline constexpr Row trigger = Row("vxtrigger", vxtag::Trigger).clientWait().accepts(vxtag::Ok);
-// A wait's registration and the post handed back at its end, judged by their tags alone:
-// a supervisor that refused the registration will never push the post back.
-inline constexpr Row waitfor = Row("vxwaitfor", vxtag::SubmitPost);
-inline constexpr Row waitforend = Row("vxwaitfor", vxtag::WaitFor);
-
-// The events' rows.
-inline constexpr const Row* events[] = {&trigger, &waitfor, &waitforend};
-
 // ---- the job instance's runtime ----
 // The assignment from the local worker, tried again while the worker answers with an
 // error; only an assignment is taken, anything else leaves none without a line.
@@ -329,6 +318,17 @@ inline constexpr const Row* runtime[] = {&initassign,  &requestwork,       &conf
                                          &reportwork,  &reportjob,         &getvariable,   &getworkervariable,
                                          &setvariable, &setworkervariable, &deletevariable};
 
+// ---- events ----
+// Only reply tag 1 says the supervisor executed the event.
+inline constexpr Row trigger = Row("vxtrigger", vxtag::Trigger).clientWait().accepts(vxtag::Ok);
+// A wait's registration and the post handed back at its end, judged by their tags alone:
+// a supervisor that refused the registration will never push the post back.
+inline constexpr Row waitfor = Row("vxwaitfor", vxtag::SubmitPost);
+inline constexpr Row waitforend = Row("vxwaitfor", vxtag::WaitFor);
+
+// The events' rows.
+inline constexpr const Row* events[] = {&trigger, &waitfor, &waitforend};
+
 // Every row above in one array, for the tests and fuzz targets that walk them all (a row keeps its index as
 // rows are added behind).
 template <size_t... N>
@@ -342,7 +342,7 @@ constexpr std::array<const Row*, (N + ...)> join(const Row* const (&... parts)[N
             out[at++] = starts[p][i];
     return out;
 }
-inline constexpr auto all = join(frame, admin, events, runtime);
+inline constexpr auto all = join(frame, admin, runtime, events);
 
 }  // namespace vxrow
 

@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -17,17 +18,22 @@
 
 #include "BenchSupport.h"
 #include "api/VxApi.h"
+#include "config/VxConfig.h"
 #include "config/VxDefaultsTesting.h"
 #include "core/VxDebug.h"
 #include "farm/VxResult.h"
+#include "job/VxAssignment.h"
 #include "job/VxHistory.h"
+#include "job/VxWork.h"
 #include "net/VxMessage.h"
+#include "net/VxTags.h"
 #include "python/VxPyPackage.h"
 #include "python/VxPyRecordDicts.h"
 #include "python/VxPyRecordList.h"
 #include "python/VxPyRef.h"
 #include "tests/python/EmbeddedPython.h"
 #include "tests/support/FarmJobs.h"
+#include "tests/support/TestPeer.h"
 
 namespace {
 
@@ -311,6 +317,107 @@ BENCHMARK(BM_HistJsonLoads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KillIdArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KillJobIdsList)->Unit(benchmark::kMillisecond);
 
+// ---- a job instance's work rounds ----
+//
+// 1,000 rounds of asking for a work item and reporting it complete, through the module
+// and through the library's own calls, against one scripted peer that plays the
+// sub-supervisor and the local worker: the module's share of a round is the ratio. Each
+// round is four conversations (the request, its confirmation, the notice to the worker,
+// the report) and a look at the worker's configuration for the post-flight check.
+
+constexpr int WorkRounds = 1000;
+
+struct WorkFarm {
+    std::unique_ptr<TestPeer> peer;
+    std::string config;
+    VxAssignment assignment;
+};
+
+WorkFarm& workFarm() {
+    static WorkFarm f = [] {
+        WorkFarm w;
+        w.peer.reset(new TestPeer());
+        w.peer->lifetime(3600).respond([](const PeerRequest& r) {
+            if (r.message == nullptr) return PeerAction::closeNow();
+            if (r.message->tag() == vxtag::RequestWork) {
+                VxWork* item = new VxWork();
+                item->pid(7);
+                item->id(1);
+                item->name(VxString("1-10"));
+                item->status(VxStatus(336));
+                return PeerAction::reply(1, item);
+            }
+            if (r.message->tag() == vxtag::WorkerConfig) return PeerAction::reply(1, new VxConfig());
+            return PeerAction::reply(1);
+        });
+        w.peer->start();
+        char dir[] = "/tmp/vxbench.XXXXXX";
+        if (!w.peer->ok() || mkdtemp(dir) == nullptr) return w;
+        w.config = std::string(dir) + "/vx.conf";
+        std::ofstream(w.config) << "supervisor_port = " << w.peer->port()
+                                << "\nsupervisor_sub_port = " << w.peer->port()
+                                << "\nworker_port = " << w.peer->port() << "\nclient_timeout = 60000\n";
+        w.assignment.job().id(7);
+        return w;
+    }();
+    return f;
+}
+
+// The client at the work farm, with the instance's assignment and its chatter on standard
+// error silenced, for the life of the guard.
+struct UseWorkFarm {
+    UseWorkFarm() : _stderr(dup(2)) {
+        WorkFarm& f = workFarm();
+        _vx_client_config_set_path(VxString(f.config.c_str()));
+        _vx_set_assign(&f.assignment);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(null);
+    }
+    ~UseWorkFarm() {
+        dup2(_stderr, 2);
+        close(_stderr);
+        _vx_set_assign(nullptr);
+        _vx_client_config_set_path(VxString(queue().config.c_str()));
+    }
+    int _stderr;
+};
+
+void BM_WorkRoundsPython(benchmark::State& state) {
+    UseWorkFarm use;
+    PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
+    VxPyRef code(
+        Py_CompileString("for i in xrange(1000):\n"
+                         "    w = _vx.requestwork()\n"
+                         "    _vx.reportwork({'name': w['name'], 'status': 'complete'})\n",
+                         "rounds", Py_file_input));
+    for (auto _ : state) {
+        VxPyRef out(PyEval_EvalCode(reinterpret_cast<PyCodeObject*>(code.get()), globals, globals));
+        if (!out) state.SkipWithError("the rounds failed");
+    }
+    state.counters["rounds/s"] =
+        benchmark::Counter(WorkRounds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_WorkRoundsLibrary(benchmark::State& state) {
+    UseWorkFarm use;
+    for (auto _ : state) {
+        for (int i = 0; i < WorkRounds; ++i) {
+            VxWork item;
+            vxrequestwork(item);
+            VxWork report;
+            report.name(item.name());
+            report.status(VxStatus(16));
+            if (!vxreportwork(report)) state.SkipWithError("a report failed");
+        }
+    }
+    state.counters["rounds/s"] =
+        benchmark::Counter(WorkRounds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_WorkRoundsPython)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkRoundsLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -338,6 +445,7 @@ int main(int argc, char** argv) {
     reporter.ratio("hist() of 100,000 entries / json.loads", "BM_HistDicts/", "BM_HistJsonLoads/", 1.5);
     reporter.ratio("kill() of 10,000 id arguments / one jobids list", "BM_KillIdArguments/",
                    "BM_KillJobIdsList/", 0);
+    reporter.ratio("1,000 work rounds: module / library", "BM_WorkRoundsPython/", "BM_WorkRoundsLibrary/", 0);
     benchmark::Shutdown();
     return 0;
 }

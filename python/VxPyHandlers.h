@@ -74,6 +74,22 @@ PyObject* deleteworkerresources(VxPyCall& call);
 PyObject* deleteworkerproperties(VxPyCall& call);
 PyObject* setusers(VxPyCall& call);
 
+// The job instance and the events on the supervisor (VxPyInstanceHandlers.cpp).
+PyObject* initAssign(VxPyCall& call);
+PyObject* assignment(VxPyCall& call);
+PyObject* setjob(VxPyCall& call);
+PyObject* jobid(VxPyCall& call);
+PyObject* subid(VxPyCall& call);
+PyObject* jobobj(VxPyCall& call);
+PyObject* subjobobj(VxPyCall& call);
+PyObject* workerpathmap(VxPyCall& call);
+PyObject* requestwork(VxPyCall& call);
+PyObject* reportwork(VxPyCall& call);
+PyObject* reportjob(VxPyCall& call);
+PyObject* convertpath(VxPyCall& call);
+PyObject* trigger(VxPyCall& call);
+PyObject* waitfor(VxPyCall& call);
+
 }  // namespace vxpyhandler
 
 #endif

@@ -1,0 +1,274 @@
+// The job instance's methods (its assignment, work items and reports, path conversion)
+// and the events on the supervisor.
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "api/VxApi.h"
+#include "core/VxPathMap.h"
+#include "job/VxAssignment.h"
+#include "job/VxJob.h"
+#include "job/VxSubjob.h"
+#include "job/VxWork.h"
+#include "python/VxPyHandlers.h"
+#include "python/VxPyJobDict.h"
+#include "python/VxPyPackage.h"
+#include "python/VxPyRecordDicts.h"
+
+namespace {
+
+// The assignment _assignment installed last. The runtime keeps only the pointer, so the
+// module deletes it once another assignment is installed (under the binding lock, which
+// every installing call holds), and keeps none longer than that.
+std::unique_ptr<VxAssignment>& installed() {
+    static std::unique_ptr<VxAssignment> a;
+    return a;
+}
+
+// Readers of one key of a report dict, each a no-op when the key is absent. A key read
+// as text that holds another type is refused with TypeError naming it.
+template <class Set>
+void intKey(PyObject* dict, const char* key, Set set) {
+    if (PyObject* v = PyDict_GetItemString(dict, key)) set(_py_int(v));
+}
+
+template <class Set>
+bool textKey(const char* method, PyObject* dict, const char* key, Set set) {
+    PyObject* v = PyDict_GetItemString(dict, key);
+    if (v == nullptr) return true;
+    if (!PyString_Check(v) && !PyUnicode_Check(v)) {
+        PyErr_Format(PyExc_TypeError, "%s() key '%s' must be a string, not %s", method, key,
+                     Py_TYPE(v)->tp_name);
+        return false;
+    }
+    VxString text;
+    if (!vxpy::text(v, text)) return false;
+    set(text);
+    return true;
+}
+
+template <class Set>
+bool packageKey(PyObject* dict, const char* key, Set set) {
+    PyObject* v = PyDict_GetItemString(dict, key);
+    if (v == nullptr) return true;
+    VxString text;
+    if (!vxpy::packageText(v, text)) return false;
+    set(text);
+    return true;
+}
+
+// The work item a report dict describes; false with an exception set.
+bool readWork(PyObject* dict, VxWork& w) {
+    const char* m = "reportwork";
+    intKey(dict, "pid", [&](int v) { w.pid(v); });
+    intKey(dict, "id", [&](int v) { w.id(v); });
+    intKey(dict, "subid", [&](int v) { w.subid(v); });
+    if (!textKey(m, dict, "host", [&](const VxString& v) { w.host(v); }) ||
+        !textKey(m, dict, "name", [&](const VxString& v) { w.name(v); }) ||
+        !textKey(m, dict, "status", [&](const VxString& v) { w.status(VxStatus(v)); }))
+        return false;
+    intKey(dict, "address", [&](int v) { w.address(VxAddress(v)); });
+    return textKey(m, dict, "result", [&](const VxString& v) { w.result(v); }) &&
+           packageKey(dict, "resultpackage", [&](const VxString& v) { w.result(v); });
+}
+
+// The subjob a report dict describes; false with an exception set.
+bool readSubjob(PyObject* dict, VxSubjob& s) {
+    const char* m = "reportjob";
+    intKey(dict, "id", [&](int v) { s.id(v); });
+    return textKey(m, dict, "status", [&](const VxString& v) { s.status(VxStatus(v)); }) &&
+           textKey(m, dict, "data", [&](const VxString& v) { s.data(v); }) &&
+           packageKey(dict, "package", [&](const VxString& v) { s.data(v); }) &&
+           textKey(m, dict, "result", [&](const VxString& v) { s.result(v); }) &&
+           packageKey(dict, "resultpackage", [&](const VxString& v) { s.result(v); });
+}
+
+void line(const char* text) {
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+template <class Record>
+PyObject* recordDict(Record* record, PyObject* (*toDict)(Record*)) {
+    if (record == nullptr) return PyDict_New();
+    return toDict(record);
+}
+
+}  // namespace
+
+namespace vxpyhandler {
+
+PyObject* initAssign(VxPyCall& call) {
+    return call.library(
+        [] {
+            _vx_init_assign();
+            installed().reset();
+        },
+        [] { Py_RETURN_NONE; });
+}
+
+PyObject* assignment(VxPyCall& call) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(call.args());
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = PyTuple_GET_ITEM(call.args(), i);
+        if (!PyString_Check(item)) {
+            PyErr_Format(PyExc_TypeError, "_assignment() argument %zd must be a string, not %s", i + 1,
+                         Py_TYPE(item)->tp_name);
+            return nullptr;
+        }
+        if (PyString_GET_SIZE(item) > INT_MAX) {
+            PyErr_Format(PyExc_OverflowError, "_assignment() argument %zd is too long", i + 1);
+            return nullptr;
+        }
+    }
+    Py_ssize_t refused = 0;
+    int code = 0;
+    return call.library(
+        [&] {
+            std::unique_ptr<VxAssignment> a(new VxAssignment());
+            for (Py_ssize_t i = 0; i < n && refused == 0; ++i) {
+                PyObject* item = PyTuple_GET_ITEM(call.args(), i);
+                // The decoder's buffer is writable; the str's bytes must stay as they are.
+                std::string bytes(PyString_AS_STRING(item), static_cast<size_t>(PyString_GET_SIZE(item)));
+                code = a->unpack(&bytes[0], static_cast<int>(bytes.size()));
+                if (code != VxPack::Unpacked) refused = i + 1;
+            }
+            if (refused != 0) return;
+            _vx_set_assign(a.get());
+            installed() = std::move(a);
+        },
+        [&]() -> PyObject* {
+            if (refused != 0) {
+                PyErr_Format(PyExc_ValueError, "_assignment() argument %zd is no packed assignment (code %d)",
+                             refused, code);
+                return nullptr;
+            }
+            Py_RETURN_NONE;
+        });
+}
+
+PyObject* setjob(VxPyCall& call) {
+    if (PyTuple_GET_SIZE(call.args()) < 1) return PyInt_FromLong(0);
+    VxString path;
+    if (!vxpy::looseText(PyTuple_GET_ITEM(call.args(), 0), path)) return nullptr;
+    return call.library(
+        [&] {
+            _vx_set_job(path);
+            installed().reset();
+        },
+        [] { return PyInt_FromLong(0); });
+}
+
+PyObject* jobid(VxPyCall& call) {
+    int id = 0;
+    return call.library([&] { id = vxjobid(); }, [&] { return PyInt_FromLong(id); });
+}
+
+PyObject* subid(VxPyCall& call) {
+    int id = 0;
+    return call.library([&] { id = vxsubid(); }, [&] { return PyInt_FromLong(id); });
+}
+
+// The record is the assignment's own: it is converted before the binding lock lets
+// another call replace the assignment.
+PyObject* jobobj(VxPyCall& call) {
+    VxJob* job = nullptr;
+    return call.library([&] { job = vxjobobj(); }, [&] { return recordDict(job, _vx_py_job_dict); });
+}
+
+PyObject* subjobobj(VxPyCall& call) {
+    VxSubjob* subjob = nullptr;
+    return call.library([&] { subjob = vxsubjobobj(); },
+                        [&] { return recordDict(subjob, _vx_py_subjob_dict); });
+}
+
+PyObject* workerpathmap(VxPyCall& call) {
+    VxPathMap map;
+    return call.library([&] { map = vxworkerpathmap(); }, [&] { return _vx_py_pathmap_dict(&map); });
+}
+
+PyObject* requestwork(VxPyCall& call) {
+    VxWork work;
+    return call.library([&] { vxrequestwork(work); }, [&] { return _vx_py_work_dict(&work); });
+}
+
+PyObject* reportwork(VxPyCall& call) {
+    if (PyTuple_GET_SIZE(call.args()) < 1) Py_RETURN_NONE;
+    PyObject* given = PyTuple_GET_ITEM(call.args(), 0);
+    if (!PyDict_Check(given)) {
+        line("ERROR: unable to report back work status.");
+        Py_RETURN_NONE;
+    }
+    VxWork work;
+    if (!readWork(given, work)) return nullptr;
+    return call.library([&] { vxreportwork(work); }, [] { Py_RETURN_NONE; });
+}
+
+PyObject* reportjob(VxPyCall& call) {
+    if (PyTuple_GET_SIZE(call.args()) < 1) Py_RETURN_NONE;
+    PyObject* given = PyTuple_GET_ITEM(call.args(), 0);
+    VxSubjob subjob;
+    if (PyString_Check(given) || PyUnicode_Check(given)) {
+        VxString name;
+        if (!vxpy::text(given, name)) return nullptr;
+        subjob.status(VxStatus(name));
+    } else if (PyDict_Check(given)) {
+        if (!readSubjob(given, subjob)) return nullptr;
+    } else {
+        line(
+            "ERROR: unable to report back job status-- input not a string representing status or a dict "
+            "representing a subjob");
+        Py_RETURN_NONE;
+    }
+    // A status alone is reported as a fresh subjob carrying only that status.
+    return call.library([&] { vxreportjob(subjob); }, [] { Py_RETURN_NONE; });
+}
+
+PyObject* convertpath(VxPyCall& call) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(call.args());
+    if (n < 1) {
+        PyErr_SetString(PyExc_RuntimeError, "insufficient number of args");
+        return nullptr;
+    }
+    VxString path;
+    if (!vxpy::looseText(PyTuple_GET_ITEM(call.args(), 0), path)) return nullptr;
+    std::unique_ptr<VxPathMap> map;
+    if (n == 2) {
+        map.reset(_vx_py_dict_pathmap(PyTuple_GET_ITEM(call.args(), 1)));
+        if (!map) {
+            if (!PyErr_Occurred())
+                PyErr_SetString(PyExc_TypeError, "convertpath() argument 2 must be a path map dict");
+            return nullptr;
+        }
+    }
+    VxString local;
+    return call.library([&] { local = map ? vxconvertpath(path, *map) : vxconvertpath(path); },
+                        [&] { return PyString_FromStringAndSize(local.value(), local.length()); });
+}
+
+PyObject* trigger(VxPyCall& call) {
+    const char* text = nullptr;
+    VxString event;
+    if (!call.parse(&text) || !vxpy::text(text, event)) return nullptr;
+    int ok = 0;
+    return call.library([&] { ok = vxtrigger(event); }, [&] { return PyLong_FromLong(ok); });
+}
+
+PyObject* waitfor(VxPyCall& call) {
+    const char* text = nullptr;
+    int seconds = 0;
+    if (!call.parse(&text, &seconds)) {
+        // The timeout is optional: without it the wait has no limit.
+        PyErr_Clear();
+        seconds = 0;
+        if (!PyArg_ParseTuple(call.args(), "s", &text)) return nullptr;
+    }
+    VxString triggers;
+    if (!vxpy::text(text, triggers)) return nullptr;
+    int ok = 0;
+    return call.library([&] { ok = vxwaitfor(triggers, seconds); }, [&] { return PyLong_FromLong(ok); });
+}
+
+}  // namespace vxpyhandler
