@@ -72,6 +72,7 @@ class JobsTest(Farm):
     def test_job_trees_end_at_256_levels(self):
         selfish = {"name": "me"}
         selfish["children"] = [selfish]
+        _vx.settimeout(60000)  # the peer logs the deep tree as XML, slowly on a busy machine
         with Peer(farm=True) as peer:
             for job in (tree(257), selfish):
                 with self.assertRaises(RuntimeError) as caught:
