@@ -23,6 +23,10 @@ BUILT |= set(["remove", "kill", "interrupt", "preempt", "block", "unblock", "sus
               "retrywork", "killwork", "blockwork", "unblockwork", "requeuework", "retirework",
               "hist", "stats", "stdout", "stderr", "command", "modify", "deleteworkerresources",
               "deleteworkerproperties", "setusers"])
+# The job instance and events.
+BUILT |= set(["_init_assign", "_assignment", "_setjob", "jobid", "subid", "jobobj", "subjobobj",
+              "workerpathmap", "requestwork", "reportwork", "reportjob", "convertpath", "trigger",
+              "waitfor"])
 
 
 class NotBuiltTest(unittest.TestCase):
