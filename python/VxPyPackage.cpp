@@ -139,7 +139,8 @@ private:
                 VxPyRef key = VxPyRef::borrow(PyList_GET_ITEM(open.keys.get(), open.next++));
                 if (!PyString_Check(key.get())) continue;
                 if (!vxpy::text(key.get(), name)) return -1;
-                item = VxPyRef(PyMapping_GetItemString(container, PyString_AS_STRING(key.get())));
+                // Looked up by the key itself: its name ends at a NUL, the key does not.
+                item = VxPyRef(PyObject_GetItem(container, key.get()));
                 if (!item) return -1;
                 named = true;
                 return 1;

@@ -121,6 +121,8 @@ TEST_F(VxPyPackageTest, ValuesReadBackAsTheMappingSays) {
         {"[1.5, 'x']", "[None, 'x']"},                   // the unknown item is an empty child
         {"Mapping({'a': 'x', 1: 'y'})", "{'a': 'x'}"},   // keys other than str are skipped
         {"Mapping({'a': 'x'}, keys=('a',))", "None"},    // keys that are no list give no items
+        // a key holding a NUL is named up to it but still fetches its own item
+        {"Mapping({'a\\x00b': 'x', 'a': 'y'}, keys=['a\\x00b'])", "{'a': 'x'}"},
         {"[[['deep']]]", "[[['deep']]]"},
     };
     for (const Row& row : rows) {
