@@ -66,7 +66,7 @@ cleanup() {
 trap cleanup EXIT
 
 mkfifo "$work/ready"
-"$build/vx_test_peer" --farm --lifetime 60 --log "$work/requests.log" >"$work/ready" &
+env -u LD_PRELOAD "$build/vx_test_peer" --farm --lifetime 60 --log "$work/requests.log" >"$work/ready" &
 peer_pid=$!
 read -r -t 10 ready <"$work/ready" || true
 case "${ready:-}" in ready\ *) ;; *) fail "the stand-in farm did not start" ;; esac

@@ -167,7 +167,7 @@ class ReportTest(Instance):
             _vx._init_assign()
             self.assertIsNone(_vx.reportwork({"name": "f1", "status": "complete", "resultpackage": {"a": "1"},
                                               "result": "lost", "other": object()}))
-            report = [r for r in peer.requests(2) if r["tag"] == 602][0]
+            report = peer.requests(1, tag=602)[0]
         self.assertIn("f1", report["content"])
         self.assertIn("(a=1)", report["content"])
         self.assertNotIn("lost", report["content"])

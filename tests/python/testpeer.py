@@ -38,7 +38,11 @@ class Peer(object):
             args.append("--farm")
         for rule in rules:
             args += ["--rule", rule]
-        self._process = subprocess.Popen(args, stdout=subprocess.PIPE)
+        # The peer carries its own sanitizer runtime when it has one; the interpreter's
+        # preloaded one would clash with it.
+        env = dict(os.environ)
+        env.pop("LD_PRELOAD", None)
+        self._process = subprocess.Popen(args, stdout=subprocess.PIPE, env=env)
         ready = ""
         if select.select([self._process.stdout], [], [], 10)[0]:
             ready = self._process.stdout.readline()
@@ -50,12 +54,15 @@ class Peer(object):
             conf.write("supervisor_port = %d\nsupervisor_sub_port = %d\nworker_port = %d\n%s" % (
                 self.supervisor, self.sub, self.worker, options.get("conf", "")))
 
-    def requests(self, count=0, wait=5.0):
-        """The requests logged so far, after waiting up to wait seconds for count."""
+    def requests(self, count=0, wait=5.0, tag=None):
+        """The requests logged so far (of that tag only, when given), after waiting up to
+        wait seconds for count of them."""
         end = time.time() + wait
         while True:
             with open(self.log) as log:
                 seen = [json.loads(line) for line in log if line.endswith("\n")]
+            if tag is not None:
+                seen = [r for r in seen if r["tag"] == tag]
             if len(seen) >= count or time.time() >= end:
                 return seen
             time.sleep(0.02)
