@@ -12,7 +12,7 @@
 // subclasses, a mapping class, deep, shared and self-holding containers, and returns the
 // stack of what it made.
 const char* const FuzzPyValueBuilder = R"(
-import os, sys
+import gc, os, sys
 sys.stdout = open(os.devnull, 'w')
 sys.setrecursionlimit(2000)
 
@@ -86,6 +86,10 @@ def build(data):
                 if sum(ws) + 1 + 2 * w > UNFOLDED: break
                 v = [v, v]; w = 1 + 2 * w
             push(v, w)
+    # Values dropped on the way (past the size cap, or popped) may hold cycles that still
+    # refer to what the stack holds: collected now, so that no collection during the
+    # conversions changes the reference counts the oracles compare.
+    gc.collect()
     return stack
 )";
 
