@@ -62,10 +62,10 @@ VxPack* load(const std::string& path, std::string& why) {
     return nullptr;
 }
 
-VxPack* generate(const std::string& spec, std::string& why) {
-    const size_t colon = spec.find(':');
-    const std::string name = spec.substr(0, colon);
-    const std::string arg = colon == std::string::npos ? std::string() : spec.substr(colon + 1);
+VxPack* generate(const std::string& generator, std::string& why) {
+    const size_t colon = generator.find(':');
+    const std::string name = generator.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? std::string() : generator.substr(colon + 1);
     long long n = 0;
     if (name == "intro") return new VxIntro(VxString(arg.c_str()));
     if (name == "olderror") return new VxOldError(VxString(arg.c_str()));
@@ -80,7 +80,7 @@ VxPack* generate(const std::string& spec, std::string& why) {
         }
         return t;
     }
-    why = "unknown generator '" + spec + "'";
+    why = "unknown generator '" + generator + "'";
     return nullptr;
 }
 

@@ -18,7 +18,7 @@ VxPack* load(const std::string& path, std::string& why);
 // old-style error record, "error:NUMBER" an error record, "time:N" a time of N seconds
 // since the time's epoch, "time:+N" or "time:-N" the local clock moved by N seconds. The
 // caller owns it; null, with the reason in why, for another text.
-VxPack* generate(const std::string& spec, std::string& why);
+VxPack* generate(const std::string& generator, std::string& why);
 
 // The whole contents of a file; false when it cannot be read.
 bool readFile(const std::string& path, std::string& out);
