@@ -30,13 +30,18 @@ const char* const kResync = "resync_supervisor";
 const char* const kConfigWorkers = "config_workers";
 const char* const kRefreshWorkers = "refresh_workers";
 
+// A row whose request carries content and whose reply brings nothing back.
+int send(const VxCall::Row& row, VxPack& content) {
+    VxCall call(row, &content);
+    return call.run();
+}
+
 // A row whose request carries a string list of the given items.
 int sendWords(const VxCall::Row& row, std::initializer_list<VxString> words) {
     VxStringList list;
     for (const VxString& w : words)
         if (!list.pushOwned(new VxString(w))) return 0;
-    VxCall call(row, &list);
-    return call.run();
+    return send(row, list);
 }
 
 bool isAdmin(const VxString& user) {
@@ -192,26 +197,22 @@ bool vxisadmin(const VxString& user) {
 
 int vxsendworkerconfig(VxConfigHash& configs) {
     VxApiLock lock;
-    VxCall call(vxrow::sendworkerconfig, &configs);
-    return call.run();
+    return send(vxrow::sendworkerconfig, configs);
 }
 
 int vxworkerdelete(VxStringList& names) {
     VxApiLock lock;
-    VxCall call(vxrow::workerdelete, &names);
-    return call.run();
+    return send(vxrow::workerdelete, names);
 }
 
 int vxworkerundelete(VxStringList& names) {
     VxApiLock lock;
-    VxCall call(vxrow::workerundelete, &names);
-    return call.run();
+    return send(vxrow::workerundelete, names);
 }
 
 int vxupdateresource(VxResourceList& resources) {
     VxApiLock lock;
-    VxCall call(vxrow::updateresource, &resources);
-    return call.run();
+    return send(vxrow::updateresource, resources);
 }
 
 int vxworkerqueue(VxOrder& order, VxHostnameList& hosts) {
