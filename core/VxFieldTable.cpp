@@ -282,16 +282,17 @@ void VxFieldTable::decodeXML(VxPack& r) const {
     const ptrdiff_t* offset = _offsets(r);
     for (int i : _xml) {
         const VxFieldEntry& f = _fields[static_cast<size_t>(i)];
-        const VxString& name = _keys[static_cast<size_t>(i)];
+        const char* name = _keys[static_cast<size_t>(i)].value();
+        const int n = _keys[static_cast<size_t>(i)].length();
         void* m = _base(r) + offset[i];
         switch (f.kind) {
-        case VxPack::FieldInt: r.restoreXML(name, *static_cast<int*>(m)); break;
-        case VxPack::FieldChar: r.restoreXML(name, *static_cast<char*>(m)); break;
-        case VxPack::FieldString: r.restoreXML(name, *static_cast<VxString*>(m)); break;
-        case VxPack::FieldPack: r.restoreXML(name, *static_cast<VxPack*>(m)); break;
-        case VxPack::FieldFloat: r.restoreXML(name, *static_cast<float*>(m)); break;
-        case VxPack::FieldFlag: r.restoreXML(name, *static_cast<unsigned char*>(m)); break;
-        case VxPack::FieldInt64: r.restoreXML(name, *static_cast<long long*>(m)); break;
+        case VxPack::FieldInt: r._readXML(name, n, *static_cast<int*>(m)); break;
+        case VxPack::FieldChar: r._readXML(name, n, *static_cast<char*>(m)); break;
+        case VxPack::FieldString: r._readXML(name, n, *static_cast<VxString*>(m)); break;
+        case VxPack::FieldPack: r._readXML(name, n, *static_cast<VxPack*>(m)); break;
+        case VxPack::FieldFloat: r._readXML(name, n, *static_cast<float*>(m)); break;
+        case VxPack::FieldFlag: r._readXML(name, n, *static_cast<unsigned char*>(m)); break;
+        case VxPack::FieldInt64: r._readXML(name, n, *static_cast<long long*>(m)); break;
         }
     }
 }

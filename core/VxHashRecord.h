@@ -77,9 +77,7 @@ public:
         if (_xml_node == nullptr) return;
         VxString keyName("key");
         VxString elementName("element");
-        for (int n = 1;
-             _xml_node->elements().get(keyName) != nullptr || _xml_node->variables().get(keyName) != nullptr;
-             ++n) {
+        for (int n = 1; _xml_node->has(keyName.value(), keyName.length()); ++n) {
             if (!VxDecodeBudget::charge(EntryBytes)) return;
             std::unique_ptr<VxString> key(new VxString());
             restoreXML(keyName, *key);

@@ -78,8 +78,7 @@ public:
     void decodeXML() override {
         if (_xml_node == nullptr) return;
         VxString name("item");
-        for (int n = 1;
-             _xml_node->elements().get(name) != nullptr || _xml_node->variables().get(name) != nullptr; ++n) {
+        for (int n = 1; _xml_node->has(name.value(), name.length()); ++n) {
             T* element = _make();
             if (element == nullptr) return;
             restoreXML(name, *element);

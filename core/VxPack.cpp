@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include <expat.h>
@@ -406,6 +407,14 @@ int textLength(const char* s) {
     return n > INT32_MAX ? 0 : static_cast<int>(n);
 }
 
+// A member's text as a string the number readers take: one string per thread, reused, so
+// that reading a number builds none.
+const VxString& numberText(const char* p, int n) {
+    thread_local VxString text;
+    text.copy(p, n);
+    return text;
+}
+
 }  // namespace
 
 void VxPack::storeXML(const char* name, const VxString& value) {
@@ -526,12 +535,13 @@ void VxPack::showXML() {
 // ---- XML record format: reading ----
 //
 // expat calls the three handlers below with the parser as their argument; the parser's
-// user data is the stack of open nodes, whose first node is the root (the document's
-// top level) and whose last is the node being filled.
+// user data is the document being built (VxPackObjList). Building throws only when memory
+// runs out; an exception must not cross the parser, so that stops the parse and the
+// document reads as malformed.
 
 namespace {
 
-VxPackObjList* nodeStack(void* parser) {
+VxPackObjList* documentOf(void* parser) {
     XML_ParsingStatus status;
     XML_GetParsingStatus(static_cast<XML_Parser>(parser), &status);
     if (status.parsing == XML_FINISHED) return nullptr;  // stopped: ignore what follows
@@ -542,65 +552,50 @@ bool isObject(const char* name) { return std::strcmp(name, "object") == 0; }
 
 }  // namespace
 
-// An "object" element opens a new node; any other element names the node being filled
-// and starts its text afresh. Objects nest no deeper than binary records may: the input
-// would otherwise choose the depth of the tree and of the decode that walks it.
+// Objects nest no deeper than binary records may: the input would otherwise choose the
+// depth of the tree and of the decode that walks it.
 static void _pack_xml_start_element(void* parser, const XML_Char* name, const XML_Char**) {
-    VxPackObjList* stack = nodeStack(parser);
-    if (stack == nullptr || stack->length() == 0) return;
-    if (isObject(name)) {
-        if (stack->length() > vxlimit::RecordNesting) {
-            XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
-            return;
-        }
-        VxPackObj* node = new (std::nothrow) VxPackObj();
-        if (node == nullptr || !stack->push(node)) {
-            delete node;
-            XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
-        }
-        return;
-    }
-    VxPackObj* top = stack->top();
-    top->name() = name;
-    top->cache().clear();
+    VxPackObjList* document = documentOf(parser);
+    if (document == nullptr) return;
+    try {
+        if (!isObject(name)) return document->startMember(name);
+        if (document->depth() <= vxlimit::RecordNesting) return document->openObject();
+    } catch (const std::bad_alloc&) {}
+    XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
 }
 
-// A closing object is filed in its parent's elements under the parent's current name (the
-// element enclosing it); a closing text element files the node's text in its variables
-// under the node's current name. The element name handed in is not used.
+// The element name handed in only tells an object from a text element.
 static void _pack_xml_end_element(void* parser, const XML_Char* name) {
-    VxPackObjList* stack = nodeStack(parser);
-    if (stack == nullptr || stack->length() == 0) return;
-    // Filing makes keys and texts; out of memory there stops the parse (an exception must
-    // not cross the parser), and the document reads as malformed.
-    VxPackObj* done = nullptr;
+    VxPackObjList* document = documentOf(parser);
+    if (document == nullptr) return;
     try {
-        if (isObject(name)) {
-            if (stack->length() < 2) return;  // the root is never closed
-            done = stack->pop();
-            stack->top()->_addElement(done);
-            return;
-        }
-        stack->top()->_addVariable();
+        if (isObject(name)) return document->closeObject();
+        document->closeMember();
     } catch (const std::bad_alloc&) {
-        delete done;
         XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
     }
 }
 
 static void _pack_xml_characters(void* parser, const XML_Char* text, int length) {
-    VxPackObjList* stack = nodeStack(parser);
-    if (stack == nullptr || stack->length() == 0 || length <= 0) return;
-    stack->top()->cache().append(text, length);
+    VxPackObjList* document = documentOf(parser);
+    if (document == nullptr) return;
+    try {
+        document->characters(text, length);
+    } catch (const std::bad_alloc&) {
+        XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
+    }
 }
 
 int VxPack::unpackXML(char* text, int size) {
+    std::unique_ptr<VxPackObjList> document;
+    try {
+        document.reset(new VxPackObjList());
+    } catch (const std::bad_alloc&) {
+        return UnpackXMLNoParser;
+    }
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (parser == nullptr) return UnpackXMLNoParser;
-
-    VxPackObjList stack;  // deletes whatever nodes are left on every return
-    stack.pushOwned(new VxPackObj());
-    XML_SetUserData(parser, &stack);
+    XML_SetUserData(parser, document.get());
     XML_UseParserAsHandlerArg(parser);
     XML_SetElementHandler(parser, _pack_xml_start_element, _pack_xml_end_element);
     XML_SetCharacterDataHandler(parser, _pack_xml_characters);
@@ -609,15 +604,16 @@ int VxPack::unpackXML(char* text, int size) {
     const XML_Status parsed = XML_Parse(parser, text, size, XML_TRUE);
     XML_ParserFree(parser);
     if (parsed != XML_STATUS_OK) return UnpackXMLMalformed;
-    if (stack.length() != 1) return UnpackXMLNoParser;
-    VxPackObj* root = stack.top();
+    if (document->depth() != 1) return UnpackXMLNoParser;
+    const VxPackObj* root = document->root();
 
-    const VxString* version = root->variables().get(VxString("version"));
+    int length = 0;
+    const char* version = root->text("version", 7, length);
     if (version == nullptr) return UnpackXMLNoVersion;
-    if (version->integervalue() != 1) return UnpackXMLBadVersion;
+    if (numberText(version, length).integervalue() != 1) return UnpackXMLBadVersion;
     VxDecodeBudget budget(size);
     try {
-        _unpackXML(root->elements().get(VxString("undef_obj")));
+        _unpackXML(root->object("undef_obj", 9));
     } catch (const std::bad_alloc&) {
         // Out of memory ends the decode as its budget does: what was read is kept.
         _xml_node = nullptr;
@@ -625,80 +621,95 @@ int VxPack::unpackXML(char* text, int size) {
     return UnpackedXML;
 }
 
-int VxPack::_unpackXML(VxPackObj* node) {
+int VxPack::_unpackXML(const VxPackObj* node) {
     if (node == nullptr) return 0;
-    VxPackObj* outer = _xml_node;
+    const VxPackObj* outer = _xml_node;
     _xml_node = node;
     decodeXML();
     _xml_node = outer;
     return 0;
 }
 
-const VxString* VxPack::_variableXML(const VxString& name) const {
-    return _xml_node != nullptr ? _xml_node->variables().get(name) : nullptr;
+const char* VxPack::_variableXML(const char* name, int nameLength, int& length) const {
+    return _xml_node != nullptr ? _xml_node->text(name, nameLength, length) : nullptr;
 }
 
 // The flag of a secure member (a password) survives: its text is replaced in place, and
 // the old buffer is wiped if it has to be given back.
-void VxPack::restoreXML(const VxString& name, VxString& value) {
-    const VxString* text = _variableXML(name);
+void VxPack::_readXML(const char* name, int nameLength, VxString& value) {
+    int n = 0;
+    const char* text = _variableXML(name, nameLength, n);
     if (text == nullptr) return;
-    if (text->length() > 0) {
+    if (n > 0) {
         const int held = value.capacity();
-        value.copy(text->value(), text->length());
+        value.copy(text, n);
         VxDecodeBudget::charge(value.capacity() - held);  // the decode's loops stop once it is passed
     } else {
         value.clear();
     }
 }
 
-namespace {
-
-// The lookup key for an element name given as text: one string per thread, reused, so
-// that reading a member by a literal name builds no string.
-const VxString& nameKey(const char* name) {
-    thread_local VxString key;
-    key.copy(name != nullptr ? name : "");
-    return key;
+void VxPack::_readXML(const char* name, int nameLength, int& value) {
+    int n = 0;
+    if (const char* text = _variableXML(name, nameLength, n)) value = numberText(text, n).integervalue();
 }
 
-}  // namespace
-
-void VxPack::restoreXML(const char* name, VxString& value) { restoreXML(nameKey(name), value); }
-
-void VxPack::restoreXML(const char* name, int& value) { restoreXML(nameKey(name), value); }
-
-void VxPack::restoreXML(const char* name, long long& value) { restoreXML(nameKey(name), value); }
-
-void VxPack::restoreXML(const char* name, float& value) { restoreXML(nameKey(name), value); }
-
-void VxPack::restoreXML(const char* name, char& value) { restoreXML(nameKey(name), value); }
-
-void VxPack::restoreXML(const char* name, unsigned char& value) { restoreXML(nameKey(name), value); }
-
-void VxPack::restoreXML(const char* name, VxPack& r) { restoreXML(nameKey(name), r); }
-
-void VxPack::restoreXML(const VxString& name, int& value) {
-    if (const VxString* text = _variableXML(name)) value = text->integervalue();
+void VxPack::_readXML(const char* name, int nameLength, long long& value) {
+    int n = 0;
+    if (const char* text = _variableXML(name, nameLength, n)) value = numberText(text, n).longlongvalue();
 }
+
+void VxPack::_readXML(const char* name, int nameLength, float& value) {
+    int n = 0;
+    if (const char* text = _variableXML(name, nameLength, n)) value = numberText(text, n).floatvalue();
+}
+
+void VxPack::_readXML(const char* name, int nameLength, char& value) {
+    int n = 0;
+    if (const char* text = _variableXML(name, nameLength, n)) value = n > 0 ? text[0] : 0;
+}
+
+void VxPack::_readXML(const char* name, int nameLength, unsigned char& value) {
+    int n = 0;
+    if (const char* text = _variableXML(name, nameLength, n))
+        value = numberText(text, n).integervalue() != 0 ? 1 : 0;
+}
+
+void VxPack::_readXML(const char* name, int nameLength, VxPack& r) {
+    if (_xml_node == nullptr || &r == this) return;
+    r._unpackXML(_xml_node->object(name, nameLength));
+}
+
+void VxPack::restoreXML(const char* name, VxString& value) { _readXML(name, textLength(name), value); }
+
+void VxPack::restoreXML(const char* name, int& value) { _readXML(name, textLength(name), value); }
+
+void VxPack::restoreXML(const char* name, long long& value) { _readXML(name, textLength(name), value); }
+
+void VxPack::restoreXML(const char* name, float& value) { _readXML(name, textLength(name), value); }
+
+void VxPack::restoreXML(const char* name, char& value) { _readXML(name, textLength(name), value); }
+
+void VxPack::restoreXML(const char* name, unsigned char& value) { _readXML(name, textLength(name), value); }
+
+void VxPack::restoreXML(const char* name, VxPack& r) { _readXML(name, textLength(name), r); }
+
+void VxPack::restoreXML(const VxString& name, VxString& value) {
+    _readXML(name.value(), name.length(), value);
+}
+
+void VxPack::restoreXML(const VxString& name, int& value) { _readXML(name.value(), name.length(), value); }
 
 void VxPack::restoreXML(const VxString& name, long long& value) {
-    if (const VxString* text = _variableXML(name)) value = text->longlongvalue();
+    _readXML(name.value(), name.length(), value);
 }
 
-void VxPack::restoreXML(const VxString& name, float& value) {
-    if (const VxString* text = _variableXML(name)) value = text->floatvalue();
-}
+void VxPack::restoreXML(const VxString& name, float& value) { _readXML(name.value(), name.length(), value); }
 
-void VxPack::restoreXML(const VxString& name, char& value) {
-    if (const VxString* text = _variableXML(name)) value = text->get(0);
-}
+void VxPack::restoreXML(const VxString& name, char& value) { _readXML(name.value(), name.length(), value); }
 
 void VxPack::restoreXML(const VxString& name, unsigned char& value) {
-    if (const VxString* text = _variableXML(name)) value = text->integervalue() != 0 ? 1 : 0;
+    _readXML(name.value(), name.length(), value);
 }
 
-void VxPack::restoreXML(const VxString& name, VxPack& r) {
-    if (_xml_node == nullptr || &r == this) return;
-    r._unpackXML(_xml_node->elements().get(name));
-}
+void VxPack::restoreXML(const VxString& name, VxPack& r) { _readXML(name.value(), name.length(), r); }

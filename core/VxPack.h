@@ -270,7 +270,7 @@ protected:
     int _unpack(char* data, int n);
     bool _readtag();
     void _yank();
-    int _unpackXML(VxPackObj* node);
+    int _unpackXML(const VxPackObj* node);
 
     // Makes room for n more output bytes; false (nothing changed, and the write marked
     // incomplete) when the buffer cannot hold them: sizes are reckoned in 64 bits and
@@ -290,8 +290,16 @@ protected:
     // Appends a text member element; escape says whether the text needs escaping.
     void _textXML(const char* name, int nameLength, const char* p, int n, bool escape);
     void _recordXML(const char* name, int nameLength, VxPack& r);
-    // The text member of name in the node being decoded, or null.
-    const VxString* _variableXML(const VxString& name) const;
+    // The text member of name in the node being decoded (its length in length), or null.
+    const char* _variableXML(const char* name, int nameLength, int& length) const;
+    // The readers behind restoreXML(), by a name of nameLength bytes.
+    void _readXML(const char* name, int nameLength, VxString& value);
+    void _readXML(const char* name, int nameLength, int& value);
+    void _readXML(const char* name, int nameLength, long long& value);
+    void _readXML(const char* name, int nameLength, float& value);
+    void _readXML(const char* name, int nameLength, char& value);
+    void _readXML(const char* name, int nameLength, unsigned char& value);
+    void _readXML(const char* name, int nameLength, VxPack& r);
     // The value writers and readers behind store() and restore(), inline so that the
     // field table engine runs them without a call. Every field is written whole or not
     // at all, so a refused write never leaves a header without its value: _put reserves
@@ -404,16 +412,16 @@ protected:
         _length = 0;
     }
 
-    char* _buffer;         // writing: owned output buffer; reading: position in the caller's bytes
-    int _length;           // writing: bytes written; reading: bytes left
-    int _capacity;         // size of the owned output buffer, 0 without one
-    VxPackObj* _xml_node;  // node being read while decodeXML() runs, else null
-    int _field_id;         // field id of the field being read
-    int _value_type;       // value type of the field being read
-    int _consumed;         // 1 once a restore has taken the field being read
-    int _xml_depth;        // indentation level of the XML writer
-    int _nesting;          // levels this record sits below the top of the current decode
-    bool _incomplete;      // a write since the last pack was refused
+    char* _buffer;               // writing: owned output buffer; reading: position in the caller's bytes
+    int _length;                 // writing: bytes written; reading: bytes left
+    int _capacity;               // size of the owned output buffer, 0 without one
+    const VxPackObj* _xml_node;  // node being read while decodeXML() runs, else null
+    int _field_id;               // field id of the field being read
+    int _value_type;             // value type of the field being read
+    int _consumed;               // 1 once a restore has taken the field being read
+    int _xml_depth;              // indentation level of the XML writer
+    int _nesting;                // levels this record sits below the top of the current decode
+    bool _incomplete;            // a write since the last pack was refused
     // The field table, looked up by the first decode() of a byte range and kept for the
     // range's other fields (the record's class cannot change meanwhile).
     const VxFieldTable* _decoding;

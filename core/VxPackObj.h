@@ -1,62 +1,52 @@
 #ifndef VX_CORE_VXPACKOBJ_H
 #define VX_CORE_VXPACKOBJ_H
 
-#include <string>
-#include <unordered_map>
-#include <vector>
+#include <cstring>
 
 #include "core/VxBase.h"
-#include "core/VxBaseHash.h"
 #include "core/VxPackObjHash.h"
-#include "core/VxString.h"
+
+class VxPackObjList;
 
 // One node of a parsed XML record: the document's top level (the root) or one "object"
-// element. Nested records found inside it sit in elements(), text values in variables(),
-// both by element name; a name that repeats is filed as name, name1, name2, ... in
-// document order. An element enclosing an object is filed in both tables: the object in
-// elements(), the white space around it in variables().
+// element. Nested records found inside it are its objects, text values its texts, both
+// by element name; a name that repeats is filed as name, name1, name2, ... in document
+// order. An element enclosing an object is filed as both: the object, and the white
+// space around it as a text. The members live in the document (VxPackObjList), which
+// owns its nodes; a node made on its own belongs to no document and holds nothing.
 class VxPackObj : public VxBase {
 public:
     VxPackObj() = default;
+    VxPackObj(const VxPackObjList* document, int number) : _document(document), _number(number) {}
     VxPackObj(const VxPackObj&) = delete;
     // Assigning a node changes nothing.
     VxPackObj& operator=(const VxPackObj& other) {
         copy(other);
         return *this;
     }
-    // Deletes the whole subtree, level by level: an input chooses how deep it is.
-    ~VxPackObj() override;
 
     int type() override;
     void copy(const VxPackObj&) {}
 
-    VxPackObjHash& elements() { return _elements; }
-    VxBaseHash<VxString>& variables() { return _variables; }
-    VxString& cache() { return _cache; }
-    VxString& name() { return _name; }
+    // The object filed under key, null when none.
+    const VxPackObj* object(const char* key, int length) const;
+    // The text filed under key (not NUL-terminated; its length in length), null when
+    // none. It lasts as long as the document.
+    const char* text(const char* key, int keyLength, int& length) const;
+    // Whether anything (a text or an object) is filed under key.
+    bool has(const char* key, int length) const;
 
-    // Files child in elements() under this node's current name (with the next free
-    // suffix); the node owns it from then on. Name and cache stay.
-    void _addElement(VxPackObj* child);
-    // Files a copy of the cache in variables() under the current name (with the next free
-    // suffix), then clears the cache and names the node "undef_obj".
-    void _addVariable();
+    // Every member of the node in the order filed: f(key, keyLength, object, text,
+    // textLength), object null for a text. It walks the whole document: for inspection,
+    // not for decoding.
+    template <class F>
+    void forEach(F f) const;
 
 private:
-    // Next suffix to try per base name, so that filing the n-th repeat of a name does not
-    // try all n - 1 taken keys again.
-    typedef std::unordered_map<std::string, int> Suffixes;
+    const VxPackObjHash::Member* _find(bool object, const char* key, int length) const;
 
-    template <class Table>
-    static VxString* _freeKey(const Table& table, Suffixes& next, const VxString& base);
-    void _detachChildren(std::vector<VxPackObj*>& out);
-
-    VxPackObjHash _elements;
-    VxBaseHash<VxString> _variables;
-    VxString _cache;
-    VxString _name;
-    Suffixes _elementSuffix;
-    Suffixes _variableSuffix;
+    const VxPackObjList* _document = nullptr;
+    int _number = 0;  // the node's number in its document
 };
 
 #endif

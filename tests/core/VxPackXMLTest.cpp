@@ -14,6 +14,7 @@
 #include "core/VxLimits.h"
 #include "core/VxList.h"
 #include "core/VxPackObj.h"
+#include "core/VxPackObjList.h"
 #include "core/VxStringList.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/SmallStack.h"
@@ -112,8 +113,14 @@ struct NodeProbe : VxPack {
     void decode() override {}
     void encodeXML() override {}
     void decodeXML() override {
-        _xml_node->variables().forEach([this](VxString* k, VxString* v) { variables[str(*k)] = str(*v); });
-        _xml_node->elements().forEach([this](VxString* k, VxPackObj*) { elements.push_back(str(*k)); });
+        _xml_node->forEach([this](const char* k, int kn, const VxPackObj* object, const char* v, int vn) {
+            std::string key(k, static_cast<size_t>(kn));
+            if (object != nullptr) {
+                elements.push_back(key);
+            } else {
+                variables[key] = std::string(v, static_cast<size_t>(vn));
+            }
+        });
     }
 };
 
@@ -419,28 +426,33 @@ TEST(VxPackXMLTest, NestingDepthIsBounded) {
     }
 }
 
-// Deleting a node deletes its subtree without a stack frame per level.
+// Deleting a document deletes every node without a stack frame per level.
 TEST(VxPackXMLTest, DeepNodeTreeIsDeletedWithoutRecursion) {
     runOnSmallStack([&] {
-        VxPackObj* root = new VxPackObj();
-        VxPackObj* last = root;
+        VxPackObjList* document = new VxPackObjList();
         for (int i = 0; i < 100000; ++i) {
-            VxPackObj* child = new VxPackObj();
-            last->name() = "m";
-            last->_addElement(child);
-            last = child;
+            document->startMember("m");
+            document->openObject();
         }
-        delete root;
+        EXPECT_EQ(document->depth(), 100001);
+        for (int i = 0; i < 100000; ++i)
+            document->closeObject();
+        EXPECT_NE(document->root()->object("m", 1), nullptr);
+        delete document;
     });
 }
 
 TEST(VxPackXMLTest, NodeAssignmentChangesNothing) {
-    VxPackObj a;
-    VxPackObj b;
-    a.name() = "x";
-    b.name() = "y";
-    a = b;
-    EXPECT_EQ(str(a.name()), "x");
+    VxPackObjList x;
+    VxPackObjList y;
+    x.startMember("x");
+    x.closeMember();
+    y.startMember("y");
+    y.closeMember();
+    VxPackObj& a = *x.root();
+    a = *y.root();
+    EXPECT_TRUE(a.has("x", 1));
+    EXPECT_FALSE(a.has("y", 1));
     EXPECT_EQ(a.type(), 156);
 }
 
