@@ -587,9 +587,10 @@ static void _pack_xml_characters(void* parser, const XML_Char* text, int length)
 }
 
 int VxPack::unpackXML(char* text, int size) {
+    if (text == nullptr || size < 0) size = 0;
     std::unique_ptr<VxPackObjList> document;
     try {
-        document.reset(new VxPackObjList());
+        document.reset(new VxPackObjList(static_cast<size_t>(size)));
     } catch (const std::bad_alloc&) {
         return UnpackXMLNoParser;
     }
@@ -600,7 +601,6 @@ int VxPack::unpackXML(char* text, int size) {
     XML_SetElementHandler(parser, _pack_xml_start_element, _pack_xml_end_element);
     XML_SetCharacterDataHandler(parser, _pack_xml_characters);
 
-    if (text == nullptr || size < 0) size = 0;
     const XML_Status parsed = XML_Parse(parser, text, size, XML_TRUE);
     XML_ParserFree(parser);
     if (parsed != XML_STATUS_OK) return UnpackXMLMalformed;

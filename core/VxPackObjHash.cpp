@@ -49,7 +49,8 @@ uint32_t VxPackObjHash::_hash(int node, bool object, const char* key, size_t len
     }
     if (i < length) {
         uint64_t w = 0;
-        std::memcpy(&w, key + i, length - i);
+        for (size_t k = 0; i + k < length; ++k)
+            w |= static_cast<uint64_t>(static_cast<unsigned char>(key[i + k])) << (8 * k);
         h = mix(h ^ w) * kMul;
     }
     return static_cast<uint32_t>(mix(h) >> 32);
@@ -81,8 +82,21 @@ uint32_t VxPackObjHash::_append(const char* p, size_t n) {
     return static_cast<uint32_t>(at);
 }
 
-void VxPackObjHash::_grow() {
-    const size_t size = _slots.empty() ? 64 : 2 * _slots.size();
+void VxPackObjHash::reserve(size_t inputBytes) {
+    const size_t members = inputBytes / 32;
+    size_t slots = 64;
+    while (slots < 2 * members && slots < (size_t{1} << 31))
+        slots <<= 1;
+    try {
+        _bytes.reserve(inputBytes);
+        _members.reserve(members);
+        if (slots > _slots.size()) _grow(slots);
+    } catch (const std::bad_alloc&) {
+        // Only a head start: the table grows as members come.
+    }
+}
+
+void VxPackObjHash::_grow(size_t size) {
     if (size > (size_t{1} << 31)) throw std::bad_alloc();
     _slots.assign(size, -1);
     const uint32_t mask = static_cast<uint32_t>(size) - 1;
@@ -96,7 +110,7 @@ void VxPackObjHash::_grow() {
 
 void VxPackObjHash::_add(uint32_t hash, int node, bool object, const char* key, size_t length,
                          uint32_t valueAt, uint32_t valueLength) {
-    if (2 * (_members.size() + 1) > _slots.size()) _grow();
+    if (2 * (_members.size() + 1) > _slots.size()) _grow(_slots.empty() ? 64 : 2 * _slots.size());
     const uint32_t keyAt = _append(key, length);
     _members.push_back(
         Member{hash, node, keyAt, static_cast<uint32_t>(length), valueAt, valueLength, 1, object});

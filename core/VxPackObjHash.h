@@ -37,6 +37,11 @@ public:
     VxPackObjHash(const VxPackObjHash&) = delete;
     VxPackObjHash& operator=(const VxPackObjHash&) = delete;
 
+    // Makes room at once for what a document of inputBytes bytes usually files (a member
+    // per few dozen bytes, names and texts no longer than the input), so that the table
+    // is not copied as it grows. Without the memory it makes what room it can.
+    void reserve(size_t inputBytes);
+
     // File a text or an object of node under base (as above). They throw std::bad_alloc
     // when memory runs out, or when the document outgrows the table's 32-bit offsets.
     void fileText(int node, const char* base, size_t baseLength, const char* text, size_t length);
@@ -57,7 +62,7 @@ private:
     uint32_t _append(const char* p, size_t n);
     void _add(uint32_t hash, int node, bool object, const char* key, size_t length, uint32_t valueAt,
               uint32_t valueLength);
-    void _grow();
+    void _grow(size_t size);  // to size slots, a power of two
 
     std::vector<Member> _members;
     std::vector<int32_t> _slots;  // member index, -1: empty; a power of two, at most half full

@@ -2,7 +2,8 @@
 
 #include <new>
 
-VxPackObjList::VxPackObjList() {
+VxPackObjList::VxPackObjList(size_t inputBytes) {
+    _members.reserve(inputBytes);
     _nodes.emplace_back(this, 0);
     _open.push_back(Open{0, std::string(), std::string()});
     _depth = 1;

@@ -21,7 +21,9 @@
 // name is "undef_obj". The root is never closed, and its name starts empty.
 class VxPackObjList {
 public:
-    VxPackObjList();  // throws std::bad_alloc
+    // inputBytes: the document's size, to make room for its members at once. Throws
+    // std::bad_alloc.
+    explicit VxPackObjList(size_t inputBytes = 0);
     VxPackObjList(const VxPackObjList&) = delete;
     VxPackObjList& operator=(const VxPackObjList&) = delete;
 

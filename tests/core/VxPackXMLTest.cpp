@@ -356,11 +356,26 @@ TEST(VxPackXMLTest, FilingRules) {
                          "<m>\n<object><v>0</v></object>\n</m><m><object></object></m>"
                          "<t>x<u>y</u>z</t>"
                          "<item1>own</item1><item>i</item><item>j</item>"
+                         "<c>1</c><c>2</c><c1>3</c1><c>4</c>"
                          "</object></p>"),
               0);
     const std::map<std::string, std::string> want = {
-        {"a", "1"}, {"a1", "2"},        {"a2", "3"},      {"b", "x"},    {"m", "\n\n"},  {"m1", ""},
-        {"u", "y"}, {"undef_obj", "z"}, {"item1", "own"}, {"item", "i"}, {"item2", "j"},
+        {"a", "1"},
+        {"a1", "2"},
+        {"a2", "3"},
+        {"b", "x"},
+        {"m", "\n\n"},
+        {"m1", ""},
+        {"u", "y"},
+        {"undef_obj", "z"},
+        {"item1", "own"},
+        {"item", "i"},
+        {"item2", "j"},
+        // a name already taken as a repeat takes the next free suffix of its own
+        {"c", "1"},
+        {"c1", "2"},
+        {"c11", "3"},
+        {"c2", "4"},
     };
     EXPECT_EQ(p.variables, want);
     std::vector<std::string> elements = p.elements;
