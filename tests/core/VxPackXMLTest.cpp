@@ -359,23 +359,11 @@ TEST(VxPackXMLTest, FilingRules) {
                          "<c>1</c><c>2</c><c1>3</c1><c>4</c>"
                          "</object></p>"),
               0);
+    // When the element named c1 comes, c1 is already the repeat of c: it goes to c11.
     const std::map<std::string, std::string> want = {
-        {"a", "1"},
-        {"a1", "2"},
-        {"a2", "3"},
-        {"b", "x"},
-        {"m", "\n\n"},
-        {"m1", ""},
-        {"u", "y"},
-        {"undef_obj", "z"},
-        {"item1", "own"},
-        {"item", "i"},
-        {"item2", "j"},
-        // a name already taken as a repeat takes the next free suffix of its own
-        {"c", "1"},
-        {"c1", "2"},
-        {"c11", "3"},
-        {"c2", "4"},
+        {"a", "1"},     {"a1", "2"}, {"a2", "3"},        {"b", "x"},       {"m", "\n\n"},
+        {"m1", ""},     {"u", "y"},  {"undef_obj", "z"}, {"item1", "own"}, {"item", "i"},
+        {"item2", "j"}, {"c", "1"},  {"c1", "2"},        {"c11", "3"},     {"c2", "4"},
     };
     EXPECT_EQ(p.variables, want);
     std::vector<std::string> elements = p.elements;
