@@ -11,7 +11,7 @@ const VxPackObjHash::Member* VxPackObj::_find(bool object, const char* key, int 
     return _document->members().find(_number, object, key, static_cast<size_t>(length));
 }
 
-const VxPackObj* VxPackObj::object(const char* key, int length) const {
+VxPackObj* VxPackObj::object(const char* key, int length) const {
     const VxPackObjHash::Member* m = _find(true, key, length);
     return m != nullptr ? _document->node(static_cast<int>(m->valueAt)) : nullptr;
 }

@@ -17,7 +17,7 @@ class VxPackObjList;
 class VxPackObj : public VxBase {
 public:
     VxPackObj() = default;
-    VxPackObj(const VxPackObjList* document, int number) : _document(document), _number(number) {}
+    VxPackObj(VxPackObjList* document, int number) : _document(document), _number(number) {}
     VxPackObj(const VxPackObj&) = delete;
     // Assigning a node changes nothing.
     VxPackObj& operator=(const VxPackObj& other) {
@@ -29,7 +29,7 @@ public:
     void copy(const VxPackObj&) {}
 
     // The object filed under key, null when none.
-    const VxPackObj* object(const char* key, int length) const;
+    VxPackObj* object(const char* key, int length) const;
     // The text filed under key (not NUL-terminated; its length in length), null when
     // none. It lasts as long as the document.
     const char* text(const char* key, int keyLength, int& length) const;
@@ -45,7 +45,7 @@ public:
 private:
     const VxPackObjHash::Member* _find(bool object, const char* key, int length) const;
 
-    const VxPackObjList* _document = nullptr;
+    VxPackObjList* _document = nullptr;
     int _number = 0;  // the node's number in its document
 };
 

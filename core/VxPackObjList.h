@@ -28,7 +28,7 @@ public:
     VxPackObjList& operator=(const VxPackObjList&) = delete;
 
     VxPackObj* root() { return &_nodes.front(); }
-    const VxPackObj* node(int number) const { return &_nodes[static_cast<size_t>(number)]; }
+    VxPackObj* node(int number) { return &_nodes[static_cast<size_t>(number)]; }
     const VxPackObjHash& members() const { return _members; }
     // Nodes open, the root included.
     int depth() const { return static_cast<int>(_depth); }
