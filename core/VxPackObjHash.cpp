@@ -49,8 +49,7 @@ uint32_t VxPackObjHash::_hash(int node, bool object, const char* key, size_t len
     }
     if (i < length) {
         uint64_t w = 0;
-        for (size_t k = 0; i + k < length; ++k)
-            w |= static_cast<uint64_t>(static_cast<unsigned char>(key[i + k])) << (8 * k);
+        std::memcpy(&w, key + i, length - i);
         h = mix(h ^ w) * kMul;
     }
     return static_cast<uint32_t>(mix(h) >> 32);
