@@ -13,11 +13,25 @@
 
 namespace {
 
-constexpr size_t Granule = 16;
-constexpr size_t Classes = VxBlockCache::MaxBlock / Granule;
+// Size classes: multiples of 16 bytes up to 1 KiB (strings and small records), then
+// multiples of 256 up to MaxBlock (jobs, assignments).
+constexpr size_t Small = 1024;
+constexpr size_t SmallGranule = 16;
+constexpr size_t LargeGranule = 256;
+constexpr size_t SmallClasses = Small / SmallGranule;
+constexpr size_t Classes = SmallClasses + (VxBlockCache::MaxBlock - Small) / LargeGranule;
 
-// Size class of a request of 1..MaxBlock bytes: the index of its multiple of 16.
-size_t classOf(size_t size) { return (size + Granule - 1) / Granule - 1; }
+// The class of a request of 1..MaxBlock bytes.
+size_t classOf(size_t size) {
+    if (size <= Small) return (size + SmallGranule - 1) / SmallGranule - 1;
+    return SmallClasses + (size - Small + LargeGranule - 1) / LargeGranule - 1;
+}
+
+// The bytes of a block of class c.
+size_t classBytes(size_t c) {
+    if (c < SmallClasses) return (c + 1) * SmallGranule;
+    return Small + (c - SmallClasses + 1) * LargeGranule;
+}
 
 #ifndef VX_BLOCK_CACHE_OFF
 
@@ -83,10 +97,10 @@ void* VxBlockCache::take(size_t size) noexcept {
         ThreadBlocks& t = blocks;
         if (FreeBlock* b = t.head[c]) {
             t.head[c] = b->next;
-            t.held -= (c + 1) * Granule;
+            t.held -= classBytes(c);
             return b;
         }
-        return ::operator new((c + 1) * Granule, std::nothrow);
+        return ::operator new(classBytes(c), std::nothrow);
     }
 #endif
     return ::operator new(size, std::nothrow);
@@ -99,7 +113,7 @@ void VxBlockCache::give(void* block, size_t size) noexcept {
     if (size <= MaxBlock) {
         const size_t c = classOf(size);
         ThreadBlocks& t = blocks;
-        const size_t bytes = (c + 1) * Granule;
+        const size_t bytes = classBytes(c);
         if (!t.watched && !t.closed) {
             static_cast<void>(&release);  // makes the thread's release, once
             t.watched = true;
