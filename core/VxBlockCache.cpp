@@ -89,10 +89,26 @@ size_t VxBlockCache::held() noexcept {
 #endif
 }
 
-void* VxBlockCache::take(size_t size) noexcept {
-    if (size == 0) size = 1;
 #ifndef VX_BLOCK_CACHE_OFF
-    if (size <= MaxBlock) {
+
+// The first block a thread gives back sets up the release of its lists; after the
+// release it keeps nothing.
+[[gnu::noinline]] static void giveFirstOrFinal(void* block, size_t size) noexcept {
+    ThreadBlocks& t = blocks;
+    if (!t.watched && !t.closed) {
+        static_cast<void>(&release);  // makes the thread's release, once
+        t.watched = true;
+        return VxBlockCache::give(block, size);
+    }
+    ::operator delete(block);
+}
+
+#endif
+
+// The common cases (a block on its list, room to keep one) take no call and no frame.
+void* VxBlockCache::take(size_t size) noexcept {
+#ifndef VX_BLOCK_CACHE_OFF
+    if (size - 1 < MaxBlock) {
         const size_t c = classOf(size);
         ThreadBlocks& t = blocks;
         if (FreeBlock* b = t.head[c]) {
@@ -103,22 +119,18 @@ void* VxBlockCache::take(size_t size) noexcept {
         return ::operator new(classBytes(c), std::nothrow);
     }
 #endif
-    return ::operator new(size, std::nothrow);
+    return ::operator new(size == 0 ? 1 : size, std::nothrow);
 }
 
 void VxBlockCache::give(void* block, size_t size) noexcept {
     if (block == nullptr) return;
 #ifndef VX_BLOCK_CACHE_OFF
-    if (size == 0) size = 1;
-    if (size <= MaxBlock) {
+    if (size - 1 < MaxBlock) {
         const size_t c = classOf(size);
         ThreadBlocks& t = blocks;
         const size_t bytes = classBytes(c);
-        if (!t.watched && !t.closed) {
-            static_cast<void>(&release);  // makes the thread's release, once
-            t.watched = true;
-        }
-        if (!t.closed && t.held + bytes <= HeldBytes) {
+        if (!t.watched || t.closed) return giveFirstOrFinal(block, size);
+        if (t.held + bytes <= HeldBytes) {
             FreeBlock* b = static_cast<FreeBlock*>(block);
             b->next = t.head[c];
             t.head[c] = b;
