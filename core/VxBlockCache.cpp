@@ -11,6 +11,8 @@
 #define VX_BLOCK_CACHE_OFF 1
 #endif
 
+#ifndef VX_BLOCK_CACHE_OFF
+
 namespace {
 
 // Size classes: multiples of 16 bytes up to 1 KiB (strings and small records), then
@@ -32,8 +34,6 @@ size_t classBytes(size_t c) {
     if (c < SmallClasses) return (c + 1) * SmallGranule;
     return Small + (c - SmallClasses + 1) * LargeGranule;
 }
-
-#ifndef VX_BLOCK_CACHE_OFF
 
 struct FreeBlock {
     FreeBlock* next;
@@ -69,9 +69,9 @@ struct ThreadBlocksRelease {
 
 thread_local ThreadBlocksRelease release;
 
-#endif
-
 }  // namespace
+
+#endif
 
 bool VxBlockCache::caching() noexcept {
 #ifndef VX_BLOCK_CACHE_OFF
