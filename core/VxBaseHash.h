@@ -83,7 +83,7 @@ public:
             for (int i = 0; i < this->_capacity; ++i) {
                 const VxString* k = other._keys[i];
                 if (other._values[i] != nullptr) this->_values[i] = _copyValue(other._values[i]);
-                if (k == &other._marker) {
+                if (k == &this->_marker) {
                     this->_keys[i] = &this->_marker;
                 } else if (k != nullptr) {
                     this->_keys[i] = _copyKey(k);

@@ -12,7 +12,7 @@
 // The slot table under VxBaseHash and VxSimpleHash: open addressing from VxString keys
 // to values of type V over two parallel slot arrays, plus the overflow list.
 //
-// A key slot is empty (null), removed (the address of this table's own _marker) or live
+// A key slot is empty (null), removed (the address of the shared _marker) or live
 // (a key string the table owns); the value slot beside it holds the value. Two keys are
 // the same key only when all their bytes are (VxHashProbe::same), so the same key always
 // has the same hash and path and at most one entry holds it. Where an entry lands
@@ -290,7 +290,9 @@ protected:
     }
 
     VxString** _keys;
-    VxString _marker;  // only its address is used: it marks removed slots
+    // Only its address is used: it marks removed slots. One for all tables, so that an
+    // empty table costs no string.
+    static inline VxString _marker;
     V* _values;
     int _capacity;
     int _count;
