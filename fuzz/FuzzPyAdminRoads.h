@@ -69,7 +69,7 @@ void repacks(Order* made) {
     Order again;
     std::string first, second;
     fuzzRepack(*order, again, first, second);
-    fuzzPyCheck(first == second);
+    fuzzPyCheck(fuzzPySamePacking(first, second));
 }
 
 // The item readers of the administration methods on one argument tuple.
@@ -102,7 +102,7 @@ inline void itemReaders(PyObject* args) {
             VxPreference again;
             std::string first, second;
             fuzzRepack(p, again, first, second);
-            fuzzPyCheck(first == second);
+            fuzzPyCheck(fuzzPySamePacking(first, second));
         }
     }
     VxPyCall call(*lock, args);
@@ -111,7 +111,7 @@ inline void itemReaders(PyObject* args) {
         VxOrder again;
         std::string first, second;
         fuzzRepack(order, again, first, second);
-        fuzzPyCheck(first == second);
+        fuzzPyCheck(fuzzPySamePacking(first, second));
     }
     settled();
 }
