@@ -11,9 +11,9 @@
 #include "job/VxJob.h"
 #include "job/VxSubjob.h"
 #include "job/VxWork.h"
+#include "python/VxPyConvert.h"
 #include "python/VxPyHandlers.h"
 #include "python/VxPyInstanceArgs.h"
-#include "python/VxPyConvert.h"
 #include "python/VxPyRecordDicts.h"
 
 namespace {

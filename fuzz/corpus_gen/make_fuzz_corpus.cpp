@@ -673,13 +673,14 @@ void pythonAdminSeeds() {
 
 void pythonInstanceSeeds() {
     auto op = [](int code, int arg) { return std::string{static_cast<char>(code), static_cast<char>(arg)}; };
+    const std::string e = "\xe9";  // a Latin-1 letter, no ASCII
     const std::string programs[] = {
-        op(1, 10) + "/mnt/shots" + op(1, 13) + "/net/fs/shots" + op(1, 5) + "host1" + op(0, 13) +
-            op(1, 7) + "running",
+        op(1, 10) + "/mnt/shots" + op(1, 13) + "/net/fs/shots" + op(1, 5) + "host1" + op(0, 13) + op(1, 7) +
+            "running",
         op(1, 4) + "host" + op(0, 3) + op(8, 1) + op(1, 6) + "status" + op(1, 4) + "done" + op(1, 7) +
             "package" + op(1, 1) + "x" + op(0, 12) + op(6, 2) + op(8, 2),
-        op(2, 4) + "/m\xe9" "d" + op(2, 3) + "/n\xe9" + op(1, 3) + std::string("a\0b", 3) + op(3, 0) +
-            op(1, 7) + "/m\xe9" "d/x",
+        op(2, 4) + "/m" + e + "d" + op(2, 3) + "/n" + e + op(1, 3) + std::string("a\0b", 3) + op(3, 0) +
+            op(1, 7) + "/m" + e + "d/x",
     };
     for (size_t i = 0; i < sizeof programs / sizeof programs[0]; ++i)
         seed("fuzz_python_args", "instance-" + std::to_string(i), std::string(1, '\x08') + programs[i]);
