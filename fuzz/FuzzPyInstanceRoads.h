@@ -120,15 +120,9 @@ inline void mapReader(PyObject* value, const VxString& path) {
 }
 
 inline void instanceArgsRoad(const uint8_t* data, size_t size) {
-    VxPyRef input(
-        PyString_FromStringAndSize(reinterpret_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
-    VxPyRef stack(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
-    fuzzPyCheck(stack && PyList_Check(stack.get()));
-    VxPyRef dicts(
-        PyObject_CallFunctionObjArgs(fuzzPyGlobal("instance_shaped"), input.get(), stack.get(), nullptr));
-    fuzzPyCheck(dicts && PyList_Check(dicts.get()));
+    const FuzzPyStack made = fuzzPyStack(data, size, "instance_shaped");
     const VxString path(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    for (PyObject* list : {stack.get(), dicts.get()}) {
+    for (PyObject* list : {made.values.get(), made.shaped.get()}) {
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
             PyObject* value = PyList_GET_ITEM(list, i);
             const Py_ssize_t references = Py_REFCNT(value);

@@ -119,13 +119,8 @@ void readers(PyObject* value) {
 }
 
 void argsRoad(const uint8_t* data, size_t size) {
-    VxPyRef input(
-        PyString_FromStringAndSize(reinterpret_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
-    VxPyRef stack(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
-    check(stack && PyList_Check(stack.get()));
-    VxPyRef dicts(PyObject_CallFunctionObjArgs(fuzzPyGlobal("keyed"), input.get(), stack.get(), nullptr));
-    check(dicts && PyList_Check(dicts.get()));
-    for (PyObject* list : {stack.get(), dicts.get()}) {
+    const FuzzPyStack made = fuzzPyStack(data, size, "keyed");
+    for (PyObject* list : {made.values.get(), made.shaped.get()}) {
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i)
             readers(PyList_GET_ITEM(list, i));
         // The whole stack as one argument tuple: a first dict, then ids of every kind.
