@@ -144,15 +144,15 @@ void VxFieldTable::_locate(VxPack& r) const {
         _fixed += VxPack::FixedSize[f.kind];
     }
     std::reverse(_ops.begin(), _ops.end());
-    _targets.assign(_fields.size(), Target{&_readNothing, 0, 0, false, 0});
+    _targets.assign(_fields.size(), Target{0, 0, 0, false, 0});
     for (size_t i = 0; i < _fields.size(); ++i) {
         const VxFieldEntry& f = _fields[i];
         if (!f.binary) continue;
         const int first = _first(f.id);
-        _targets[i] = Target{_reader(f.kind), static_cast<int32_t>(_offset[i]), f.kind,
+        _targets[i] = Target{static_cast<int32_t>(_offset[i]), classCode(f, r), f.kind,
                              _next[static_cast<size_t>(first)] >= 0, static_cast<short>(first)};
     }
-    _byId.assign(_dense.size(), Target{&_readNothing, 0, 0, false, 0});
+    _byId.assign(_dense.size(), Target{0, 0, 0, false, 0});
     for (size_t k = 0; k < _dense.size(); ++k)
         if (_dense[k] >= 0) _byId[k] = _targets[static_cast<size_t>(_dense[k])];
     _byIdCount.store(static_cast<unsigned>(_byId.size()), std::memory_order_release);
@@ -217,48 +217,57 @@ int VxFieldTable::_choose(VxPack& r, int first) const {
         if (t.kind != r._value_type) continue;
         if (t.kind != VxPack::FieldPack) return i;
         if (typed < 0) typed = i;
-        if (r._length >= 4 && reinterpret_cast<VxPack*>(_base(r) + t.offset)->type() == _rc_int32(r._buffer))
-            return i;
+        if (r._length >= 4 && t.code == _rc_int32(r._buffer)) return i;
     }
     return typed >= 0 ? typed : first;
 }
 
-template <class T>
-void VxFieldTable::_read(VxPack& r, void* member) {
-    r._take(*static_cast<T*>(member));
-}
-
-VxFieldTable::Reader VxFieldTable::_reader(int kind) {
-    switch (kind) {
-    case VxPack::FieldInt: return &_read<int>;
-    case VxPack::FieldChar: return &_read<char>;
-    case VxPack::FieldString: return &_read<VxString>;
-    case VxPack::FieldPack: return &_read<VxPack>;
-    case VxPack::FieldFloat: return &_read<float>;
-    case VxPack::FieldFlag: return &_read<unsigned char>;
-    case VxPack::FieldInt64: return &_read<long long>;
-    default: return &_readNothing;
+// Fixed-size values are read in place; texts and nested records by a call of their own.
+[[gnu::always_inline]] inline void VxFieldTable::_read(VxPack& r, const Target& t) {
+    void* m = _base(r) + t.offset;
+    switch (t.kind) {
+    case VxPack::FieldInt: return r._take(*static_cast<int*>(m));
+    case VxPack::FieldChar: return r._take(*static_cast<char*>(m));
+    case VxPack::FieldString: return r._takeString(*static_cast<VxString*>(m));
+    case VxPack::FieldPack: return r._takeRecord(*static_cast<VxPack*>(m), t.code);
+    case VxPack::FieldFloat: return r._take(*static_cast<float*>(m));
+    case VxPack::FieldFlag: return r._take(*static_cast<unsigned char*>(m));
+    case VxPack::FieldInt64: return r._take(*static_cast<long long*>(m));
+    default: return;
     }
 }
 
-// Each field goes straight to its member's reader, which checks the value type: the id
-// indexes the dense array of targets, and only shared ids, ids beyond the array, tables
-// indexed by hash and the first field a table ever reads (its array is empty until the
-// members are located) take the longer way.
+// Each field goes straight to its member's reader: the id indexes the dense array of
+// targets, and only shared ids, ids beyond the array, tables indexed by hash and the
+// first field a table ever reads (its array is empty until the members are located)
+// take the longer way.
 void VxFieldTable::decode(VxPack& r) const {
     const unsigned k = static_cast<unsigned>(r._field_id - _low);
     if (k >= _byIdCount.load(std::memory_order_acquire)) return _decodeRare(r);
     const Target& t = _byId[k];
     if (t.shared) return _decodeRare(r);
-    t.read(r, _base(r) + t.offset);
+    _read(r, t);
+}
+
+void VxFieldTable::decodeRange(VxPack& r) const {
+    unsigned count = _byIdCount.load(std::memory_order_acquire);
+    do {
+        const unsigned k = static_cast<unsigned>(r._field_id - _low);
+        if (k < count && !_byId[k].shared) {
+            _read(r, _byId[k]);
+        } else {
+            _decodeRare(r);
+            count = _byIdCount.load(std::memory_order_acquire);  // located by the first field
+        }
+        r._yank();
+    } while (r._readtag());
 }
 
 void VxFieldTable::_decodeRare(VxPack& r) const {
     _offsets(r);
     const int first = _first(r._field_id);
     if (first < 0) return;
-    const Target& t = _targets[static_cast<size_t>(_choose(r, first))];
-    t.read(r, _base(r) + t.offset);
+    _read(r, _targets[static_cast<size_t>(_choose(r, first))]);
 }
 
 void VxFieldTable::encodeXML(VxPack& r) const {

@@ -53,7 +53,8 @@
 // passed over as the record base passes over any unknown field.
 //
 // A record with an irregular field overrides one of the four functions, calls VxPack's
-// version and adds its own code with store/restore/storeXML/restoreXML.
+// version (decodeField() for decode: the default reads the rest of the range) and adds
+// its own code with store/restore/storeXML/restoreXML.
 struct VxFieldEntry {
     short id;             // binary field number (unused when !binary)
     bool binary;          // written and read in the binary form
@@ -94,6 +95,8 @@ public:
     // The engine, run by VxPack's default codec functions.
     void encode(VxPack& record) const;
     void decode(VxPack& record) const;  // the field whose header record has just read
+    // That field and every later one of the byte range being read, in one pass.
+    void decodeRange(VxPack& record) const;
     void encodeXML(VxPack& record) const;
     void decodeXML(VxPack& record) const;
 
@@ -116,18 +119,15 @@ private:
     int _choose(VxPack& record, int first) const;
 
     // A binary entry as the reader finds it by its id.
-    typedef void (*Reader)(VxPack& record, void* member);
     struct Target {
-        Reader read;       // the member type's reader (one that reads nothing: no entry)
         int32_t offset;    // of the member in the record
+        int32_t code;      // a nested record member's class code, else 0
         signed char kind;  // 0: no entry has the id
         bool shared;       // other entries have the id too
         short first;       // the first entry with the id
     };
-    template <class T>
-    static void _read(VxPack& record, void* member);
-    static void _readNothing(VxPack&, void*) {}
-    static Reader _reader(int kind);
+    // Runs the member's reader, which checks the field's value type.
+    static void _read(VxPack& record, const Target& t);
     // Fields whose id is shared, or found through the hashed index, or unknown.
     void _decodeRare(VxPack& record) const;
     // A binary entry as the writer runs it.

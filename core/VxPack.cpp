@@ -35,8 +35,6 @@ VxPack& VxPack::operator=(const VxPack& other) {
     return *this;
 }
 
-VxPack::~VxPack() { _clear(); }
-
 int VxPack::type() { return vxtype::VxPack; }
 
 VxString VxPack::typeXML() { return VxString(vxxml::VxPack); }
@@ -49,6 +47,11 @@ const VxFieldTable& VxPack::fieldTable() const {
 void VxPack::encode() { fieldTable().encode(*this); }
 
 void VxPack::decode() {
+    if (_decoding == nullptr) _decoding = &fieldTable();
+    _decoding->decodeRange(*this);
+}
+
+void VxPack::decodeField() {
     if (_decoding == nullptr) _decoding = &fieldTable();
     _decoding->decode(*this);
 }
@@ -239,18 +242,8 @@ int VxPack::_unpack(char* data, int n) {
     _buffer = nullptr;
     _length = 0;
     _capacity = 0;
-    std::free(owned);
+    if (owned != nullptr) std::free(owned);
     return 0;
-}
-
-bool VxPack::_readtag() {
-    if (_length < 4) return false;  // 1 to 3 trailing bytes are ignored
-    _field_id = _rc_int16(_buffer);
-    _value_type = _rc_int16(_buffer + 2);
-    _consumed = 0;
-    _buffer += 4;
-    _length -= 4;
-    return true;
 }
 
 void VxPack::restore(short id, int& v) {
@@ -281,12 +274,27 @@ void VxPack::restore(short id, VxPack& r) {
     if (_field_id == id) _take(r);
 }
 
-void VxPack::_take(VxPack& r) {
+void VxPack::_takeString(VxString& s) {
+    if (_value_type != FieldString) return;
+    if (_length < 4) return _skiprest();
+    const int n = _rc_int32(_buffer);
+    if (n < 0 || n > _length - 4) return _skiprest();
+    if (n > 0) {
+        const int held = s.capacity();
+        s.copy(_buffer + 4, n);
+        if (!VxDecodeBudget::charge(s.capacity() - held)) return _skiprest();
+    }
+    _buffer += 4 + n;
+    _length -= 4 + n;
+    _consumed = 1;
+}
+
+void VxPack::_takeRecord(VxPack& r, int code) {
     if (_value_type != FieldPack) return;
     if (_length < 8) return _skiprest();
     // A class mismatch or a record nested too deep ends the enclosing range: what follows
     // cannot be trusted to belong to this record.
-    if (_rc_int32(_buffer) != r.type()) return _skiprest();
+    if (_rc_int32(_buffer) != code) return _skiprest();
     int n = _rc_int32(_buffer + 4);
     if (n < 0 || n > _length - 8) return _skiprest();
     if (_nesting >= vxlimit::RecordNesting) return _skiprest();
@@ -312,8 +320,7 @@ void VxPack::trashObj(short id) {
 // Passes over a field that no reader took. Every value type with a known size is passed
 // over, the 64-bit integer included: stopping there would drop every later field of the
 // record while the decode still reports success. An unknown type ends the range.
-void VxPack::_yank() {
-    if (_consumed) return;
+void VxPack::_pass() {
     int size;
     switch (_value_type) {
     case FieldInt:

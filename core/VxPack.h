@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/VxBase.h"
+#include "core/VxBlockCached.h"
 #include "core/VxDecodeBudget.h"
 #include "core/VxString.h"
 
@@ -76,8 +77,9 @@ inline void _wc_tag(char* p, short id, int type) {
 // Base of every serialisable record. A record class declares its fields once in
 // fieldTable() (field id, XML element name, member; see VxFieldTable.h) and the default
 // encode(), decode(), encodeXML() and decodeXML() write and read both forms from it; a
-// record with an irregular field overrides one of them, calls VxPack's version and adds
-// its own store/restore/storeXML/restoreXML code. VxPack turns that into bytes and back.
+// record with an irregular field overrides one of them, calls VxPack's version (for
+// decode(), decodeField()) and adds its own store/restore/storeXML/restoreXML code.
+// VxPack turns that into bytes and back.
 //
 // Packed record:   int32 format word (1), then the fields until the bytes end.
 // Field:           int16 field id | int16 value type | value
@@ -97,7 +99,7 @@ inline void _wc_tag(char* p, short id, int type) {
 // mismatch, nesting too deep) ends the decode of the byte range it sits in. A decode
 // that passes its memory budget (VxDecodeBudget) or runs out of memory ends at every
 // level, keeping what it took before, and still reports a decode.
-class VxPack : public VxBase {
+class VxPack : public VxBase, public VxBlockCached {
 public:
     enum ValueType {
         FieldInt = 1,
@@ -129,12 +131,16 @@ public:
     // A copy starts without an output buffer: two records never own one buffer.
     VxPack(const VxPack& other);
     VxPack& operator=(const VxPack& other);
-    ~VxPack() override;
+    ~VxPack() override {
+        if (_capacity > 0) _clear();
+    }
 
     int type() override;
     // Stores the record's fields (by default those of its field table).
     virtual void encode();
-    // Takes the field whose header has just been read (by default through the table).
+    // Takes the field whose header has just been read. By default that field and every
+    // later one of the byte range go through the field table in one pass; an override
+    // that reads some fields itself hands each of the others to decodeField().
     virtual void decode();
     virtual VxString typeXML();
     virtual void encodeXML();
@@ -247,6 +253,8 @@ protected:
     virtual const VxFieldTable& fieldTable() const;
     // The field id of the field being read, for decode() overrides.
     int fieldId() const { return _field_id; }
+    // The field table's reader for the field being read, and only that field.
+    void decodeField();
 
     // Writing internals. _tag and _store append a field header and raw bytes; _package
     // and _packageXML write the record's fields or object element afresh (no format word,
@@ -268,8 +276,19 @@ protected:
     // field header, _yank passes over the current field when no restore took it,
     // _unpackXML decodes this record from a node of a parsed document.
     int _unpack(char* data, int n);
-    bool _readtag();
-    void _yank();
+    bool _readtag() {
+        if (_length < 4) return false;  // 1 to 3 trailing bytes are ignored
+        _field_id = _rc_int16(_buffer);
+        _value_type = _rc_int16(_buffer + 2);
+        _consumed = 0;
+        _buffer += 4;
+        _length -= 4;
+        return true;
+    }
+    void _yank() {
+        if (!_consumed) _pass();
+    }
+    void _pass();
     int _unpackXML(VxPackObj* node);
 
     // Makes room for n more output bytes; false (nothing changed, and the write marked
@@ -382,21 +401,11 @@ protected:
     }
     // An empty text is taken but leaves the member as it was. A text that takes the
     // decode past its budget ends it.
-    void _take(VxString& s) {
-        if (_value_type != FieldString) return;
-        if (_length < 4) return _skiprest();
-        const int n = _rc_int32(_buffer);
-        if (n < 0 || n > _length - 4) return _skiprest();
-        if (n > 0) {
-            const int held = s.capacity();
-            s.copy(_buffer + 4, n);
-            if (!VxDecodeBudget::charge(s.capacity() - held)) return _skiprest();
-        }
-        _buffer += 4 + n;
-        _length -= 4 + n;
-        _consumed = 1;
-    }
-    void _take(VxPack& r);
+    void _take(VxString& s) { _takeString(s); }
+    void _takeString(VxString& s);
+    void _take(VxPack& r) { _takeRecord(r, r.type()); }
+    // A nested record whose class code is known: code.
+    void _takeRecord(VxPack& r, int code);
 
     // Passes over the rest of the byte range being read: its decode ends.
     void _skiprest() {

@@ -11,13 +11,14 @@
 #include <new>
 #include <ostream>
 
+#include "core/VxBlockCache.h"
 #include "core/VxStringAlloc.h"
 #include "core/VxTypeCodes.h"
 
 namespace vx_internal {
 
-static char* default_allocate(size_t size) { return new (std::nothrow) char[size]; }
-static void default_release(char* buffer, size_t) { delete[] buffer; }
+static char* default_allocate(size_t size) { return static_cast<char*>(VxBlockCache::take(size)); }
+static void default_release(char* buffer, size_t size) { VxBlockCache::give(buffer, size); }
 
 VxStringAllocator vx_string_default_allocator() { return {default_allocate, default_release}; }
 
@@ -148,8 +149,6 @@ VxString::VxString(long long v) {
     _init();
     *this += v;
 }
-
-VxString::~VxString() { _release(); }
 
 int VxString::type() { return vxtype::VxString; }
 

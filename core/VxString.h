@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "core/VxBase.h"
+#include "core/VxBlockCached.h"
 
 // The library's string: a counted byte string that may hold NUL bytes, is always
 // NUL-terminated for the platform's text functions, and never hands out a null pointer.
@@ -17,7 +18,7 @@
 // would not fit in a 32-bit length is refused and leaves the string as it was.
 //
 // Numbers are written and read the same way whatever the process locale.
-class VxString : public VxBase {
+class VxString : public VxBase, public VxBlockCached {
 public:
     VxString() { _init(); }
     VxString(const VxString& other);
@@ -27,7 +28,9 @@ public:
     VxString(int v);    // "%d"; a char argument gives its code: 'A' is "65"
     VxString(float f);  // "%f": 1.5 is "1.500000"
     VxString(long long v);
-    ~VxString() override;
+    ~VxString() override {
+        if (_buf) _release();
+    }
 
     int type() override;
     virtual void copy(const VxString& other);  // text and secure flag of other

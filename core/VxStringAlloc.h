@@ -19,7 +19,7 @@ struct VxStringAllocator {
 // The pair in use. Starts as the default pair below.
 extern VxStringAllocator vx_string_allocator;
 
-// nothrow new[] and delete[].
+// The per-thread block cache (VxBlockCache).
 VxStringAllocator vx_string_default_allocator();
 
 }  // namespace vx_internal

@@ -97,7 +97,7 @@ void VxHost::_setVerFromProps() {
 // alone: deriving after every field would re-read a long property text once for each
 // field that follows it.
 void VxHost::decode() {
-    VxPack::decode();
+    decodeField();
     if (fieldId() == 13 && _consumed) _setVerFromProps();
 }
 

@@ -63,7 +63,7 @@ void VxMessage::decode() {
         restoreptr(3, &_content);
         return;
     }
-    VxPack::decode();
+    decodeField();
     _syncContentType();
 }
 
