@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchJobs.h"
 #include "BenchSupport.h"
 #include "api/VxApi.h"
 #include "config/VxDefaultsTesting.h"
@@ -25,33 +26,6 @@
 namespace {
 
 const int kSizes[] = {1, 1000, 10000};
-
-// A job of about twenty fields that vary from job to job, as a queue listing returns.
-VxJob* listedJob(int i) {
-    VxJob* job = new VxJob();
-    const std::string n = std::to_string(i);
-    job->id(1000 + i);
-    job->pid(-1);
-    job->priority(i % 100);
-    job->cpus(1 + i % 8);
-    job->flags(8);
-    job->todo(i % 240);
-    job->user(VxString("artist"));
-    job->domain(VxString("studio.example"));
-    job->name(VxString(("sq010_sh" + n + " beauty").c_str()));
-    job->label(VxString(("lighting v" + std::to_string(i % 17)).c_str()));
-    job->cluster(VxString("/farm/render"));
-    job->prototype(VxString("cmdrange"));
-    job->kind(VxString("render"));
-    job->account(VxString("show"));
-    job->path(VxString("/show/sq010"));
-    job->logpath(VxString(("/var/spool/vexo/" + n).c_str()));
-    job->requirements(VxString("host.processors>=4"));
-    job->reservations(VxString("host.processors=1"));
-    job->range(VxString(("1-" + std::to_string(100 + i % 50)).c_str()));
-    job->mailaddress(VxString("artist@studio.example"));
-    return job;
-}
 
 struct Reply {
     std::string frame;  // what the responder sends

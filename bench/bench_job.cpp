@@ -1,13 +1,14 @@
 // Cost of a whole job record in both record forms: a job with 20 instances, 100 agenda
 // items, a few variables and callbacks and an environment of 40 variables, packed and
 // unpacked in the binary form and in the XML form, beside zlib on the same binary bytes
-// and a bare expat parse (no handlers) of the same XML text. After the runs the program
-// prints the ratios of this one run.
+// and a bare expat parse (no handlers) of the same XML text; and a job list of 10k and
+// 100k jobs as a queue listing returns them, unpacked beside the inflate of its bytes.
+// After the runs the program prints the ratios of this one run.
 //
-// Targets: the binary unpack is no slower than inflating (uncompress) the same bytes; the
-// XML unpack takes at most 3x of the bare parse. The ratio of the XML unpack to the
-// binary one is reported beside them. Memory is kept warm unless the program is started
-// with --default-malloc.
+// Targets: the binary unpack of the job and of the lists is no slower than inflating
+// (uncompress) the same bytes; the XML unpack takes at most 3x of the bare parse. The ratio of the XML unpack
+// to the binary one is reported beside them. Memory is kept warm unless the program is started with
+// --default-malloc.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchJobs.h"
 #include "BenchSupport.h"
 #include "job/VxCallback.h"
 #include "job/VxJob.h"
@@ -100,6 +102,14 @@ void fillJob(VxJob& job) {
     }
 }
 
+std::vector<unsigned char> deflate(const std::string& bytes) {
+    uLongf n = compressBound(bytes.size());
+    std::vector<unsigned char> out(n);
+    compress(out.data(), &n, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    out.resize(n);
+    return out;
+}
+
 struct Data {
     std::string packed;
     std::string xml;  // a document: the packed text inside an enclosing element
@@ -111,10 +121,7 @@ struct Data {
         packed.assign(job.packContents(), static_cast<size_t>(job.packSize()));
         job.packXML();
         xml = "<job>" + std::string(job.packContents(), static_cast<size_t>(job.packSize())) + "</job>";
-        uLongf n = compressBound(packed.size());
-        deflated.resize(n);
-        compress(deflated.data(), &n, reinterpret_cast<const Bytef*>(packed.data()), packed.size());
-        deflated.resize(n);
+        deflated = deflate(packed);
     }
 };
 
@@ -176,16 +183,19 @@ void BM_Compress(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-void BM_Uncompress(benchmark::State& state) {
-    const Data& d = data();
-    std::vector<unsigned char> out(d.packed.size());
+// Inflates deflated back into packed's length for as long as the state runs.
+void inflateRuns(benchmark::State& state, const std::string& packed,
+                 const std::vector<unsigned char>& deflated) {
+    std::vector<unsigned char> out(packed.size());
     for (auto _ : state) {
         uLongf n = out.size();
-        uncompress(out.data(), &n, d.deflated.data(), d.deflated.size());
+        uncompress(out.data(), &n, deflated.data(), deflated.size());
         benchmark::DoNotOptimize(n);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.packed.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(packed.size()));
 }
+
+void BM_Uncompress(benchmark::State& state) { inflateRuns(state, data().packed, data().deflated); }
 
 void BM_ExpatBare(benchmark::State& state) {
     const std::string& doc = data().xml;
@@ -198,6 +208,42 @@ void BM_ExpatBare(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
 }
 
+// A listing of n jobs, packed, and its deflated bytes.
+struct ListData {
+    std::string packed;
+    std::vector<unsigned char> deflated;
+    explicit ListData(int n) {
+        VxJobList jobs;
+        for (int i = 0; i < n; ++i)
+            jobs.push(listedJob(i));
+        jobs.pack();
+        packed.assign(jobs.packContents(), static_cast<size_t>(jobs.packSize()));
+        deflated = deflate(packed);
+    }
+};
+
+const ListData& listData(int n) {
+    static std::map<int, ListData> all;
+    auto at = all.find(n);
+    if (at == all.end()) at = all.emplace(n, ListData(n)).first;
+    return at->second;
+}
+
+void BM_UnpackList(benchmark::State& state) {
+    std::string bytes = listData(static_cast<int>(state.range(0))).packed;
+    for (auto _ : state) {
+        VxJobList jobs;
+        jobs.unpack(&bytes[0], static_cast<int>(bytes.size()));
+        benchmark::DoNotOptimize(jobs.length());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_UncompressList(benchmark::State& state) {
+    const ListData& d = listData(static_cast<int>(state.range(0)));
+    inflateRuns(state, d.packed, d.deflated);
+}
+
 BENCHMARK(BM_Pack)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_Unpack)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_PackXML)->Unit(benchmark::kMicrosecond)->MinTime(1);
@@ -205,6 +251,8 @@ BENCHMARK(BM_UnpackXML)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_Compress)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_Uncompress)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_ExpatBare)->Unit(benchmark::kMicrosecond)->MinTime(1);
+BENCHMARK(BM_UnpackList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_UncompressList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 
@@ -214,10 +262,16 @@ int main(int argc, char** argv) {
     const Data& d = data();
     std::printf("job: %zu binary bytes, %zu deflated, %zu XML bytes\n", d.packed.size(), d.deflated.size(),
                 d.xml.size());
+    for (int n : {10000, 100000})
+        std::printf("list of %d jobs: %zu binary bytes, %zu deflated\n", n, listData(n).packed.size(),
+                    listData(n).deflated.size());
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios of this run:\n");
     reporter.ratio("binary unpack / uncompress", "BM_Unpack/", "BM_Uncompress/", 1.0);
+    reporter.ratio("10k-job list unpack / uncompress", "BM_UnpackList/10000", "BM_UncompressList/10000", 1.0);
+    reporter.ratio("100k-job list unpack / uncompress", "BM_UnpackList/100000", "BM_UncompressList/100000",
+                   1.0);
     reporter.ratio("XML unpack / bare expat parse", "BM_UnpackXML/", "BM_ExpatBare/", 3.0);
     reporter.ratio("XML unpack / binary unpack", "BM_UnpackXML/", "BM_Unpack/", 0);
     reporter.ratio("bare expat parse / binary unpack", "BM_ExpatBare/", "BM_Unpack/", 0);

@@ -11,15 +11,29 @@
 #define VX_BLOCK_CACHE_OFF 1
 #endif
 
+#ifndef VX_BLOCK_CACHE_OFF
+
 namespace {
 
-constexpr size_t Granule = 16;
-constexpr size_t Classes = VxBlockCache::MaxBlock / Granule;
+// Size classes: multiples of 16 bytes up to 1 KiB (strings and small records), then
+// multiples of 256 up to MaxBlock (jobs, assignments).
+constexpr size_t Small = 1024;
+constexpr size_t SmallGranule = 16;
+constexpr size_t LargeGranule = 256;
+constexpr size_t SmallClasses = Small / SmallGranule;
+constexpr size_t Classes = SmallClasses + (VxBlockCache::MaxBlock - Small) / LargeGranule;
 
-// Size class of a request of 1..MaxBlock bytes: the index of its multiple of 16.
-size_t classOf(size_t size) { return (size + Granule - 1) / Granule - 1; }
+// The class of a request of 1..MaxBlock bytes.
+size_t classOf(size_t size) {
+    if (size <= Small) return (size + SmallGranule - 1) / SmallGranule - 1;
+    return SmallClasses + (size - Small + LargeGranule - 1) / LargeGranule - 1;
+}
 
-#ifndef VX_BLOCK_CACHE_OFF
+// The bytes of a block of class c.
+size_t classBytes(size_t c) {
+    if (c < SmallClasses) return (c + 1) * SmallGranule;
+    return Small + (c - SmallClasses + 1) * LargeGranule;
+}
 
 struct FreeBlock {
     FreeBlock* next;
@@ -55,9 +69,9 @@ struct ThreadBlocksRelease {
 
 thread_local ThreadBlocksRelease release;
 
-#endif
-
 }  // namespace
+
+#endif
 
 bool VxBlockCache::caching() noexcept {
 #ifndef VX_BLOCK_CACHE_OFF
@@ -75,36 +89,48 @@ size_t VxBlockCache::held() noexcept {
 #endif
 }
 
-void* VxBlockCache::take(size_t size) noexcept {
-    if (size == 0) size = 1;
 #ifndef VX_BLOCK_CACHE_OFF
-    if (size <= MaxBlock) {
+
+// The first block a thread gives back sets up the release of its lists; after the
+// release it keeps nothing.
+[[gnu::noinline]] static void giveFirstOrFinal(void* block, size_t size) noexcept {
+    ThreadBlocks& t = blocks;
+    if (!t.watched && !t.closed) {
+        static_cast<void>(&release);  // makes the thread's release, once
+        t.watched = true;
+        return VxBlockCache::give(block, size);
+    }
+    ::operator delete(block);
+}
+
+#endif
+
+// The common cases (a block on its list, room to keep one) take no call and no frame.
+void* VxBlockCache::take(size_t size) noexcept {
+#ifndef VX_BLOCK_CACHE_OFF
+    if (size - 1 < MaxBlock) {
         const size_t c = classOf(size);
         ThreadBlocks& t = blocks;
         if (FreeBlock* b = t.head[c]) {
             t.head[c] = b->next;
-            t.held -= (c + 1) * Granule;
+            t.held -= classBytes(c);
             return b;
         }
-        return ::operator new((c + 1) * Granule, std::nothrow);
+        return ::operator new(classBytes(c), std::nothrow);
     }
 #endif
-    return ::operator new(size, std::nothrow);
+    return ::operator new(size == 0 ? 1 : size, std::nothrow);
 }
 
 void VxBlockCache::give(void* block, size_t size) noexcept {
     if (block == nullptr) return;
 #ifndef VX_BLOCK_CACHE_OFF
-    if (size == 0) size = 1;
-    if (size <= MaxBlock) {
+    if (size - 1 < MaxBlock) {
         const size_t c = classOf(size);
         ThreadBlocks& t = blocks;
-        const size_t bytes = (c + 1) * Granule;
-        if (!t.watched && !t.closed) {
-            static_cast<void>(&release);  // makes the thread's release, once
-            t.watched = true;
-        }
-        if (!t.closed && t.held + bytes <= HeldBytes) {
+        const size_t bytes = classBytes(c);
+        if (!t.watched || t.closed) return giveFirstOrFinal(block, size);
+        if (t.held + bytes <= HeldBytes) {
             FreeBlock* b = static_cast<FreeBlock*>(block);
             b->next = t.head[c];
             t.head[c] = b;

@@ -1,5 +1,6 @@
 #include "core/VxPack.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -12,18 +13,19 @@
 #include "core/VxPackObjList.h"
 #include "core/VxTypeCodes.h"
 
+static_assert(vxlimit::RecordNesting < SHRT_MAX, "a record's nesting level fits its counter");
+
 VxPack::VxPack()
     : _buffer(nullptr),
+      _xml_node(nullptr),
       _length(0),
       _capacity(0),
-      _xml_node(nullptr),
+      _xml_depth(0),
       _field_id(0),
       _value_type(0),
-      _consumed(0),
-      _xml_depth(0),
       _nesting(0),
-      _incomplete(false),
-      _decoding(nullptr) {}
+      _consumed(false),
+      _incomplete(false) {}
 
 VxPack::VxPack(const VxPack& other) : VxPack() { _xml_depth = other._xml_depth; }
 
@@ -46,15 +48,9 @@ const VxFieldTable& VxPack::fieldTable() const {
 
 void VxPack::encode() { fieldTable().encode(*this); }
 
-void VxPack::decode() {
-    if (_decoding == nullptr) _decoding = &fieldTable();
-    _decoding->decodeRange(*this);
-}
+void VxPack::decode() { fieldTable().decodeRange(*this); }
 
-void VxPack::decodeField() {
-    if (_decoding == nullptr) _decoding = &fieldTable();
-    _decoding->decode(*this);
-}
+void VxPack::decodeField() { fieldTable().decode(*this); }
 
 void VxPack::encodeXML() { fieldTable().encodeXML(*this); }
 
@@ -234,7 +230,6 @@ int VxPack::_unpack(char* data, int n) {
     _capacity = 0;
     _buffer = data;
     _length = (data != nullptr && n > 0) ? n : 0;
-    _decoding = nullptr;
     while (_readtag()) {
         decode();
         _yank();
@@ -286,7 +281,7 @@ void VxPack::_takeString(VxString& s) {
     }
     _buffer += 4 + n;
     _length -= 4 + n;
-    _consumed = 1;
+    _consumed = true;
 }
 
 void VxPack::_takeRecord(VxPack& r, int code) {
@@ -298,13 +293,13 @@ void VxPack::_takeRecord(VxPack& r, int code) {
     int n = _rc_int32(_buffer + 4);
     if (n < 0 || n > _length - 8) return _skiprest();
     if (_nesting >= vxlimit::RecordNesting) return _skiprest();
-    r._nesting = _nesting + 1;
+    r._nesting = static_cast<short>(_nesting + 1);
     r._unpack(_buffer + 8, n);
     // A decode past its budget ends at every level, not only inside the nested bytes.
     if (VxDecodeBudget::passed()) return _skiprest();
     _buffer += 8 + n;
     _length -= 8 + n;
-    _consumed = 1;
+    _consumed = true;
 }
 
 void VxPack::trashObj(short id) {
@@ -314,7 +309,7 @@ void VxPack::trashObj(short id) {
     if (n < 0 || n > _length - 8) return _skiprest();
     _buffer += 8 + n;
     _length -= 8 + n;
-    _consumed = 1;
+    _consumed = true;
 }
 
 // Passes over a field that no reader took. Every value type with a known size is passed
@@ -345,7 +340,7 @@ void VxPack::_pass() {
     if (size > _length) return _skiprest();
     _buffer += size;
     _length -= size;
-    _consumed = 1;
+    _consumed = true;
 }
 
 // ---- XML record format: writing ----

@@ -280,7 +280,7 @@ protected:
         if (_length < 4) return false;  // 1 to 3 trailing bytes are ignored
         _field_id = _rc_int16(_buffer);
         _value_type = _rc_int16(_buffer + 2);
-        _consumed = 0;
+        _consumed = false;
         _buffer += 4;
         _length -= 4;
         return true;
@@ -377,7 +377,7 @@ protected:
         v = get(_buffer);
         _buffer += N;
         _length -= N;
-        _consumed = 1;
+        _consumed = true;
     }
     void _take(int& v) {
         _takeFixed<FieldInt, 4>(v, [](const char* p) { return _rc_int32(p); });
@@ -413,19 +413,18 @@ protected:
         _length = 0;
     }
 
+    // Every record, down to each time and status, carries this state, so it is kept
+    // small: a job holds dozens of records.
     char* _buffer;         // writing: owned output buffer; reading: position in the caller's bytes
+    VxPackObj* _xml_node;  // node being read while decodeXML() runs, else null
     int _length;           // writing: bytes written; reading: bytes left
     int _capacity;         // size of the owned output buffer, 0 without one
-    VxPackObj* _xml_node;  // node being read while decodeXML() runs, else null
-    int _field_id;         // field id of the field being read
-    int _value_type;       // value type of the field being read
-    int _consumed;         // 1 once a restore has taken the field being read
     int _xml_depth;        // indentation level of the XML writer
-    int _nesting;          // levels this record sits below the top of the current decode
+    short _field_id;       // field id of the field being read
+    short _value_type;     // value type of the field being read
+    short _nesting;        // levels this record sits below the top of the current decode
+    bool _consumed;        // a restore has taken the field being read
     bool _incomplete;      // a write since the last pack was refused
-    // The field table, looked up by the first decode() of a byte range and kept for the
-    // range's other fields (the record's class cannot change meanwhile).
-    const VxFieldTable* _decoding;
 };
 
 #endif

@@ -97,7 +97,7 @@ void VxMessage::restoreptr(short tag, VxPack** out) {
     try {
         restore(tag, *record);
     } catch (const std::bad_alloc&) {
-        _consumed = 0;
+        _consumed = false;
     }
     if (!_consumed) {
         delete record;
