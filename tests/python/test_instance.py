@@ -242,9 +242,9 @@ class EventTest(Instance):
         self.assertRaises(TypeError, _vx.trigger, 3)
 
     def test_waitfor_returns_when_the_post_comes_back(self):
-        # After the post the listener ends its pass at the first quiet wait: short waits
-        # spare the test a listener's 30 s each. Without a limit only the post ends it.
-        with waits_of(300), Peer(farm=True) as peer:
+        # The post ends the wait as it comes, with the listener's own waits of 30 s.
+        # Without a limit only the post ends it.
+        with Peer(farm=True) as peer:
             self.assertEqual(_vx.waitfor("t", 2), 1L)
             self.assertEqual([r["tag"] for r in peer.requests(2)], [1100, 1102])
             self.assertEqual(_vx.waitfor("t"), 1L)
