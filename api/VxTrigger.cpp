@@ -18,8 +18,10 @@
 
 namespace {
 
-// Waits of one pass of the listener; a pass ends early at the first wait without traffic.
-constexpr int PassWaits = 300;
+// Connections the listener takes per turn of the wait: one, so that the post ends the
+// wait as it comes. A longer pass of the event loop would go on waiting for further
+// connections after the post, until its first quiet wait (30 s after the post's).
+constexpr int PassWaits = 1;
 // The listener's port: any local address, a port the system chooses.
 constexpr int AnyAddress = 0;
 constexpr int AnyPort = 0;

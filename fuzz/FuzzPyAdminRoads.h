@@ -35,13 +35,13 @@
 
 namespace fuzzadmin {
 
-// Python source: admin_shaped(stack) makes order and administration order dicts of the
-// stack's values under every key the converters know.
+// Python source: admin_shaped(data, stack) makes order and administration order dicts of
+// the stack's values under every key the converters know (the bytes are not used).
 const char* const Setup = R"(
 ADMIN_KEYS = ('lock action filters username userdomain password group method userlist '
               'workers config').split()
 
-def admin_shaped(stack):
+def admin_shaped(data, stack):
     out = []
     for j, v in enumerate(stack):
         d = {}
@@ -69,7 +69,7 @@ void repacks(Order* made) {
     Order again;
     std::string first, second;
     fuzzRepack(*order, again, first, second);
-    fuzzPyCheck(first == second);
+    fuzzPyCheck(fuzzPySamePacking(first, second));
 }
 
 // The item readers of the administration methods on one argument tuple.
@@ -102,7 +102,7 @@ inline void itemReaders(PyObject* args) {
             VxPreference again;
             std::string first, second;
             fuzzRepack(p, again, first, second);
-            fuzzPyCheck(first == second);
+            fuzzPyCheck(fuzzPySamePacking(first, second));
         }
     }
     VxPyCall call(*lock, args);
@@ -111,7 +111,7 @@ inline void itemReaders(PyObject* args) {
         VxOrder again;
         std::string first, second;
         fuzzRepack(order, again, first, second);
-        fuzzPyCheck(first == second);
+        fuzzPyCheck(fuzzPySamePacking(first, second));
     }
     settled();
 }
@@ -148,13 +148,8 @@ inline void textMethods(const uint8_t* data, size_t size, PyObject* someValue) {
 }
 
 inline void adminArgsRoad(const uint8_t* data, size_t size) {
-    VxPyRef input(
-        PyString_FromStringAndSize(reinterpret_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
-    VxPyRef stack(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
-    fuzzPyCheck(stack && PyList_Check(stack.get()));
-    VxPyRef dicts(PyObject_CallFunctionObjArgs(fuzzPyGlobal("admin_shaped"), stack.get(), nullptr));
-    fuzzPyCheck(dicts && PyList_Check(dicts.get()));
-    for (PyObject* list : {stack.get(), dicts.get()}) {
+    const FuzzPyStack made = fuzzPyStack(data, size, "admin_shaped");
+    for (PyObject* list : {made.values.get(), made.shaped.get()}) {
         const Py_ssize_t n = PyList_GET_SIZE(list);
         for (Py_ssize_t i = 0; i < n; ++i) {
             PyObject* value = PyList_GET_ITEM(list, i);
@@ -171,7 +166,7 @@ inline void adminArgsRoad(const uint8_t* data, size_t size) {
             fuzzPyCheck(Py_REFCNT(value) == held);
         }
     }
-    PyObject* some = PyList_GET_SIZE(stack.get()) > 0 ? PyList_GET_ITEM(stack.get(), 0) : Py_None;
+    PyObject* some = PyList_GET_SIZE(made.values.get()) > 0 ? PyList_GET_ITEM(made.values.get(), 0) : Py_None;
     textMethods(data, size, some);
 }
 

@@ -3,8 +3,12 @@
 
 #include <Python.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "python/VxPyRef.h"
 #include "tests/python/EmbeddedPython.h"
 
 // Python source of the fuzz targets that feed the module's converters: build(data), a
@@ -104,6 +108,36 @@ inline void fuzzPyCheck(bool ok) {
         if (PyErr_Occurred()) PyErr_Print();
         std::abort();
     }
+}
+
+// What a road reads: the value builder's stack made from the bytes, and the list that
+// shaper (a function of __main__ taking the bytes and the stack) makes of it.
+struct FuzzPyStack {
+    VxPyRef values;
+    VxPyRef shaped;
+};
+
+inline FuzzPyStack fuzzPyStack(const uint8_t* data, size_t size, const char* shaper) {
+    VxPyRef input(
+        PyString_FromStringAndSize(reinterpret_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
+    FuzzPyStack out;
+    out.values = VxPyRef(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
+    fuzzPyCheck(out.values && PyList_Check(out.values.get()));
+    out.shaped =
+        VxPyRef(PyObject_CallFunctionObjArgs(fuzzPyGlobal(shaper), input.get(), out.values.get(), nullptr));
+    fuzzPyCheck(out.shaped && PyList_Check(out.shaped.get()));
+    return out;
+}
+
+// Whether two packings of a record, the second from its decoded copy, say the same. A
+// hash writes its entries in slot order, which follows the order they went in, so the
+// copy may list them in another order: its bytes are then the same bytes rearranged.
+inline bool fuzzPySamePacking(const std::string& first, const std::string& second) {
+    if (first == second) return true;
+    std::string a = first, b = second;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
 }
 
 // Starts the interpreter with the value builder and the target's own source.

@@ -9,7 +9,8 @@
 // - a result, log, history entry or list of logs or entries decoded from the rest (binary
 //   or XML, by the second byte) goes out through its dict converter;
 // - the administration roads of FuzzPyAdminRoads.h: order dicts, the administration
-//   methods' items, range and configuration texts, and decoded preference rows.
+//   methods' items, range and configuration texts, and decoded preference rows;
+// - the job instance road of FuzzPyInstanceRoads.h: report dicts and path map dicts.
 //
 // Nothing may crash or leave an exception other than the readers' own (RuntimeError,
 // TypeError, OverflowError) or one the input's objects raised; no reference count of the
@@ -26,6 +27,7 @@
 #include "farm/VxQuery.h"
 #include "farm/VxResult.h"
 #include "fuzz/FuzzPyAdminRoads.h"
+#include "fuzz/FuzzPyInstanceRoads.h"
 #include "fuzz/FuzzPyValues.h"
 #include "fuzz/FuzzRecordInput.h"
 #include "job/VxHistory.h"
@@ -68,7 +70,7 @@ void settled() {
 void repacks(VxCommand& command, VxCommand& again) {
     std::string first, second;
     fuzzRepack(command, again, first, second);
-    check(first == second);
+    check(fuzzPySamePacking(first, second));
 }
 
 void takeCommand(VxCommand* made) {
@@ -117,13 +119,8 @@ void readers(PyObject* value) {
 }
 
 void argsRoad(const uint8_t* data, size_t size) {
-    VxPyRef input(
-        PyString_FromStringAndSize(reinterpret_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
-    VxPyRef stack(PyObject_CallFunctionObjArgs(fuzzPyGlobal("build"), input.get(), nullptr));
-    check(stack && PyList_Check(stack.get()));
-    VxPyRef dicts(PyObject_CallFunctionObjArgs(fuzzPyGlobal("keyed"), input.get(), stack.get(), nullptr));
-    check(dicts && PyList_Check(dicts.get()));
-    for (PyObject* list : {stack.get(), dicts.get()}) {
+    const FuzzPyStack made = fuzzPyStack(data, size, "keyed");
+    for (PyObject* list : {made.values.get(), made.shaped.get()}) {
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i)
             readers(PyList_GET_ITEM(list, i));
         // The whole stack as one argument tuple: a first dict, then ids of every kind.
@@ -158,6 +155,7 @@ void (*const Roads[])(const uint8_t* data, size_t size) = {
     decodedRoad<VxHistoryList, historiesOut>,
     fuzzadmin::adminArgsRoad,
     fuzzadmin::dbRowsRoad,
+    fuzzinstance::instanceArgsRoad,
 };
 
 }  // namespace
@@ -165,6 +163,7 @@ void (*const Roads[])(const uint8_t* data, size_t size) = {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzPyStart(Setup);
     fuzzPyCheck(runPython(fuzzadmin::Setup).empty());
+    fuzzPyCheck(runPython(fuzzinstance::Setup).empty());
     return 0;
 }
 

@@ -11,9 +11,9 @@
 #include "job/VxJob.h"
 #include "job/VxSubjob.h"
 #include "job/VxWork.h"
+#include "python/VxPyConvert.h"
 #include "python/VxPyHandlers.h"
-#include "python/VxPyJobDict.h"
-#include "python/VxPyPackage.h"
+#include "python/VxPyInstanceArgs.h"
 #include "python/VxPyRecordDicts.h"
 
 namespace {
@@ -24,64 +24,6 @@ namespace {
 std::unique_ptr<VxAssignment>& installed() {
     static std::unique_ptr<VxAssignment> a;
     return a;
-}
-
-// Readers of one key of a report dict, each a no-op when the key is absent. A key read
-// as text that holds another type is refused with TypeError naming it.
-template <class Set>
-void intKey(PyObject* dict, const char* key, Set set) {
-    if (PyObject* v = PyDict_GetItemString(dict, key)) set(_py_int(v));
-}
-
-template <class Set>
-bool textKey(const char* method, PyObject* dict, const char* key, Set set) {
-    PyObject* v = PyDict_GetItemString(dict, key);
-    if (v == nullptr) return true;
-    if (!PyString_Check(v) && !PyUnicode_Check(v)) {
-        PyErr_Format(PyExc_TypeError, "%s() key '%s' must be a string, not %s", method, key,
-                     Py_TYPE(v)->tp_name);
-        return false;
-    }
-    VxString text;
-    if (!vxpy::text(v, text)) return false;
-    set(text);
-    return true;
-}
-
-template <class Set>
-bool packageKey(PyObject* dict, const char* key, Set set) {
-    PyObject* v = PyDict_GetItemString(dict, key);
-    if (v == nullptr) return true;
-    VxString text;
-    if (!vxpy::packageText(v, text)) return false;
-    set(text);
-    return true;
-}
-
-// The work item a report dict describes; false with an exception set.
-bool readWork(PyObject* dict, VxWork& w) {
-    const char* m = "reportwork";
-    intKey(dict, "pid", [&](int v) { w.pid(v); });
-    intKey(dict, "id", [&](int v) { w.id(v); });
-    intKey(dict, "subid", [&](int v) { w.subid(v); });
-    if (!textKey(m, dict, "host", [&](const VxString& v) { w.host(v); }) ||
-        !textKey(m, dict, "name", [&](const VxString& v) { w.name(v); }) ||
-        !textKey(m, dict, "status", [&](const VxString& v) { w.status(VxStatus(v)); }))
-        return false;
-    intKey(dict, "address", [&](int v) { w.address(VxAddress(v)); });
-    return textKey(m, dict, "result", [&](const VxString& v) { w.result(v); }) &&
-           packageKey(dict, "resultpackage", [&](const VxString& v) { w.result(v); });
-}
-
-// The subjob a report dict describes; false with an exception set.
-bool readSubjob(PyObject* dict, VxSubjob& s) {
-    const char* m = "reportjob";
-    intKey(dict, "id", [&](int v) { s.id(v); });
-    return textKey(m, dict, "status", [&](const VxString& v) { s.status(VxStatus(v)); }) &&
-           textKey(m, dict, "data", [&](const VxString& v) { s.data(v); }) &&
-           packageKey(dict, "package", [&](const VxString& v) { s.data(v); }) &&
-           textKey(m, dict, "result", [&](const VxString& v) { s.result(v); }) &&
-           packageKey(dict, "resultpackage", [&](const VxString& v) { s.result(v); });
 }
 
 void line(const char* text) {
@@ -202,7 +144,7 @@ PyObject* reportwork(VxPyCall& call) {
         Py_RETURN_NONE;
     }
     VxWork work;
-    if (!readWork(given, work)) return nullptr;
+    if (!vxpy::reportedWork(given, work)) return nullptr;
     return call.library([&] { vxreportwork(work); }, [] { Py_RETURN_NONE; });
 }
 
@@ -215,7 +157,7 @@ PyObject* reportjob(VxPyCall& call) {
         if (!vxpy::text(given, name)) return nullptr;
         subjob.status(VxStatus(name));
     } else if (PyDict_Check(given)) {
-        if (!readSubjob(given, subjob)) return nullptr;
+        if (!vxpy::reportedSubjob(given, subjob)) return nullptr;
     } else {
         line(
             "ERROR: unable to report back job status-- input not a string representing status or a dict "
@@ -236,12 +178,8 @@ PyObject* convertpath(VxPyCall& call) {
     if (!vxpy::looseText(PyTuple_GET_ITEM(call.args(), 0), path)) return nullptr;
     std::unique_ptr<VxPathMap> map;
     if (n == 2) {
-        map.reset(_vx_py_dict_pathmap(PyTuple_GET_ITEM(call.args(), 1)));
-        if (!map) {
-            if (!PyErr_Occurred())
-                PyErr_SetString(PyExc_TypeError, "convertpath() argument 2 must be a path map dict");
-            return nullptr;
-        }
+        map.reset(vxpy::convertPathMap(PyTuple_GET_ITEM(call.args(), 1)));
+        if (!map) return nullptr;
     }
     VxString local;
     return call.library([&] { local = map ? vxconvertpath(path, *map) : vxconvertpath(path); },

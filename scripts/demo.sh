@@ -53,7 +53,7 @@ fi
 
 python=$(sed -n "s/^_\?Python2_EXECUTABLE:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null | head -n 1 || true)
 [ -n "$python" ] || python=$(command -v python2 || true)
-[ -n "$python" ] || fail "no Python 2 interpreter (scripts/install-deps.sh installs one)"
+[ -n "$python" ] || fail "no Python 2.7 interpreter (pyenv install 2.7.18 gives one; scripts/build.sh finds it)"
 [ -x "$build/vx_test_peer" ] && [ -e "$build/python/_vx.so" ] || fail "build/ holds no vx_test_peer and _vx.so; run without --no-build"
 
 work=$(mktemp -d)

@@ -665,6 +665,27 @@ void pythonAdminSeeds() {
     seed("fuzz_python_args", "dbrows-xml", std::string("\x07\x01", 2) + xmlDocument(rows));
 }
 
+// ---- fuzz_python_args: the job instance road -----------------------------------------
+//
+// First byte 8: value builder programs whose values become report dicts and path map
+// dicts (a text key holding a number, a package value, a unicode path pair), the input's
+// bytes also the path translated.
+
+void pythonInstanceSeeds() {
+    auto op = [](int code, int arg) { return std::string{static_cast<char>(code), static_cast<char>(arg)}; };
+    const std::string e = "\xe9";  // a Latin-1 letter, no ASCII
+    const std::string programs[] = {
+        op(1, 10) + "/mnt/shots" + op(1, 13) + "/net/fs/shots" + op(1, 5) + "host1" + op(0, 13) + op(1, 7) +
+            "running",
+        op(1, 4) + "host" + op(0, 3) + op(8, 1) + op(1, 6) + "status" + op(1, 4) + "done" + op(1, 7) +
+            "package" + op(1, 1) + "x" + op(0, 12) + op(6, 2) + op(8, 2),
+        op(2, 4) + "/m" + e + "d" + op(2, 3) + "/n" + e + op(1, 3) + std::string("a\0b", 3) + op(3, 0) +
+            op(1, 7) + "/m" + e + "d/x",
+    };
+    for (size_t i = 0; i < sizeof programs / sizeof programs[0]; ++i)
+        seed("fuzz_python_args", "instance-" + std::to_string(i), std::string(1, '\x08') + programs[i]);
+}
+
 // Programs of the Python value builder (two bytes an operation: the operation modulo 16,
 // its argument): every kind's edges, texts with NULs and non-ASCII characters,
 // subclasses, dicts and mappings, shared, deep, self-holding and doubled containers; and
@@ -784,6 +805,7 @@ int main(int argc, char** argv) {
     amplificationSeeds();
     pythonDictSeeds();
     pythonAdminSeeds();
+    pythonInstanceSeeds();
     pythonValueSeeds();
     return 0;
 }

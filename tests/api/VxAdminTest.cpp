@@ -69,7 +69,7 @@ struct Sent {
 
 // Rows judged by tags alone record the refusal, error or redirect that fails them (a
 // preference refusal included); only the functions that print name a contact line.
-TEST(AdminRows, AreTheTableOfThePart) {
+TEST(AdminRows, AreTheirTable) {
     std::vector<const VxCall::Row*> rows(std::begin(vxrow::admin), std::end(vxrow::admin));
     EXPECT_EQ(
         describeRows(rows),

@@ -16,7 +16,7 @@ namespace {
 
 using ConfigQueriesTest = ApiFixture;
 
-TEST(ConfigQueryRows, AreTheTableOfThePart) {
+TEST(ConfigQueryRows, AreTheirTable) {
     EXPECT_EQ(describeRows({&vxrow::supervisorconfig, &vxrow::workerconfig}),
               "vxsupervisorconfig 111 supervisor set | ERROR: unable to contact supervisor. | 4:error 3:- "
               "| 50 config print | assign\n"

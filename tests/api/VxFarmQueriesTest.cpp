@@ -29,7 +29,7 @@ std::string invalid(int contenttype) {
     return "ERROR: list object returned invalid. - " + std::to_string(contenttype) + "\n";
 }
 
-TEST(FarmQueryRows, AreTheTableOfThePart) {
+TEST(FarmQueryRows, AreTheirTable) {
     const std::vector<const VxCall::Row*> rows(std::begin(vxrow::farmQueries), std::end(vxrow::farmQueries));
     EXPECT_EQ(describeRows(rows),
               "vxhostinfo 101 supervisor set | - | 4:- 3:- | 12 list print | move\n"

@@ -122,7 +122,7 @@ public:
 
 using LogQueriesContract = LogQueriesTest;
 
-TEST(LogQueryRows, AreTheTableOfThePart) {
+TEST(LogQueryRows, AreTheirTable) {
     EXPECT_EQ(describeRows({&vxrow::stdoutlog, &vxrow::stderrlog, &vxrow::stats, &vxrow::hist,
                             &vxrow::queuesummary, &vxrow::queuetally}),
               "vxstdout 104 supervisor set | - | 4:- 3:- | 37 list print | move\n"

@@ -91,7 +91,7 @@ public:
     std::vector<std::unique_ptr<VxMessage>> messages;
 };
 
-TEST(EventRows, AreTheTableOfThePart) {
+TEST(EventRows, AreTheirTable) {
     std::vector<const VxCall::Row*> rows(std::begin(vxrow::events), std::end(vxrow::events));
     EXPECT_EQ(describeRows(rows),
               "vxtrigger 803 supervisor 30000 | - | 4:- 3:- accepts 1 | 0 | none\n"
@@ -163,6 +163,8 @@ TEST_F(TriggerTest, TriggerSendsTheEventAndJudgesTheTag) {
 // instance, without the line a missing assignment prints elsewhere); the post pushed
 // back ends the wait at once and is what the end of the wait hands back.
 TEST_F(TriggerTest, PushedPostEndsTheWait) {
+    // The listener's own waits of 30 s: the post, not the next quiet wait, ends the call.
+    _vx_waitfor_pass_ms(0);
     // Without a limit, and with one far beyond the push.
     for (int jobid : {-1, 42}) {
         SCOPED_TRACE(jobid);

@@ -194,12 +194,14 @@ class PasswordTest(Isolated):
             self.assertIs(_vx.isadmin("admin"), False)
 
     def test_checks_leak_nothing(self):
-        # Each call is a connection to the peer, a few milliseconds: 2,000 of each show a
-        # reference of True or False, or a small object, kept per call.
+        # Each call is a loopback conversation with the peer (a fraction of a millisecond),
+        # so the checks make the full ten thousand calls.
         with Peer(farm=True, lifetime=300):
-            leakcheck.flat(self, _vx.isadmin, ("u",), times=2000)
-            leakcheck.flat(self, _vx.isadmin, ("admin",), times=2000)
-            leakcheck.flat(self, _vx.checkpassword, (), times=2000)
+            leakcheck.flat(self, _vx.isadmin, ("u",), times=10000)
+            leakcheck.flat(self, _vx.isadmin, ("admin",), times=10000)
+            leakcheck.flat(self, _vx.checkpassword, (), times=10000)
+            # Failed calls answer False too: the peer must still be answering.
+            self.assertIs(_vx.isadmin("admin"), True)
 
 
 class AdministrationTest(Isolated):

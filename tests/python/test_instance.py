@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import textwrap
+import time
 import unittest
 
 import _vx
@@ -25,6 +26,26 @@ LOOPBACK = "127.0.0.1"
 LOG_LINE = re.compile(r"\[\w{3} \d+, \d{4} |getting job details|loading development environment")
 _libc = ctypes.CDLL(ctypes.util.find_library("c"))
 _libc.getenv.restype = ctypes.c_char_p
+
+
+# The library's test seam for the length of one wait of waitfor's listener (0 puts the
+# listener's own 30 s back; below 0 every wait fails at once), so that a wait without a
+# post need not last a whole pass.
+_waitfor_pass_ms = getattr(ctypes.CDLL(_vx.__file__), "_Z19_vx_waitfor_pass_msi")
+_waitfor_pass_ms.argtypes = [ctypes.c_int]
+
+
+class waits_of(object):
+    """Within the block, each wait of waitfor's listener lasts ms milliseconds."""
+
+    def __init__(self, ms):
+        self.ms = ms
+
+    def __enter__(self):
+        _waitfor_pass_ms(self.ms)
+
+    def __exit__(self, *exc):
+        _waitfor_pass_ms(0)
 
 
 def frame_variable(name):
@@ -221,12 +242,25 @@ class EventTest(Instance):
         self.assertRaises(TypeError, _vx.trigger, 3)
 
     def test_waitfor_returns_when_the_post_comes_back(self):
+        # The post ends the wait as it comes, with the listener's own waits of 30 s.
+        # Without a limit only the post ends it.
         with Peer(farm=True) as peer:
             self.assertEqual(_vx.waitfor("t", 2), 1L)
             self.assertEqual([r["tag"] for r in peer.requests(2)], [1100, 1102])
             self.assertEqual(_vx.waitfor("t"), 1L)
         self.assertRaises(TypeError, _vx.waitfor, 3)
         self.assertRaises(TypeError, _vx.waitfor, "t", "2")
+
+    def test_waitfor_without_a_post_ends_at_its_limit_and_hands_the_wait_back(self):
+        # Short waits: the limit, not the first quiet wait, ends the call; a listener that
+        # fails ends it at once with 0L. Either way the wait is handed back.
+        for pass_ms, answer, least, most in [(200, 1L, 2.0, 6.0), (-1, 0L, 0.0, 1.5)]:
+            with waits_of(pass_ms), Peer("port=supervisor,tag=1100,reply=1", farm=True) as peer:
+                start = time.time()
+                self.assertEqual(_vx.waitfor("t", 2), answer, pass_ms)
+                took = time.time() - start
+                self.assertEqual([r["tag"] for r in peer.requests(2)], [1100, 1102], pass_ms)
+            self.assertTrue(least <= took < most, (pass_ms, took))
 
     @unittest.skipUnless(os.environ.get("VX_SLOW_TESTS") == "1", "slow: waits out a pass of the listener")
     def test_waitfor_without_a_post_returns_after_its_limit(self):

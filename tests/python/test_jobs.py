@@ -51,7 +51,8 @@ class JobsTest(Farm):
             self.assertEqual([(j["id"], j["name"]) for j in sent], [(1, "a"), (2, "b")])
             for query in (_vx.jobinfo, _vx.joborder):
                 jobs = query()
-                self.assertEqual([(j["id"], j["name"], j["cpus"]) for j in jobs], [(1, "a", 1), (2, "b", 1)])
+                self.assertEqual([(j["id"], j["name"], j["cpus"], j["status"]) for j in jobs],
+                                 [(1, "a", 1, "pending"), (2, "b", 1, "pending")])
                 self.assertEqual(jobs[1]["package"], ["x", "1"])
             self.assertEqual([j["id"] for j in _vx.submit([{}], True)], [3])
 

@@ -110,7 +110,8 @@ public:
 private:
     struct Held {
         std::unique_ptr<VxConnection> conn;
-        long long closeAt;  // when its writing side ends; -1: not before the child ends
+        long long closeAt;   // when its writing side ends; -1: not before the child ends
+        bool ended = false;  // its writing side has ended
     };
 
     // Reads one request from c, reports it and returns its bytes.
@@ -163,14 +164,33 @@ private:
         _held.push_back(Held{std::move(c), closeAt});
     }
 
-    // Ends the writing side of the held connections whose time has come.
+    // Ends the writing side of the held connections whose time has come, and lets go of
+    // those ended whose client has closed its side too: a farm serves tens of thousands of
+    // conversations in a run, and a descriptor kept for each would reach the process's
+    // limit (and every turn of the loop would walk them all).
     void _closeDue() {
         const long long now = monotonicMs();
         for (Held& h : _held) {
             if (h.closeAt < 0 || h.closeAt > now) continue;
             shutdown(h.conn->sock(), SHUT_WR);
             h.closeAt = -1;
+            h.ended = true;
         }
+        _held.erase(std::remove_if(_held.begin(), _held.end(),
+                                   [](const Held& h) { return h.ended && clientClosed(h.conn->sock()); }),
+                    _held.end());
+    }
+
+    // Whether the client has closed the connection (or it failed), reading away, without
+    // waiting, what it sent after the request; nobody reads that any more.
+    static bool clientClosed(int fd) {
+        char discard[4096];
+        for (int i = 0; i < 16; ++i) {
+            const ssize_t n = recv(fd, discard, sizeof discard, MSG_DONTWAIT);
+            if (n == 0) return true;
+            if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+        }
+        return false;
     }
 
     void _serveConnection(std::unique_ptr<VxConnection> c) {

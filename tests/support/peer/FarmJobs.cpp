@@ -1,5 +1,5 @@
-// The farm's jobs and hosts: submission stores the jobs it is sent, with ids from 1, and
-// answers with them; the job queries answer with the stored jobs, or, before any was
+// The farm's jobs and hosts: submission stores the jobs it is sent, pending, with ids
+// from 1, and answers with them; the job queries answer with the stored jobs, or, before any was
 // submitted, with the generated queue; the host queries with one fixture host.
 //
 // The generated queue holds VX_TEST_PEER_JOBS jobs (none when unset) as a busy farm's
@@ -10,6 +10,7 @@
 #include "core/VxMacAddress.h"
 #include "farm/VxHost.h"
 #include "job/VxState.h"
+#include "job/VxStatus.h"
 #include "net/VxMessage.h"
 #include "net/VxTags.h"
 #include "tests/support/FarmJobs.h"
@@ -47,6 +48,8 @@ PeerAction submit(Farm& farm, const VxMessage& request) {
         if (sent->get(i) == nullptr) continue;
         VxJob* job = new VxJob(*sent->get(i));
         job->id(farm.nextJobId++);
+        // Queued and waiting for workers, as a farm shows a job it has just taken.
+        job->status(VxStatus(VxStatus::Pending));
         farm.jobs.pushOwned(new VxJob(*job));
         accepted->pushOwned(job);
     }

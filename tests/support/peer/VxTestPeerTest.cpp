@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +29,9 @@ std::string str(const VxString& s) { return std::string(s.value(), static_cast<s
 class PeerProgram {
 public:
     // Starts the program with these arguments (free ports, a log in dir) and waits up to
-    // 5 s for its ready line.
-    PeerProgram(const TempDir& dir, const std::vector<std::string>& args) : _log(dir / "requests.log") {
+    // 5 s for its ready line; descriptors, when given, is the most it may have open.
+    PeerProgram(const TempDir& dir, const std::vector<std::string>& args, int descriptors = 0)
+        : _log(dir / "requests.log"), _descriptors(descriptors) {
         std::vector<std::string> all{VX_TEST_PEER, "--supervisor-port", "0", "--sub-port",
                                      "0",          "--worker-port",     "0", "--log",
                                      _log,         "--lifetime",        "20"};
@@ -49,6 +51,10 @@ public:
         _pid = fork();
         if (_pid == 0) {
             dup2(out[1], 1);
+            if (_descriptors > 0) {
+                const rlimit limit{static_cast<rlim_t>(_descriptors), static_cast<rlim_t>(_descriptors)};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            }
             std::vector<char*> argv;
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -96,6 +102,7 @@ public:
 
 private:
     std::string _log;
+    int _descriptors;
     std::string _ready;
     pid_t _pid = -1;
     int _out = -1;
@@ -186,6 +193,19 @@ TEST_F(TestPeerProgram, FarmModeAnswersPingsAndTheClock) {
     const std::vector<std::string> log = p.log();
     ASSERT_EQ(log.size(), 5u);
     EXPECT_NE(log[4].find("\"tag\": 107"), std::string::npos);
+}
+
+// A conversation's connection is let go once both sides have closed it: a farm that kept
+// them would stop answering when its descriptors ran out, long before a script's ten
+// thousand calls.
+TEST_F(TestPeerProgram, FarmServesMoreConversationsThanItMayOpenDescriptors) {
+    PeerProgram p(dir, {"--farm"}, 64);
+    ASSERT_GT(p.supervisor, 0);
+    reach(p);
+    int answered = 0;
+    for (int i = 0; i < 300; ++i)
+        answered += ping(p, "supervisor") != "failed" ? 1 : 0;
+    EXPECT_EQ(answered, 300);
 }
 
 // --pack writes a fixture's record as the library packs it; rules that are not rules stop

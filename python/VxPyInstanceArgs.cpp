@@ -1,0 +1,80 @@
+#include "python/VxPyInstanceArgs.h"
+
+#include "core/VxPathMap.h"
+#include "core/VxString.h"
+#include "job/VxSubjob.h"
+#include "job/VxWork.h"
+#include "python/VxPyConvert.h"
+#include "python/VxPyJobDict.h"
+#include "python/VxPyPackage.h"
+
+namespace {
+
+// Readers of one key of a report dict, each a no-op when the key is absent. A key read
+// as text that holds another type is refused with TypeError naming it.
+template <class Set>
+void intKey(PyObject* dict, const char* key, Set set) {
+    if (PyObject* v = PyDict_GetItemString(dict, key)) set(_py_int(v));
+}
+
+template <class Set>
+bool textKey(const char* method, PyObject* dict, const char* key, Set set) {
+    PyObject* v = PyDict_GetItemString(dict, key);
+    if (v == nullptr) return true;
+    if (!PyString_Check(v) && !PyUnicode_Check(v)) {
+        PyErr_Format(PyExc_TypeError, "%s() key '%s' must be a string, not %s", method, key,
+                     Py_TYPE(v)->tp_name);
+        return false;
+    }
+    VxString text;
+    if (!vxpy::text(v, text)) return false;
+    set(text);
+    return true;
+}
+
+template <class Set>
+bool packageKey(PyObject* dict, const char* key, Set set) {
+    PyObject* v = PyDict_GetItemString(dict, key);
+    if (v == nullptr) return true;
+    VxString text;
+    if (!vxpy::packageText(v, text)) return false;
+    set(text);
+    return true;
+}
+
+}  // namespace
+
+namespace vxpy {
+
+bool reportedWork(PyObject* dict, VxWork& w) {
+    const char* m = "reportwork";
+    intKey(dict, "pid", [&](int v) { w.pid(v); });
+    intKey(dict, "id", [&](int v) { w.id(v); });
+    intKey(dict, "subid", [&](int v) { w.subid(v); });
+    if (!textKey(m, dict, "host", [&](const VxString& v) { w.host(v); }) ||
+        !textKey(m, dict, "name", [&](const VxString& v) { w.name(v); }) ||
+        !textKey(m, dict, "status", [&](const VxString& v) { w.status(VxStatus(v)); }))
+        return false;
+    intKey(dict, "address", [&](int v) { w.address(VxAddress(v)); });
+    return textKey(m, dict, "result", [&](const VxString& v) { w.result(v); }) &&
+           packageKey(dict, "resultpackage", [&](const VxString& v) { w.result(v); });
+}
+
+bool reportedSubjob(PyObject* dict, VxSubjob& s) {
+    const char* m = "reportjob";
+    intKey(dict, "id", [&](int v) { s.id(v); });
+    return textKey(m, dict, "status", [&](const VxString& v) { s.status(VxStatus(v)); }) &&
+           textKey(m, dict, "data", [&](const VxString& v) { s.data(v); }) &&
+           packageKey(dict, "package", [&](const VxString& v) { s.data(v); }) &&
+           textKey(m, dict, "result", [&](const VxString& v) { s.result(v); }) &&
+           packageKey(dict, "resultpackage", [&](const VxString& v) { s.result(v); });
+}
+
+VxPathMap* convertPathMap(PyObject* value) {
+    VxPathMap* map = _vx_py_dict_pathmap(value);
+    if (map == nullptr && !PyErr_Occurred())
+        PyErr_SetString(PyExc_TypeError, "convertpath() argument 2 must be a path map dict");
+    return map;
+}
+
+}  // namespace vxpy
