@@ -228,7 +228,7 @@ int VxFieldTable::_choose(VxPack& r, int first) const {
     switch (t.kind) {
     case VxPack::FieldInt: return r._take(*static_cast<int*>(m));
     case VxPack::FieldChar: return r._take(*static_cast<char*>(m));
-    case VxPack::FieldString: return r._takeString(*static_cast<VxString*>(m));
+    case VxPack::FieldString: return r._take(*static_cast<VxString*>(m));
     case VxPack::FieldPack: return r._takeRecord(*static_cast<VxPack*>(m), t.code);
     case VxPack::FieldFloat: return r._take(*static_cast<float*>(m));
     case VxPack::FieldFlag: return r._take(*static_cast<unsigned char*>(m));
@@ -241,24 +241,17 @@ int VxFieldTable::_choose(VxPack& r, int first) const {
 // targets, and only shared ids, ids beyond the array, tables indexed by hash and the
 // first field a table ever reads (its array is empty until the members are located)
 // take the longer way.
-void VxFieldTable::decode(VxPack& r) const {
+[[gnu::always_inline]] inline void VxFieldTable::_field(VxPack& r) const {
     const unsigned k = static_cast<unsigned>(r._field_id - _low);
-    if (k >= _byIdCount.load(std::memory_order_acquire)) return _decodeRare(r);
-    const Target& t = _byId[k];
-    if (t.shared) return _decodeRare(r);
-    _read(r, t);
+    if (k < _byIdCount.load(std::memory_order_acquire) && !_byId[k].shared) return _read(r, _byId[k]);
+    _decodeRare(r);
 }
 
+void VxFieldTable::decode(VxPack& r) const { _field(r); }
+
 void VxFieldTable::decodeRange(VxPack& r) const {
-    unsigned count = _byIdCount.load(std::memory_order_acquire);
     do {
-        const unsigned k = static_cast<unsigned>(r._field_id - _low);
-        if (k < count && !_byId[k].shared) {
-            _read(r, _byId[k]);
-        } else {
-            _decodeRare(r);
-            count = _byIdCount.load(std::memory_order_acquire);  // located by the first field
-        }
+        _field(r);
         r._yank();
     } while (r._readtag());
 }

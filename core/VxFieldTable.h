@@ -128,6 +128,8 @@ private:
     };
     // Runs the member's reader, which checks the field's value type.
     static void _read(VxPack& record, const Target& t);
+    // Reads the current field through the target of its id.
+    void _field(VxPack& record) const;
     // Fields whose id is shared, or found through the hashed index, or unknown.
     void _decodeRare(VxPack& record) const;
     // A binary entry as the writer runs it.

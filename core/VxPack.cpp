@@ -270,7 +270,7 @@ void VxPack::restore(short id, VxPack& r) {
     if (_field_id == id) _take(r);
 }
 
-void VxPack::_takeString(VxString& s) {
+void VxPack::_take(VxString& s) {
     if (_value_type != FieldString) return;
     if (_length < 4) return _skiprest();
     const int n = _rc_int32(_buffer);

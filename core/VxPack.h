@@ -409,8 +409,7 @@ protected:
     }
     // An empty text is taken but leaves the member as it was. A text that takes the
     // decode past its budget ends it.
-    void _take(VxString& s) { _takeString(s); }
-    void _takeString(VxString& s);
+    void _take(VxString& s);
     void _take(VxPack& r) { _takeRecord(r, r.type()); }
     // A nested record whose class code is known: code.
     void _takeRecord(VxPack& r, int code);
