@@ -1,11 +1,13 @@
 #include "python/VxPyInstanceArgs.h"
 
+#include "core/VxAddress.h"
 #include "core/VxPathMap.h"
 #include "core/VxString.h"
 #include "job/VxSubjob.h"
 #include "job/VxWork.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyJobDict.h"
+#include "python/VxPyKeyTable.h"
 #include "python/VxPyPackage.h"
 
 namespace {
@@ -32,6 +34,17 @@ bool textKey(const char* method, PyObject* dict, const char* key, Set set) {
     return true;
 }
 
+// An address as every address key reads it (a dotted text, or the 32 bits as an int).
+template <class Set>
+bool addressKey(PyObject* dict, const char* key, Set set) {
+    PyObject* v = PyDict_GetItemString(dict, key);
+    if (v == nullptr) return true;
+    VxPyScalar address;
+    if (!vxpy::scalarIn(VxPyKind::Address, v, address)) return false;
+    set(VxAddress(static_cast<int>(address.number)));
+    return true;
+}
+
 template <class Set>
 bool packageKey(PyObject* dict, const char* key, Set set) {
     PyObject* v = PyDict_GetItemString(dict, key);
@@ -53,9 +66,9 @@ bool reportedWork(PyObject* dict, VxWork& w) {
     intKey(dict, "subid", [&](int v) { w.subid(v); });
     if (!textKey(m, dict, "host", [&](const VxString& v) { w.host(v); }) ||
         !textKey(m, dict, "name", [&](const VxString& v) { w.name(v); }) ||
-        !textKey(m, dict, "status", [&](const VxString& v) { w.status(VxStatus(v)); }))
+        !textKey(m, dict, "status", [&](const VxString& v) { w.status(VxStatus(v)); }) ||
+        !addressKey(dict, "address", [&](const VxAddress& v) { w.address(v); }))
         return false;
-    intKey(dict, "address", [&](int v) { w.address(VxAddress(v)); });
     return textKey(m, dict, "result", [&](const VxString& v) { w.result(v); }) &&
            packageKey(dict, "resultpackage", [&](const VxString& v) { w.result(v); });
 }

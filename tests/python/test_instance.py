@@ -9,6 +9,7 @@ import ctypes.util
 import os
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -16,6 +17,7 @@ import tempfile
 import textwrap
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 import _vx
 import leakcheck
@@ -182,7 +184,45 @@ class WorkTest(Instance):
             shutil.rmtree(folder)
 
 
+def sent_fields(request):
+    """The fields of a logged record by element name: a plain field's text, a nested
+    object's value."""
+    record = ElementTree.fromstring("<logged>%s</logged>" % request["content"]).find("object")
+    return dict((f.tag, f.findtext("object/value") if f.find("object") is not None else f.text or "")
+                for f in record)
+
+
 class ReportTest(Instance):
+    def test_report_keys_reach_the_peer(self):
+        # Addresses read as the job dicts read them: a dotted text is that address, an int
+        # of 0..2^32-1 its 32 bits (sent as a signed 32-bit value).
+        work = [
+            ({"address": "10.9.8.7"}, {"address": str(0x0A090807)}),
+            ({"address": 3232235777}, {"address": str(3232235777 - 2 ** 32)}),  # 192.168.1.1
+            ({"address": 167772161L}, {"address": "167772161"}),  # 10.0.0.1
+            ({"address": 2 ** 32}, {"address": "-1"}),
+            ({"address": "12"}, {"address": "12"}),
+            # The library names this host and keeps the dict's job, work and subjob ids.
+            ({"pid": 7, "id": 8, "subid": 9, "host": "elsewhere", "name": "f1", "status": "complete"},
+             {"pid": "7", "id": "8", "sub_id": "9", "host": socket.gethostname(), "name": "f1", "status": "16"}),
+        ]
+        # The subjob's ids come from the assignment, whatever the dict says.
+        subjob = ({"id": 5, "status": "running", "data": "d", "result": "r"},
+                  {"id": "3", "pid": "42", "status": "336", "data": "d", "result": "r"})
+        with Peer(farm=True) as peer:
+            _vx._init_assign()
+            for given, _ in work:
+                self.assertIsNone(_vx.reportwork(given))
+            self.assertIsNone(_vx.reportjob(subjob[0]))
+            reports = peer.requests(len(work), tag=602)
+            jobs = peer.requests(1, tag=206)
+        self.assertEqual(len(reports), len(work))
+        for (given, expected), request in zip(work, reports):
+            fields = sent_fields(request)
+            self.assertEqual(dict((k, fields[k]) for k in expected), expected, given)
+        fields = sent_fields(jobs[0])
+        self.assertEqual(dict((k, fields[k]) for k in subjob[1]), subjob[1])
+
     def test_work_reports_send_what_the_dict_says(self):
         with Peer(farm=True) as peer:
             _vx._init_assign()
