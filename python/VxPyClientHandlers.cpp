@@ -1,5 +1,7 @@
 // The client's settings, identity and pings: thin handlers around the library's
 // process-wide settings and its ping family.
+#include <cstdint>
+
 #include "api/VxApi.h"
 #include "core/VxTime.h"
 #include "python/VxPyHandlers.h"
@@ -67,10 +69,11 @@ PyObject* error(VxPyCall& call) {
 
 PyObject* currenttime(VxPyCall& call) {
     int seconds = 0;
-    // Unix seconds in 64 bits: the library's 32-bit count of its own epoch reaches past
-    // 2038 in Unix time.
+    // Unix seconds in 64 bits, as an int as every time of the module: the library's 32-bit
+    // count of its own epoch reaches past 2038 in Unix time, which a 64-bit long holds.
+    static_assert(sizeof(long) >= sizeof(int64_t), "an int holds Unix seconds past 2038");
     return call.library([&] { seconds = vxcurrenttime(); },
-                        [&] { return PyLong_FromLongLong(static_cast<long long>(seconds) + VxTime::EPOCH); });
+                        [&] { return PyInt_FromLong(static_cast<long>(seconds + VxTime::EPOCH)); });
 }
 
 PyObject* ping(VxPyCall& call) {

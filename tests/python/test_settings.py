@@ -167,13 +167,15 @@ class CurrentTimeTest(Isolated):
                                  ("gen=time:2147483000", 2147483000 + EPOCH)]:
             with Peer("port=supervisor,tag=107,reply=1," + answer) as peer:
                 now = _vx.currenttime()
-                self.assertIn(type(now), (int, long))
+                self.assertIs(type(now), int, answer)
                 self.assertLess(abs(now - expected), 5, answer)
                 self.assertEqual(peer.requests(1)[0]["tag"], 107)
 
     def test_without_an_answer_the_local_clock(self):
         with Peer("port=supervisor,tag=107,close"):
-            self.assertLess(abs(_vx.currenttime() - time.time()), 5)
+            now = _vx.currenttime()
+            self.assertIs(type(now), int)
+            self.assertLess(abs(now - time.time()), 5)
 
 
 class Counter(threading.Thread):
