@@ -6,12 +6,6 @@
 
 namespace vxpyhandler {
 
-PyObject* notBuilt(VxPyCall& call) {
-    PyErr_Format(PyExc_NotImplementedError, "%s is not available in this build of the module",
-                 call.method().name);
-    return nullptr;
-}
-
 PyObject* CONST(VxPyCall& call) {
     const char* text = nullptr;
     if (!call.parse(&text)) return nullptr;

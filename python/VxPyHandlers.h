@@ -6,9 +6,6 @@
 // The handlers of the module's methods, one per method, named after it.
 namespace vxpyhandler {
 
-// A method whose library call this build does not have yet: NotImplementedError.
-PyObject* notBuilt(VxPyCall& call);
-
 PyObject* CONST(VxPyCall& call);
 PyObject* packageStrToDict(VxPyCall& call);
 

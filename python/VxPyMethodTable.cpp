@@ -9,7 +9,6 @@
 
 namespace {
 
-using vxpyhandler::notBuilt;
 constexpr VxPyLockRule Released = VxPyLockRule::Released;
 constexpr VxPyLockRule Kept = VxPyLockRule::Kept;
 

@@ -1,43 +1,11 @@
-"""The handler conventions as scripts see them: argument errors, results, methods this
-build does not have yet, and that no call leaks."""
+"""The handler conventions as scripts see them: argument errors, results, and that no
+call leaks."""
 
 import threading
 import unittest
 
 import _vx
 import leakcheck
-
-# The methods whose library call this build has.
-BUILT = set(["CONST", "packageStrToDict"])
-BUILT |= set(["version", "setsupervisor", "getsupervisor", "settimeout", "gettimeout", "setlogpath",
-              "getlogpath", "error", "ping", "workerping", "hostping", "currenttime"])
-BUILT |= set(["workerlock", "rangesplit", "rangechunk", "updatepassword", "checkpassword", "jobtypeavailable",
-              "jobconfig", "updateresource", "supervisorconfig", "workerconfig", "localconfig", "encryptpassword",
-              "isadmin", "configDictToStr", "configStrToDict", "admincommandstr", "admincommand",
-              "updateworkerresources", "updateworkerproperties", "setpreference", "deletepreference",
-              "getresources", "getusers", "getpreferences"])
-BUILT |= set(["jobinfo", "joborder", "hostinfo", "hostorder", "submit", "archivejob", "recoverjob"])
-# Job and work commands, history, statistics, logs, command and modify, list edits.
-BUILT |= set(["remove", "kill", "interrupt", "preempt", "block", "unblock", "suspend", "resume",
-              "requeue", "retry", "migrate", "shove", "retire", "reset", "top", "bottom",
-              "retrywork", "killwork", "blockwork", "unblockwork", "requeuework", "retirework",
-              "hist", "stats", "stdout", "stderr", "command", "modify", "deleteworkerresources",
-              "deleteworkerproperties", "setusers"])
-# The job instance and events.
-BUILT |= set(["_init_assign", "_assignment", "_setjob", "jobid", "subid", "jobobj", "subjobobj",
-              "workerpathmap", "requestwork", "reportwork", "reportjob", "convertpath", "trigger",
-              "waitfor"])
-
-
-class NotBuiltTest(unittest.TestCase):
-    def test_methods_without_their_library_call_raise(self):
-        methods = [n for n in dir(_vx) if callable(getattr(_vx, n))]
-        for name in methods:
-            if name in BUILT:
-                continue
-            with self.assertRaises(NotImplementedError) as caught:
-                getattr(_vx, name)(1, 2)
-            self.assertIn(name, str(caught.exception))
 
 
 class ConstTest(unittest.TestCase):
