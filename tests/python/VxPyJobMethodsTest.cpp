@@ -140,10 +140,11 @@ TEST_F(PyJobMethodsTest, FailuresRaiseFromJobinfoAndGiveEmptyListsElsewhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // The answer twice: once for jobinfo, once for hostinfo (which takes a host
-        // list, so the wrong class for it is a job list).
+        // The answer once for each query: jobinfo, joborder, hostinfo, hostorder (the
+        // host queries take a host list, so the wrong class for them is a job list).
         const bool wrong = std::string(c.what) == "wrong class";
-        serve({c.answer, wrong ? PeerAction::reply(1, twoJobs()) : c.answer});
+        const PeerAction hosts = wrong ? PeerAction::reply(1, twoJobs()) : c.answer;
+        serve({c.answer, c.answer, hosts, hosts});
         ASSERT_EQ(runPython("try:\n"
                             "    _vx.jobinfo()\n"
                             "    raised = None\n"
@@ -156,7 +157,17 @@ TEST_F(PyJobMethodsTest, FailuresRaiseFromJobinfoAndGiveEmptyListsElsewhere) {
         if (c.error) {
             EXPECT_EQ(PyString_AsString(raised), std::string(c.error));
         }
-        EXPECT_EQ(runPython("assert _vx.hostinfo() == []"), "");
+        EXPECT_EQ(runPython("assert _vx.joborder() == []\n"
+                            "assert _vx.hostinfo() == []\n"
+                            "assert _vx.hostorder() == []\n"),
+                  "");
+        // Each asked with its own tag (a peer that closes at once reads nothing).
+        const int tags[] = {100, 1002, 101, 1003};
+        for (size_t i = 0; i < 4 && c.answer.kind != PeerAction::CloseNow; ++i) {
+            int tag = 0;
+            sentQuery(i, &tag);
+            EXPECT_EQ(tag, tags[i]) << i;
+        }
     }
 }
 

@@ -17,10 +17,15 @@ class RefusalsLeakNothingTest(unittest.TestCase):
         leakcheck.flat(self, _vx.killwork, ("12:a", u"13:b"))
 
     def test_emptiness_errors(self):
-        leakcheck.flat(self, _vx.kill, (BIG_FILTER,))
-        leakcheck.flat(self, _vx.killwork, (BIG_FILTER, "12.3"))
-        leakcheck.flat(self, _vx.hist, ())
-        leakcheck.flat(self, _vx.stats, ({"jobids": ["x:y"], "action": 207},))
+        for method, args, error in [
+                (_vx.kill, (BIG_FILTER,), "workids() and jobids() are both empty"),
+                (_vx.killwork, (BIG_FILTER, "12.3"), "workids() empty for work-mode command"),
+                (_vx.hist, (), "workids() and jobids() are both empty"),
+                (_vx.stats, ({"jobids": [], "workids": [], "action": 207},), "workids() and jobids() are both empty")]:
+            with self.assertRaises(RuntimeError) as caught:
+                method(*args)
+            self.assertEqual(str(caught.exception), error, method.__name__)
+            leakcheck.flat(self, method, args)
 
     def test_modify_invalid_references(self):
         for args in [({"priority": 10, "notes": "n" * 1000}, 12, 1.5),
@@ -43,13 +48,15 @@ class FarmAnswersTest(unittest.TestCase):
             _vx.setsupervisor("127.0.0.1")
             _vx.setlogpath("USE_SUPERVISOR")
             calls = [(_vx.kill, (12,)), (_vx.remove, ("12",)), (_vx.top, (12,)), (_vx.killwork, ("12:a",)),
-                     (_vx.hist, (12,)), (_vx.stats, (12,)), (_vx.stdout, (["12"], 0, 5)),
+                     (_vx.hist, (12,)), (_vx.stats, (12,)),
+                     # A work id text without a number names job 0: no emptiness error.
+                     (_vx.stats, ({"jobids": ["x:y"], "action": 207},)), (_vx.stdout, (["12"], 0, 5)),
                      (_vx.stderr, (["12.1"], 0, 5)), (_vx.modify, ({"priority": 3}, 12))]
             for method, args in calls:
                 self.assertEqual(method(*args), [], method.__name__)
             self.assertEqual(_vx.command({"jobids": ["12"], "action": 210}), {})
             tags = [r["tag"] for r in peer.requests(len(calls) + 1)]
-            self.assertEqual(tags, [207, 201, 223, 605, 103, 110, 104, 105, 211, 210])
+            self.assertEqual(tags, [207, 201, 223, 605, 103, 110, 110, 104, 105, 211, 210])
 
     def test_commands_act_on_the_stored_jobs(self):
         with testpeer.Peer(farm=True):
