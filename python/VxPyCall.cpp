@@ -17,11 +17,30 @@ bool VxPyCall::textAt(Py_ssize_t position, VxString& out) {
     return false;
 }
 
+// A signal that arrives while the interpreter lock is let go (Ctrl-C during a long wait
+// on the farm) is only noted by the interpreter's C handler; its Python handler would run
+// at some later bytecode, outside the script's "except KeyboardInterrupt" around the call.
+// So it runs here, once the binding lock is free again (a handler may call the module)
+// and the handler's records are gone; its exception is what the call raises.
+PyObject* VxPyCall::afterSignals(PyObject* result) {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (PyErr_CheckSignals() != 0) {
+        Py_XDECREF(result);
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(traceback);
+        return nullptr;
+    }
+    PyErr_Restore(type, value, traceback);
+    return result;
+}
+
 PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
     assert(vxpy::holdsInterpreter());
     PyObject* result = nullptr;
+    VxPyCall call(method, args);
     try {
-        VxPyCall call(method, args);
         result = method.handler(call);
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
@@ -32,5 +51,5 @@ PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
     }
     // A handler returns a result or raises, never both and never neither.
     assert((result == nullptr) == (PyErr_Occurred() != nullptr));
-    return result;
+    return call._released ? afterSignals(result) : result;
 }

@@ -19,7 +19,8 @@
 // binding lock but with the interpreter lock held.
 //
 // run() keeps C++ exceptions from the interpreter: std::bad_alloc becomes MemoryError,
-// any other RuntimeError.
+// any other RuntimeError. After a method that let the interpreter lock go it runs the
+// handlers of the signals that came meanwhile (afterSignals).
 class VxPyCall {
 public:
     VxPyCall(const VxPyMethod& method, PyObject* args) : _method(method), _args(args) {}
@@ -47,11 +48,13 @@ public:
         assert(vxpy::holdsInterpreter());
         std::unique_lock<std::mutex> binding(VxPyBindingLock::mutex(), std::defer_lock);
         if (_method.lock == VxPyLockRule::Released) {
+            _released = true;
             VxPyInterpreterRelease interpreter;
             binding.lock();
             std::forward<Library>(call)();
         } else {
             if (!binding.try_lock()) {
+                _released = true;
                 VxPyInterpreterRelease interpreter;
                 binding.lock();
             }
@@ -64,8 +67,14 @@ public:
     static PyObject* run(const VxPyMethod& method, PyObject* args);
 
 private:
+    // A signal's Python handler after a call that let the interpreter lock go; gives
+    // result, or null with the handler's exception in place of result or of the method's
+    // own exception.
+    static PyObject* afterSignals(PyObject* result);
+
     const VxPyMethod& _method;
     PyObject* _args;
+    bool _released = false;  // whether library() let the interpreter lock go
 };
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -173,6 +174,67 @@ TEST_F(VxPyCallTest, TextsReadByPositionRefuseOtherTypesBeforeAnyCall) {
         EXPECT_EQ(outcome.substr(0, std::strlen(row.outcome)), row.outcome);
         EXPECT_EQ(calls - before, outcome[0] == '(' ? 1 : 0);
     }
+}
+
+TEST_F(VxPyCallTest, ASignalDuringACallThatLetTheLockGoRaisesFromTheCall) {
+    // SIGINT comes during the library call; the interpreter's handler for it runs as the
+    // call ends, and what it raises replaces the method's result or exception, which the
+    // method lets go. A handler that does not raise leaves the outcome as it was, and may
+    // call the module: the binding lock is free by then.
+    static PyObject* made = nullptr;
+    static bool fails = false;
+    static const VxPyMethod method = {"interrupted",
+                                      [](VxPyCall& call) {
+                                          return call.library([] { std::raise(SIGINT); },
+                                                              []() -> PyObject* {
+                                                                  if (fails) {
+                                                                      PyErr_SetString(PyExc_RuntimeError,
+                                                                                      "own");
+                                                                      return nullptr;
+                                                                  }
+                                                                  Py_INCREF(made);
+                                                                  return made;
+                                                              });
+                                      },
+                                      nullptr, VxPyLockRule::Released, nullptr};
+    expose("interrupted", method);
+    ASSERT_EQ(runPython("import signal, _vx\n"
+                        "previous = signal.getsignal(signal.SIGINT)\n"
+                        "def quiet(*args):\n"
+                        "    global seen\n"
+                        "    seen = _vx.CONST('VX_REVERSE')\n"),
+              "");
+    const struct {
+        const char* handler;
+        bool fails;
+        const char* outcome;
+    } rows[] = {
+        {"signal.default_int_handler", false, "exceptions.KeyboardInterrupt: "},
+        {"signal.default_int_handler", true, "exceptions.KeyboardInterrupt: "},
+        {"quiet", false, "nothing"},
+        {"quiet", true, "exceptions.RuntimeError: own"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.handler) + (row.fails ? ", failing" : ""));
+        ASSERT_EQ(
+            runPython(
+                (std::string("seen = None\nsignal.signal(signal.SIGINT, ") + row.handler + ")").c_str()),
+            "");
+        made = PyList_New(0);
+        fails = row.fails;
+        VxPyRef args(PyTuple_New(0));
+        VxPyRef result(VxPyCall::run(method, args.get()));
+        EXPECT_EQ(takeException(), row.outcome);
+        EXPECT_EQ(result.get(), std::string(row.outcome) == "nothing" ? made : nullptr);
+        result = VxPyRef();
+        // Only the test's own reference is left.
+        EXPECT_EQ(Py_REFCNT(made), 1);
+        Py_DECREF(made);
+        EXPECT_EQ(runPython("assert seen == (1 if signal.getsignal(signal.SIGINT) is quiet else None), seen"),
+                  "");
+    }
+    EXPECT_EQ(runPython("signal.signal(signal.SIGINT, signal.SIG_DFL if previous is None else previous)"),
+              "");
 }
 
 // Counts in a Python thread while `call` runs in the main one: how far the counter moved

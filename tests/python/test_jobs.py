@@ -4,7 +4,9 @@ job tree, the queries the argument forms send, and that no call leaks."""
 
 import os
 import shutil
+import signal
 import tempfile
+import threading
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -163,6 +165,51 @@ class QueryFormsTest(Farm):
             with self.assertRaises(ValueError):
                 _vx.submit(Raising([{}]), False)
             self.assertEqual(peer.requests(1, wait=0.5), [])
+
+
+class InterruptTest(Farm):
+    """Ctrl-C while a call waits on a stalled farm is raised by that call, whether the call
+    would have raised or returned, and the module works on."""
+
+    def setUp(self):
+        Farm.setUp(self)
+        self.handler = signal.signal(signal.SIGINT, signal.default_int_handler)
+
+    def tearDown(self):
+        signal.signal(signal.SIGINT, self.handler)
+        Farm.tearDown(self)
+
+    def outcome(self, peer, tag, call):
+        """What call() came to with SIGINT sent once the peer has its request (of that tag)."""
+        def interrupt():
+            if peer.requests(1, wait=10, tag=tag):
+                os.kill(os.getpid(), signal.SIGINT)
+
+        sender = threading.Thread(target=interrupt)
+        sender.start()
+        try:
+            try:
+                outcome = "returned %r" % (call(),)
+            except KeyboardInterrupt:
+                outcome = "interrupted"
+            except Exception as e:
+                outcome = "raised " + type(e).__name__
+            finally:
+                sender.join()
+        except KeyboardInterrupt:
+            outcome = "interrupted after the call"
+        sender.join()
+        return outcome
+
+    def test_ctrl_c_during_a_wait_is_raised_by_the_call(self):
+        # Each query's first request stalls for longer than the interrupt takes to come;
+        # unanswered, jobinfo would raise RuntimeError and hostinfo return [].
+        stalls = ["port=supervisor,tag=%d,nth=1,stall=2000" % tag for tag in (100, 101)]
+        with Peer(*stalls, farm=True) as peer:
+            for query, tag in [(_vx.jobinfo, 100), (_vx.hostinfo, 101)]:
+                self.assertEqual((query.__name__, self.outcome(peer, tag, query)), (query.__name__, "interrupted"))
+            self.assertEqual(_vx.jobinfo(), [])
+            self.assertEqual([h["name"] for h in _vx.hostinfo()], ["render1"])
 
 
 class LeakTest(Farm):
