@@ -13,26 +13,29 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/VxConnection.h"
 #include "net/VxFrame.h"
+#include "net/VxMessage.h"
 #include "net/VxServer.h"
 
-// What the record benchmarks share: their command line and allocator settings, and the
-// report of the ratios of one run.
+// What the benchmarks share: their command line and allocator settings, the report of the
+// ratios of one run, and the decode of a reply frame.
 
 // Takes the program's own option out of the command line (argv then points into args)
 // and sets the allocator up. Runs are interleaved at random unless the command line says
-// otherwise. Memory is kept warm (freed memory stays in the process) unless the program
-// is started with --default-malloc, which leaves the allocator as it comes.
+// otherwise. The allocator is left as it comes, as every user of the library has it,
+// unless the program is started with --tuned-malloc, which keeps freed memory in the
+// process: a figure to compare against, never the one a target is judged by.
 inline void benchSetup(int& argc, char**& argv, std::vector<char*>& args) {
-    bool warm = true;
+    bool tuned = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--default-malloc") == 0)
-            warm = false;
+        if (std::strcmp(argv[i], "--tuned-malloc") == 0)
+            tuned = true;
         else
             argv[kept++] = argv[i];
     }
@@ -42,14 +45,14 @@ inline void benchSetup(int& argc, char**& argv, std::vector<char*>& args) {
     args.insert(args.begin() + 1, interleave);  // given first: the command line may override it
     argc = static_cast<int>(args.size());
     argv = args.data();
-    if (warm) {
+    benchmark::AddCustomContext("malloc", tuned ? "tuned (--tuned-malloc)" : "glibc default");
+    if (tuned) {
         // Keep freed memory in the process: no mmap'ed chunks given back, no trimming.
         mallopt(M_MMAP_MAX, 0);
         mallopt(M_TRIM_THRESHOLD, INT_MAX);
         // Free small chunks at once instead of parking them in fast bins: otherwise the
         // first large allocation of a decode consolidates every chunk that clearing the
-        // previous round's records freed, and that deferred cost of freeing (cache misses
-        // over the whole old heap) is charged to the decode.
+        // previous round's records freed.
         mallopt(M_MXFAST, 0);
     }
 }
