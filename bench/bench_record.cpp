@@ -356,9 +356,7 @@ void BM_Unpack(benchmark::State& state) {
     BenchWrapper<Job> in;
     in.unpack(bytes.data(), static_cast<int>(bytes.size()));  // warm-up, untimed
     for (auto _ : state) {
-        state.PauseTiming();
-        in.jobs.clear();
-        state.ResumeTiming();
+        in.jobs.clear();  // the previous round's records
         int rc = in.unpack(bytes.data(), static_cast<int>(bytes.size()));
         benchmark::DoNotOptimize(rc);
     }
