@@ -127,6 +127,24 @@ inline std::string frameOf(std::string packed) {
     return out;
 }
 
+// The bare decode of a reply frame, the floor a client's receive is weighed against: the
+// body inflated in one call into a buffer of the announced length (left unfilled, as a
+// receive leaves it), then unpacked into a message. Null when the body does not inflate.
+inline std::unique_ptr<VxMessage> decodeFrame(const std::string& frame) {
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(frame.data());
+    const uLongf plain = static_cast<uLongf>(h[5]) << 24 | static_cast<uLongf>(h[6]) << 16 |
+                         static_cast<uLongf>(h[7]) << 8 | h[8];
+    std::unique_ptr<char[]> bytes(new char[plain]);
+    uLongf size = plain;
+    if (uncompress(reinterpret_cast<Bytef*>(bytes.get()), &size,
+                   reinterpret_cast<const Bytef*>(frame.data() + vxframe::HeaderBytes),
+                   frame.size() - vxframe::HeaderBytes) != Z_OK)
+        return nullptr;
+    std::unique_ptr<VxMessage> reply(new VxMessage());
+    reply->unpack(bytes.get(), static_cast<int>(size));
+    return reply;
+}
+
 inline bool writeAll(int fd, const char* p, size_t n) {
     while (n > 0) {
         ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
