@@ -13,26 +13,29 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/VxConnection.h"
 #include "net/VxFrame.h"
+#include "net/VxMessage.h"
 #include "net/VxServer.h"
 
-// What the record benchmarks share: their command line and allocator settings, and the
-// report of the ratios of one run.
+// What the benchmarks share: their command line and allocator settings, the report of the
+// ratios of one run, and the decode of a reply frame.
 
 // Takes the program's own option out of the command line (argv then points into args)
 // and sets the allocator up. Runs are interleaved at random unless the command line says
-// otherwise. Memory is kept warm (freed memory stays in the process) unless the program
-// is started with --default-malloc, which leaves the allocator as it comes.
+// otherwise. The allocator is left as it comes, as every user of the library has it,
+// unless the program is started with --tuned-malloc, which keeps freed memory in the
+// process: a figure to compare against, never the one a target is judged by.
 inline void benchSetup(int& argc, char**& argv, std::vector<char*>& args) {
-    bool warm = true;
+    bool tuned = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--default-malloc") == 0)
-            warm = false;
+        if (std::strcmp(argv[i], "--tuned-malloc") == 0)
+            tuned = true;
         else
             argv[kept++] = argv[i];
     }
@@ -42,14 +45,14 @@ inline void benchSetup(int& argc, char**& argv, std::vector<char*>& args) {
     args.insert(args.begin() + 1, interleave);  // given first: the command line may override it
     argc = static_cast<int>(args.size());
     argv = args.data();
-    if (warm) {
+    benchmark::AddCustomContext("malloc", tuned ? "tuned (--tuned-malloc)" : "glibc default");
+    if (tuned) {
         // Keep freed memory in the process: no mmap'ed chunks given back, no trimming.
         mallopt(M_MMAP_MAX, 0);
         mallopt(M_TRIM_THRESHOLD, INT_MAX);
         // Free small chunks at once instead of parking them in fast bins: otherwise the
         // first large allocation of a decode consolidates every chunk that clearing the
-        // previous round's records freed, and that deferred cost of freeing (cache misses
-        // over the whole old heap) is charged to the decode.
+        // previous round's records freed.
         mallopt(M_MXFAST, 0);
     }
 }
@@ -122,6 +125,24 @@ inline std::string frameOf(std::string packed) {
     std::string out(f, static_cast<size_t>(size));
     delete[] f;
     return out;
+}
+
+// The bare decode of a reply frame, the floor a client's receive is weighed against: the
+// body inflated in one call into a buffer of the announced length (left unfilled, as a
+// receive leaves it), then unpacked into a message. Null when the body does not inflate.
+inline std::unique_ptr<VxMessage> decodeFrame(const std::string& frame) {
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(frame.data());
+    const uLongf plain = static_cast<uLongf>(h[5]) << 24 | static_cast<uLongf>(h[6]) << 16 |
+                         static_cast<uLongf>(h[7]) << 8 | h[8];
+    std::unique_ptr<char[]> bytes(new char[plain]);
+    uLongf size = plain;
+    if (uncompress(reinterpret_cast<Bytef*>(bytes.get()), &size,
+                   reinterpret_cast<const Bytef*>(frame.data() + vxframe::HeaderBytes),
+                   frame.size() - vxframe::HeaderBytes) != Z_OK)
+        return nullptr;
+    std::unique_ptr<VxMessage> reply(new VxMessage());
+    reply->unpack(bytes.get(), static_cast<int>(size));
+    return reply;
 }
 
 inline bool writeAll(int fd, const char* p, size_t n) {

@@ -1,12 +1,10 @@
 // The cost of a job query end to end: vxjobinfo against a forked responder that answers
 // every connection with a job list prepared once (the frame bytes as a supervisor would
 // send them), beside the bare decode of the same reply in the same program (uncompress the
-// frame's body, unpack it into a message with its job list). The difference is the
-// query's own work: the client's configuration read, the request's stamp and frame, the
-// loopback exchange, and moving the jobs into the caller's list. A one-job query shows the
-// fixed cost of a call.
-#include <zlib.h>
-
+// frame's body in one call, unpack it into a message with its job list). Both free what
+// they built within the timing. The difference is the query's own work: the client's
+// configuration read, the request's stamp and frame, the loopback exchange, and moving
+// the jobs into the caller's list. A one-job query shows the fixed cost of a call.
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -79,18 +77,9 @@ void BM_JobInfo(benchmark::State& state) {
 void BM_Decode(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string& frame = replies()[n].frame;
-    const unsigned char* h = reinterpret_cast<const unsigned char*>(frame.data());
-    const uLongf plain = static_cast<uLongf>(h[5]) << 24 | static_cast<uLongf>(h[6]) << 16 |
-                         static_cast<uLongf>(h[7]) << 8 | h[8];
     for (auto _ : state) {
-        std::vector<char> bytes(plain);
-        uLongf size = plain;
-        uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size,
-                   reinterpret_cast<const Bytef*>(frame.data() + vxframe::HeaderBytes),
-                   frame.size() - vxframe::HeaderBytes);
-        VxMessage reply;
-        reply.unpack(bytes.data(), static_cast<int>(size));
-        const VxJobList* jobs = dynamic_cast<const VxJobList*>(reply.content());
+        std::unique_ptr<VxMessage> reply = decodeFrame(frame);
+        const VxJobList* jobs = reply ? dynamic_cast<const VxJobList*>(reply->content()) : nullptr;
         if (jobs == nullptr || jobs->length() != n) {
             state.SkipWithError("decode failed");
             break;

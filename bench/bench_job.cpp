@@ -6,9 +6,10 @@
 // After the runs the program prints the ratios of this one run.
 //
 // Targets: the binary unpack of the job and of the lists is no slower than inflating
-// (uncompress) the same bytes; the XML unpack takes at most 3x of the bare parse. The ratio of the XML unpack
-// to the binary one is reported beside them. Memory is kept warm unless the program is started with
-// --default-malloc.
+// (uncompress) the same bytes; the XML unpack takes at most 3x of the bare parse. The
+// ratio of the XML unpack to the binary one is reported beside them. Each unpack frees
+// what it built within its timing. The allocator is glibc's as it comes unless the
+// program is started with --tuned-malloc.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

@@ -7,8 +7,6 @@
 // building of the dicts.
 #include <Python.h>
 
-#include <zlib.h>
-
 #include <fcntl.h>
 #include <cstdio>
 #include <fstream>
@@ -160,20 +158,7 @@ bool prepareQueue() {
 }
 
 // The reply's job list as the client decodes it: the frame's body inflated and unpacked.
-std::unique_ptr<VxMessage> decodeQueue() {
-    const std::string& frame = queue().frame;
-    const unsigned char* h = reinterpret_cast<const unsigned char*>(frame.data());
-    const uLongf plain = static_cast<uLongf>(h[5]) << 24 | static_cast<uLongf>(h[6]) << 16 |
-                         static_cast<uLongf>(h[7]) << 8 | h[8];
-    std::vector<char> bytes(plain);
-    uLongf size = plain;
-    uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size,
-               reinterpret_cast<const Bytef*>(frame.data() + vxframe::HeaderBytes),
-               frame.size() - vxframe::HeaderBytes);
-    std::unique_ptr<VxMessage> reply(new VxMessage());
-    reply->unpack(bytes.data(), static_cast<int>(size));
-    return reply;
-}
+std::unique_ptr<VxMessage> decodeQueue() { return decodeFrame(queue().frame); }
 
 void BM_JobInfoDicts(benchmark::State& state) {
     VxPyRef module(PyImport_ImportModule("_vx"));
@@ -192,14 +177,14 @@ void BM_JobInfoJsonLoads(benchmark::State& state) {
 void BM_JobInfoDecode(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<VxMessage> reply = decodeQueue();
-        const VxJobList* jobs = dynamic_cast<const VxJobList*>(reply->content());
+        const VxJobList* jobs = reply ? dynamic_cast<const VxJobList*>(reply->content()) : nullptr;
         if (jobs == nullptr || jobs->length() != QueueJobs) state.SkipWithError("decode failed");
     }
 }
 
 void BM_JobInfoBuildDicts(benchmark::State& state) {
     std::unique_ptr<VxMessage> reply = decodeQueue();
-    VxJobList* jobs = dynamic_cast<VxJobList*>(reply->content());
+    VxJobList* jobs = reply ? dynamic_cast<VxJobList*>(reply->content()) : nullptr;
     if (jobs == nullptr) return state.SkipWithError("decode failed");
     for (auto _ : state) {
         VxPyRef dicts(vxpy::recordList(*jobs, [](VxJob& job) { return _vx_py_job_dict(&job); }));

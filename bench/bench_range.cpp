@@ -62,13 +62,10 @@ void BM_Chunk(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         r.parse(text);
-        VxStringList chunks;
         state.ResumeTiming();
+        VxStringList chunks;  // freed within the timing, as a caller's list is
         r.chunk(100, chunks);
         benchmark::DoNotOptimize(chunks.length());
-        state.PauseTiming();
-        chunks.clear();
-        state.ResumeTiming();
     }
 }
 

@@ -6,15 +6,14 @@
 //
 // Targets: the table-driven record packs and unpacks within 1.1x of the hand-written one;
 // its unpack takes at most 0.5x of the inflate (uncompress) of the same bytes, its pack at
-// most 0.2x of their deflate; 100k costs at most 11x of 10k. Memory is kept warm (freed
-// memory stays in the process) unless the program is started with --default-malloc,
-// which leaves the allocator as it comes.
+// most 0.2x of their deflate; 100k costs at most 11x of 10k. An unpack's time includes
+// freeing the records of the round before, as a caller that lists jobs again pays it. The
+// allocator is glibc's as it comes unless the program is started with --tuned-malloc
+// (freed memory kept in the process).
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <zlib.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -357,9 +356,7 @@ void BM_Unpack(benchmark::State& state) {
     BenchWrapper<Job> in;
     in.unpack(bytes.data(), static_cast<int>(bytes.size()));  // warm-up, untimed
     for (auto _ : state) {
-        state.PauseTiming();
-        in.jobs.clear();
-        state.ResumeTiming();
+        in.jobs.clear();  // the previous round's records
         int rc = in.unpack(bytes.data(), static_cast<int>(bytes.size()));
         benchmark::DoNotOptimize(rc);
     }
