@@ -174,7 +174,7 @@ ApiOutcome resultOutcome(ApiCase c, const std::string& blank, const std::string&
     case ApiCase::WrongClass:
     case ApiCase::ForgedClass: return {0, invalid + "55\n", Unchanged};
     case ApiCase::OldError: return {0, "", "peer says no"};
-    case ApiCase::Error:
+    case ApiCase::Error: return {0, "", PeerErrorText};
     case ApiCase::Refused: return {0, "", "access denied"};
     case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
     case ApiCase::Redirected: return {0, invalid + "63\n", "unspecifed error"};
@@ -237,7 +237,7 @@ TEST_F(AdminTest, IsAdminUnderTheContract) {
         case ApiCase::ForgedClass: return {0, invalid + "55\n", Unchanged};
         // An error reply's record is no value either: the line, then the peer's reason.
         case ApiCase::OldError: return {0, invalid + "52\n", "peer says no"};
-        case ApiCase::Error: return {0, invalid + "175\n", "access denied"};
+        case ApiCase::Error: return {0, invalid + "175\n", PeerErrorText};
         case ApiCase::ErrorNothing: return {0, "ERROR: data returned blank\n", "unspecifed error"};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::Redirected: return {0, invalid + "63\n", "unspecifed error"};

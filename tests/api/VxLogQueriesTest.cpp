@@ -169,7 +169,7 @@ ApiSubject listSubject(const VxCall::Row& row, int requestClass, List& out, std:
         // Tag 4 is not treated apart: its content is judged as a list first, then the
         // peer's error is recorded.
         case ApiCase::OldError: return {0, "ERROR: list object returned invalid. - 52\n", "peer says no"};
-        case ApiCase::Error: return {0, "ERROR: list object returned invalid. - 175\n", "access denied"};
+        case ApiCase::Error: return {0, "ERROR: list object returned invalid. - 175\n", PeerErrorText};
         case ApiCase::ErrorNothing: return {0, "ERROR: data returned blank\n", "unspecifed error"};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::Redirected:

@@ -413,7 +413,7 @@ struct SubmitContract {
             case ApiCase::ForgedClass:
             case ApiCase::Redirected: return {0, "", "general error"};
             case ApiCase::OldError: return {0, "", "peer says no"};
-            case ApiCase::Error: return {0, "", "access denied"};
+            case ApiCase::Error: return {0, "", PeerErrorText};
             case ApiCase::ErrorNothing:
             case ApiCase::Refused: return {0, "", "unspecifed error"};
             case ApiCase::NoContent: return {0, "", "ERROR: data returned blank"};
@@ -466,7 +466,7 @@ TEST_F(SubmitTest, GraphUnderTheContract) {
         case ApiCase::WrongClass:
         case ApiCase::ForgedClass: return {0, "ERROR: list object returned invalid. - 55\n", Unchanged};
         case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error:
+        case ApiCase::Error: return {0, "", PeerErrorText};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
         case ApiCase::Redirected:
@@ -529,7 +529,7 @@ TEST_F(SubmitTest, CallbackUnderTheContract) {
         case ApiCase::WrongClass:
         case ApiCase::ForgedClass: return {0, "ERROR: list object returned invalid. - 55\n", Unchanged};
         case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error:
+        case ApiCase::Error: return {0, "", PeerErrorText};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
         case ApiCase::Redirected:
