@@ -46,10 +46,14 @@ VxLogList* logsOf(const std::vector<Piece>& pieces) {
     return list;
 }
 
+// A null element of the list shows as the piece {-1, -1, "<null>"}.
 std::vector<Piece> piecesOf(const VxLogList& list) {
     std::vector<Piece> out;
-    for (int i = 0; i < list.length(); ++i)
-        out.push_back({list.get(i)->jobid(), list.get(i)->subid(), str(list.get(i)->data())});
+    for (int i = 0; i < list.length(); ++i) {
+        const VxLog* log = list.get(i);
+        out.push_back(log == nullptr ? Piece{-1, -1, "<null>"}
+                                     : Piece{log->jobid(), log->subid(), str(log->data())});
+    }
     return out;
 }
 
@@ -334,6 +338,37 @@ TEST_F(LogQueriesTest, ChunkedReadMergesPerInstanceAndKeepsThePosition) {
         EXPECT_TRUE(peer.requests(2, 300).size() == 1);
         EXPECT_EQ(piecesOf(out), (std::vector<Piece>{{7, 0, "tail"}}));
         EXPECT_EQ(filtersOf(command), (std::vector<std::string>{"len=10", "pos=2"}));
+    }
+}
+
+// Null elements of the caller's list are no logs: each of the three readers skips them in
+// the merge and leaves them where they stood, while text still joins the caller's log.
+TEST_F(LogQueriesTest, ChunkedReadSkipsNullElementsOfTheCallersList) {
+    const struct {
+        const char* name;
+        int (*read)(VxCommand&, VxLogList&);
+        int tag;
+    } readers[] = {
+        {"vxstdout", vxstdout, 104},
+        {"vxstderr", vxstderr, 105},
+        {"_vx_get_log", [](VxCommand& c, VxLogList& out) { return _vx_get_log(c, out, 1); }, 104},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        TestPeer& peer = serveLogs({PeerAction::reply(1, logsOf({{7, 0, "ab"}, {8, 0, "n"}})),
+                                    PeerAction::reply(1, logsOf({{7, 0, ""}}))});
+        vxsetclientlogpath(VxString("USE_SUPERVISOR"));
+        VxCommand command = commandOfJob(7);
+        VxLogList out;
+        out.push(nullptr);
+        std::unique_ptr<VxLogList> held(logsOf({{7, 0, "old"}}));
+        out.push(held->shift());
+        out.push(nullptr);
+        EXPECT_EQ(r.read(command, out), 1);
+        EXPECT_EQ(positionsAsked(peer, 2),
+                  (std::vector<std::string>{std::to_string(r.tag) + ":0", std::to_string(r.tag) + ":2"}));
+        EXPECT_EQ(piecesOf(out),
+                  (std::vector<Piece>{{-1, -1, "<null>"}, {7, 0, "oldab"}, {-1, -1, "<null>"}, {8, 0, "n"}}));
     }
 }
 
