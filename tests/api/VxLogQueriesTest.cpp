@@ -431,9 +431,10 @@ TEST_F(LogQueriesTest, ReadStopsAtTheBound) {
     }
 }
 
-// Each log of a reply finds the last log of its instance through an index: a reply of
-// 20,000 instances costs about twice one of 10,000, where a scan of the output per log
-// would cost four times.
+// Each log of a reply finds the last log of its instance through an index, so a reply of
+// ten times the instances costs about ten times as much; a scan of the output per log
+// would cost a hundred times. The bound lies between the two, and each size takes its
+// best of several rounds, so that only a real fault fails it.
 TEST(LogChunks, MergeIsLinearInTheInstances) {
     auto merge = [](int instances) {
         double best = 1e9;
@@ -450,9 +451,9 @@ TEST(LogChunks, MergeIsLinearInTheInstances) {
         }
         return best;
     };
-    const double small = merge(10000);
-    const double large = merge(20000);
-    EXPECT_LT(large, 3.0 * small) << "10k: " << small << " s, 20k: " << large << " s";
+    const double small = merge(4000);
+    const double large = merge(40000);
+    EXPECT_LT(large, 25.0 * small) << "4k: " << small << " s, 40k: " << large << " s";
 }
 
 // The position never falls and texts join in arrival order; a reply without text ends it.
