@@ -5,11 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/VxAgendaSplit.h"
 #include "api/VxApi.h"
+#include "api/VxApiLock.h"
 #include "api/VxCallRows.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxJob.h"
@@ -272,6 +276,42 @@ TEST_F(SubmitTest, DebugModeSendsNothing) {
     _vx_debug_init_job(&b);
     EXPECT_EQ(a.id(), 1);
     EXPECT_EQ(b.id(), 2);
+}
+
+// The debug ids are client state: both debug functions wait for the client lock, as a
+// vxsubmit in debug mode on another thread holds it while it hands them out.
+TEST_F(SubmitTest, DebugIdsWaitForTheClientLock) {
+    const struct {
+        const char* name;
+        void (*call)();
+    } calls[] = {
+        {"_vx_debug_init_job",
+         [] {
+             VxJob job;
+             _vx_debug_init_job(&job);
+         }},
+        {"_vx_debug_submit",
+         [] {
+             VxJobList jobs, out;
+             _vx_debug_submit(jobs, out);
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> done(false);
+        std::thread caller;
+        {
+            VxApiLock held;
+            caller = std::thread([&] {
+                c.call();
+                done = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_FALSE(done.load()) << "ran while another call held the lock";
+        }
+        caller.join();
+        EXPECT_TRUE(done.load());
+    }
 }
 
 // The defaults: the client configuration before the job type, the job's own values
