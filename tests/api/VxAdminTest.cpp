@@ -401,6 +401,32 @@ TEST_F(AdminTest, ModesSendTheirFlagsOrNothing) {
     }
 }
 
+// The supervisor's own commands travel as their word, alone in a string list with tag
+// 1025; the generic form sends the word it is given.
+TEST_F(AdminTest, SupervisorCommandsSendTheirWord) {
+    const struct {
+        const char* name;
+        int (*call)();
+        const char* word;
+    } commands[] = {
+        {"vxbackup", vxbackup, "backup_supervisor"},
+        {"vxreset", static_cast<int (*)()>(vxreset), "reset_supervisor"},
+        {"vxresync", vxresync, "resync_supervisor"},
+        {"vxconfigworkers", vxconfigworkers, "config_workers"},
+        {"vxcapturehosts", vxcapturehosts, "refresh_workers"},
+        {"vxadmincommand", [] { return vxadmincommand(VxString("any_word")); }, "any_word"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        TestPeer& peer = serve({PeerAction::reply(vxtag::Ok)});
+        EXPECT_EQ(c.call(), 1);
+        Sent sent(peer);
+        EXPECT_EQ(sent.message.tag(), vxtag::AdminCommand);
+        ASSERT_NE(sent.as<VxStringList>(), nullptr);
+        EXPECT_EQ(textsOf(*sent.as<VxStringList>()), std::vector<std::string>{c.word});
+    }
+}
+
 // ---- worker orders ----
 
 // A dotted address picks the worker by its 32-bit value as signed decimal; anything else
