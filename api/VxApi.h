@@ -2,6 +2,7 @@
 #define VX_API_VXAPI_H
 
 #include "api/VxFlightCheckType.h"
+#include "api/VxPackageDecode.h"
 #include "config/VxConfig.h"
 #include "config/VxConfigHash.h"
 #include "core/VxError.h"

@@ -22,6 +22,7 @@ void _vx_set_job(const VxString& path) {
     vxrecoverjob(path, job, 0);
     job.id(0);
     job.subjobstatus(VxStatus(VxStatus::Pending));
+    assignment->subjob().pid(0);
     assignment->subjob().id(0);
     assignment->subjob().status(VxStatus(VxStatus::Pending));
     VxWorkList& agenda = job.agenda();

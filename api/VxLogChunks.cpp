@@ -7,8 +7,11 @@
 
 VxLogChunks::VxLogChunks(VxLogList& out, long long position, long long cap)
     : _out(out), _position(position), _cap(cap) {
-    for (int i = 0; i < _out.length(); ++i)
-        _last[key(*_out.get(i))] = _out.get(i);
+    // A null element of the caller's list is no log: it stays where it is and takes none.
+    for (int i = 0; i < _out.length(); ++i) {
+        VxLog* log = _out.get(i);
+        if (log != nullptr) _last[key(*log)] = log;
+    }
 }
 
 VxLogChunks::Step VxLogChunks::merge(VxLogList& reply) {

@@ -10,10 +10,10 @@
 // time, without sockets (the read loop feeds it; tests and fuzz targets feed it bytes).
 //
 // Each log of a reply goes onto the last log of out with the same job and subjob id (its
-// text appended), or, when out holds none, is moved into out. The position then grows by
-// the longest text of the reply. The last log of each instance is found through an index
-// kept as logs arrive, so a reply of many instances costs linear time, not a scan of out
-// per log. Internal.
+// text appended), or, when out holds none, is moved into out. Null elements of out are
+// passed over and left in place. The position then grows by the longest text of the
+// reply. The last log of each instance is found through an index kept as logs arrive, so
+// a reply of many instances costs linear time, not a scan of out per log. Internal.
 class VxLogChunks {
 public:
     enum Step {

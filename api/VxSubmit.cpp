@@ -131,6 +131,12 @@ int fetchPAgendaMax() {
     return config.option(VxString("supervisor_p_agenda_max")).integervalue();
 }
 
+// The send of debug mode, under the caller's lock: nothing goes out, the ids restart.
+int debugSubmit() {
+    VxApiState::get().debugId = 1;
+    return 1;
+}
+
 int submit(VxJobList& jobs, VxJobList& out, unsigned char flag) {
     VxEnv env;
     env.setToEnv();
@@ -175,7 +181,7 @@ int submit(VxJobList& jobs, VxJobList& out, unsigned char flag) {
         send.push(job);
     }
 
-    if (VxApiState::get().debugString.length() > 0) return _vx_debug_submit(send, out);
+    if (VxApiState::get().debugString.length() > 0) return debugSubmit();
     VxCall call(flag != 0 ? vxrow::submitflagged : vxrow::submit, &send);
     return call.run(out);
 }
@@ -243,6 +249,7 @@ void vx_debug(const VxString& text) {
 }
 
 int _vx_debug_init_job(VxJob* job) {
+    VxApiLock lock;
     VxApiState& state = VxApiState::get();
     if (job != nullptr) job->id(state.debugId);
     ++state.debugId;
@@ -250,8 +257,8 @@ int _vx_debug_init_job(VxJob* job) {
 }
 
 int _vx_debug_submit(VxJobList&, VxJobList&) {
-    VxApiState::get().debugId = 1;
-    return 1;
+    VxApiLock lock;
+    return debugSubmit();
 }
 
 VxString vxjobconfig(const VxString& type, const VxString& key, unsigned char resolve) {

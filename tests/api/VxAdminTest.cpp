@@ -174,7 +174,7 @@ ApiOutcome resultOutcome(ApiCase c, const std::string& blank, const std::string&
     case ApiCase::WrongClass:
     case ApiCase::ForgedClass: return {0, invalid + "55\n", Unchanged};
     case ApiCase::OldError: return {0, "", "peer says no"};
-    case ApiCase::Error:
+    case ApiCase::Error: return {0, "", PeerErrorText};
     case ApiCase::Refused: return {0, "", "access denied"};
     case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
     case ApiCase::Redirected: return {0, invalid + "63\n", "unspecifed error"};
@@ -237,7 +237,7 @@ TEST_F(AdminTest, IsAdminUnderTheContract) {
         case ApiCase::ForgedClass: return {0, invalid + "55\n", Unchanged};
         // An error reply's record is no value either: the line, then the peer's reason.
         case ApiCase::OldError: return {0, invalid + "52\n", "peer says no"};
-        case ApiCase::Error: return {0, invalid + "175\n", "access denied"};
+        case ApiCase::Error: return {0, invalid + "175\n", PeerErrorText};
         case ApiCase::ErrorNothing: return {0, "ERROR: data returned blank\n", "unspecifed error"};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::Redirected: return {0, invalid + "63\n", "unspecifed error"};
@@ -398,6 +398,32 @@ TEST_F(AdminTest, ModesSendTheirFlagsOrNothing) {
         EXPECT_EQ(sent.message.tag(), vxtag::SupervisorMode);
         ASSERT_NE(sent.as<VxStringList>(), nullptr);
         EXPECT_EQ(textsOf(*sent.as<VxStringList>()), k.sent);
+    }
+}
+
+// The supervisor's own commands travel as their word, alone in a string list with tag
+// 1025; the generic form sends the word it is given.
+TEST_F(AdminTest, SupervisorCommandsSendTheirWord) {
+    const struct {
+        const char* name;
+        int (*call)();
+        const char* word;
+    } commands[] = {
+        {"vxbackup", vxbackup, "backup_supervisor"},
+        {"vxreset", static_cast<int (*)()>(vxreset), "reset_supervisor"},
+        {"vxresync", vxresync, "resync_supervisor"},
+        {"vxconfigworkers", vxconfigworkers, "config_workers"},
+        {"vxcapturehosts", vxcapturehosts, "refresh_workers"},
+        {"vxadmincommand", [] { return vxadmincommand(VxString("any_word")); }, "any_word"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        TestPeer& peer = serve({PeerAction::reply(vxtag::Ok)});
+        EXPECT_EQ(c.call(), 1);
+        Sent sent(peer);
+        EXPECT_EQ(sent.message.tag(), vxtag::AdminCommand);
+        ASSERT_NE(sent.as<VxStringList>(), nullptr);
+        EXPECT_EQ(textsOf(*sent.as<VxStringList>()), std::vector<std::string>{c.word});
     }
 }
 

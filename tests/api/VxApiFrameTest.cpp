@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -208,6 +209,24 @@ TEST_F(ApiFrameTest, CurrentTimeAsksTheSupervisorFirst) {
     ASSERT_TRUE(TestPeer::decode(seen[0].payload, request));
     EXPECT_EQ(request.tag(), vxtag::CurrentTime);
     EXPECT_TRUE(VxFile::exists(_vx_time_offset_path()));
+}
+
+// On the real clock: the offset measured against a supervisor an hour ahead (or two hours
+// behind) is in the time answered. The reading belongs to the middle of the round trip,
+// so the answer lies between the supervisor's reading and that plus the call's length.
+TEST_F(ApiFrameTest, CurrentTimeCarriesTheMeasuredOffset) {
+    for (const int offset : {3600, -7200}) {
+        SCOPED_TRACE(offset);
+        _vx_time_fix_now(nullptr);
+        const int64_t before = time(nullptr);
+        serve({PeerAction::reply(1, new VxTime(before + offset, 1))});
+        const int answered = vxcurrenttime();
+        const int64_t after = time(nullptr);
+        EXPECT_GE(answered, before - VxTime::EPOCH + offset);
+        EXPECT_LE(answered, after - VxTime::EPOCH + offset + (after - before) + 1);
+    }
+    const int64_t fixed = Now;
+    _vx_time_fix_now(&fixed);
 }
 
 // ---- job archive files ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,6 +157,93 @@ TEST(CommandWrappers, AreTheTableOfCommands) {
               "vxretrywork 604 work\nvxkillwork 605 work\nvxblockwork 608 work\nvxunblockwork 610 work\n"
               "vxrequeuework 613 work\nvxcompletework 614 work\nvxretirework 615 work\n"
               "vxremovecallback 802 callback\n");
+}
+
+// What a named command answered and the ids it handed back, as text.
+struct Handed {
+    int result;
+    std::string ids;
+};
+using Named = std::function<Handed(VxCommand&)>;
+
+Named handsJobs(int (*fn)(VxCommand&, VxJobIdList&)) {
+    return [fn](VxCommand& c) {
+        VxJobIdList ids;
+        const int r = fn(c, ids);
+        return Handed{r, jobsOf(ids)};
+    };
+}
+Named handsWork(int (*fn)(VxCommand&, VxWorkIdList&)) {
+    return [fn](VxCommand& c) {
+        VxWorkIdList ids;
+        const int r = fn(c, ids);
+        return Handed{r, worksOf(ids)};
+    };
+}
+Named handsCallbacks(int (*fn)(VxCommand&, VxCallbackIdList&)) {
+    return [fn](VxCommand& c) {
+        VxCallbackIdList ids;
+        const int r = fn(c, ids);
+        return Handed{r, callbacksOf(ids)};
+    };
+}
+
+// Each named command end to end: the tag and the action the peer decoded are its code,
+// the caller's command takes that action, and the ids of its own kind come back.
+TEST_F(CommandsTest, NamedCommandsSendTheirCode) {
+    const struct {
+        const char* name;
+        Named call;
+        int code;
+    } named[] = {
+        {"vxremove", handsJobs(vxremove), 201},
+        {"vxkill", handsJobs(vxkill), 207},
+        {"vxinterrupt", handsJobs(vxinterrupt), 208},
+        {"vxpreempt", handsJobs(vxpreempt), 209},
+        {"vxblock", handsJobs(vxblock), 210},
+        {"vxunblock", handsJobs(vxunblock), 215},
+        {"vxsuspend", handsJobs(vxsuspend), 216},
+        {"vxresume", handsJobs(vxresume), 217},
+        {"vxrequeue", handsJobs(vxrequeue), 219},
+        {"vxretry", handsJobs(vxretry), 220},
+        {"vxmigrate", handsJobs(vxmigrate), 224},
+        {"vxshove", handsJobs(vxshove), 225},
+        {"vxretire", handsJobs(vxretire), 227},
+        {"vxreset", handsJobs(vxreset), 231},
+        {"vxretrywork", handsWork(vxretrywork), 604},
+        {"vxkillwork", handsWork(vxkillwork), 605},
+        {"vxblockwork", handsWork(vxblockwork), 608},
+        {"vxunblockwork", handsWork(vxunblockwork), 610},
+        {"vxrequeuework", handsWork(vxrequeuework), 613},
+        {"vxcompletework", handsWork(vxcompletework), 614},
+        {"vxretirework", handsWork(vxretirework), 615},
+        {"vxremovecallback", handsCallbacks(vxremovecallback), 802},
+    };
+    std::vector<PeerAction> script;
+    for (size_t i = 0; i < std::size(named); ++i)
+        script.push_back(PeerAction::reply(1, resultOf5()));
+    TestPeer& peer = serve(script);
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.name);
+        VxCommand command(7);
+        command.jobids().pushOwned(new VxJobId(41, 2));
+        const Handed got = n.call(command);
+        EXPECT_EQ(got.result, 1);
+        EXPECT_EQ(got.ids, n.code == 802 ? "5^1" : n.code >= 600 ? "5:w" : "5.-1");
+        EXPECT_EQ(command.action(), n.code);
+    }
+    const auto seen = peer.requests(std::size(named));
+    ASSERT_EQ(seen.size(), std::size(named));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(named[i].name);
+        VxMessage m;
+        ASSERT_TRUE(TestPeer::decode(seen[i].payload, m));
+        EXPECT_EQ(m.tag(), named[i].code);
+        const VxCommand* sent = dynamic_cast<const VxCommand*>(m.content());
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent->action(), named[i].code);
+        EXPECT_EQ(jobsOf(sent->jobids()), "41.2");
+    }
 }
 
 TEST(CommandRows, AreTheTableOfTheCommands) {
@@ -345,7 +433,7 @@ struct CommandContract {
             case ApiCase::WrongClass:
             case ApiCase::ForgedClass: return {0, "ERROR: report object returned invalid. - 55\n", Unchanged};
             case ApiCase::OldError: return {0, "", "peer says no"};
-            case ApiCase::Error:
+            case ApiCase::Error: return {0, "", PeerErrorText};
             case ApiCase::Refused: return {0, "", "access denied"};
             case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
             case ApiCase::Redirected:

@@ -58,7 +58,7 @@ struct ConfigContract {
             case ApiCase::WrongClass:
             case ApiCase::ForgedClass: return {0, "ERROR: config object returned invalid. - 55\n", Unchanged};
             case ApiCase::OldError: return {0, "", "peer says no"};
-            case ApiCase::Error:
+            case ApiCase::Error: return {0, "", PeerErrorText};
             case ApiCase::Refused: return {0, "", "access denied"};
             case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
             case ApiCase::Redirected:

@@ -65,7 +65,7 @@ ApiOutcome listOutcome(ApiCase c, bool checksError, const std::string& contact, 
     case ApiCase::WrongClass:
     case ApiCase::ForgedClass: return {0, invalid(wrong), Unchanged};
     case ApiCase::OldError: return {0, checksError ? "" : invalid(vxtype::VxOldError), "peer says no"};
-    case ApiCase::Error: return {0, checksError ? "" : invalid(vxtype::VxError), "access denied"};
+    case ApiCase::Error: return {0, checksError ? "" : invalid(vxtype::VxError), PeerErrorText};
     case ApiCase::ErrorNothing: return {0, checksError ? "" : kBlank, "unspecifed error"};
     case ApiCase::Refused: return {0, "", "access denied"};
     case ApiCase::Redirected: return {0, invalid(vxtype::VxHostname), "unspecifed error"};
@@ -86,7 +86,7 @@ ApiOutcome quietOutcome(ApiCase c, bool blankOk) {
     case ApiCase::NoContent:
         return blankOk ? ApiOutcome{1, "", Unchanged, true} : ApiOutcome{0, "", Unchanged};
     case ApiCase::OldError: return {0, "", "peer says no"};
-    case ApiCase::Error:
+    case ApiCase::Error: return {0, "", PeerErrorText};
     case ApiCase::Refused: return {0, "", "access denied"};
     case ApiCase::ErrorNothing:
     case ApiCase::Redirected: return {0, "", "unspecifed error"};

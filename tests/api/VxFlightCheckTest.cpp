@@ -146,7 +146,10 @@ TEST_F(FlightCheckTest, DevelopmentModeFromAnArchiveAndFromNothing) {
         EXPECT_EQ(str(loaded.name()), "dev");
         EXPECT_EQ(loaded.todo(), 3);
         EXPECT_TRUE(loaded.subjobstatus().pending());
-        EXPECT_TRUE(state.assignment->subjob().status().pending());
+        const VxSubjob& subjob = state.assignment->subjob();
+        EXPECT_EQ(subjob.pid(), 0);  // the subjob's job id
+        EXPECT_EQ(subjob.id(), 0);
+        EXPECT_TRUE(subjob.status().pending());
         for (int i = 0; i < loaded.agenda().length(); ++i)
             EXPECT_TRUE(loaded.agenda().get(i)->status().pending());
     }

@@ -81,7 +81,7 @@ TEST_F(JobQueriesTest, JobInfoUnderTheContract) {
         case ApiCase::WrongClass:
         case ApiCase::ForgedClass: return {0, kInvalid55, "general error"};
         case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error: return {0, "", "access denied"};
+        case ApiCase::Error: return {0, "", PeerErrorText};
         case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::Redirected: return {0, kInvalid63, "general error"};
@@ -105,7 +105,7 @@ TEST_F(JobQueriesTest, JobOrderUnderTheContract) {
         case ApiCase::WrongClass:
         case ApiCase::ForgedClass: return {0, kInvalid55, Unchanged};
         case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error: return {0, "", "access denied"};
+        case ApiCase::Error: return {0, "", PeerErrorText};
         case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::Redirected: return {0, kInvalid63, "unspecifed error"};

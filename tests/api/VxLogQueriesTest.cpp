@@ -46,10 +46,14 @@ VxLogList* logsOf(const std::vector<Piece>& pieces) {
     return list;
 }
 
+// A null element of the list shows as the piece {-1, -1, "<null>"}.
 std::vector<Piece> piecesOf(const VxLogList& list) {
     std::vector<Piece> out;
-    for (int i = 0; i < list.length(); ++i)
-        out.push_back({list.get(i)->jobid(), list.get(i)->subid(), str(list.get(i)->data())});
+    for (int i = 0; i < list.length(); ++i) {
+        const VxLog* log = list.get(i);
+        out.push_back(log == nullptr ? Piece{-1, -1, "<null>"}
+                                     : Piece{log->jobid(), log->subid(), str(log->data())});
+    }
     return out;
 }
 
@@ -169,7 +173,7 @@ ApiSubject listSubject(const VxCall::Row& row, int requestClass, List& out, std:
         // Tag 4 is not treated apart: its content is judged as a list first, then the
         // peer's error is recorded.
         case ApiCase::OldError: return {0, "ERROR: list object returned invalid. - 52\n", "peer says no"};
-        case ApiCase::Error: return {0, "ERROR: list object returned invalid. - 175\n", "access denied"};
+        case ApiCase::Error: return {0, "ERROR: list object returned invalid. - 175\n", PeerErrorText};
         case ApiCase::ErrorNothing: return {0, "ERROR: data returned blank\n", "unspecifed error"};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::Redirected:
@@ -337,6 +341,37 @@ TEST_F(LogQueriesTest, ChunkedReadMergesPerInstanceAndKeepsThePosition) {
     }
 }
 
+// Null elements of the caller's list are no logs: each of the three readers skips them in
+// the merge and leaves them where they stood, while text still joins the caller's log.
+TEST_F(LogQueriesTest, ChunkedReadSkipsNullElementsOfTheCallersList) {
+    const struct {
+        const char* name;
+        int (*read)(VxCommand&, VxLogList&);
+        int tag;
+    } readers[] = {
+        {"vxstdout", vxstdout, 104},
+        {"vxstderr", vxstderr, 105},
+        {"_vx_get_log", [](VxCommand& c, VxLogList& out) { return _vx_get_log(c, out, 1); }, 104},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        TestPeer& peer = serveLogs({PeerAction::reply(1, logsOf({{7, 0, "ab"}, {8, 0, "n"}})),
+                                    PeerAction::reply(1, logsOf({{7, 0, ""}}))});
+        vxsetclientlogpath(VxString("USE_SUPERVISOR"));
+        VxCommand command = commandOfJob(7);
+        VxLogList out;
+        out.push(nullptr);
+        std::unique_ptr<VxLogList> held(logsOf({{7, 0, "old"}}));
+        out.push(held->shift());
+        out.push(nullptr);
+        EXPECT_EQ(r.read(command, out), 1);
+        EXPECT_EQ(positionsAsked(peer, 2),
+                  (std::vector<std::string>{std::to_string(r.tag) + ":0", std::to_string(r.tag) + ":2"}));
+        EXPECT_EQ(piecesOf(out),
+                  (std::vector<Piece>{{-1, -1, "<null>"}, {7, 0, "oldab"}, {-1, -1, "<null>"}, {8, 0, "n"}}));
+    }
+}
+
 // A chunk that fails ends the read with 0; what earlier chunks brought stays, and the
 // position field holds where they ended.
 TEST_F(LogQueriesTest, FailedChunkKeepsWhatCameBefore) {
@@ -396,9 +431,10 @@ TEST_F(LogQueriesTest, ReadStopsAtTheBound) {
     }
 }
 
-// Each log of a reply finds the last log of its instance through an index: a reply of
-// 20,000 instances costs about twice one of 10,000, where a scan of the output per log
-// would cost four times.
+// Each log of a reply finds the last log of its instance through an index, so a reply of
+// ten times the instances costs about ten times as much; a scan of the output per log
+// would cost a hundred times. The bound lies between the two, and each size takes its
+// best of several rounds, so that only a real fault fails it.
 TEST(LogChunks, MergeIsLinearInTheInstances) {
     auto merge = [](int instances) {
         double best = 1e9;
@@ -415,9 +451,9 @@ TEST(LogChunks, MergeIsLinearInTheInstances) {
         }
         return best;
     };
-    const double small = merge(10000);
-    const double large = merge(20000);
-    EXPECT_LT(large, 3.0 * small) << "10k: " << small << " s, 20k: " << large << " s";
+    const double small = merge(4000);
+    const double large = merge(40000);
+    EXPECT_LT(large, 25.0 * small) << "4k: " << small << " s, 40k: " << large << " s";
 }
 
 // The position never falls and texts join in arrival order; a reply without text ends it.

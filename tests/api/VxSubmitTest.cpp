@@ -5,11 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/VxAgendaSplit.h"
 #include "api/VxApi.h"
+#include "api/VxApiLock.h"
 #include "api/VxCallRows.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxJob.h"
@@ -274,6 +278,42 @@ TEST_F(SubmitTest, DebugModeSendsNothing) {
     EXPECT_EQ(b.id(), 2);
 }
 
+// The debug ids are client state: both debug functions wait for the client lock, as a
+// vxsubmit in debug mode on another thread holds it while it hands them out.
+TEST_F(SubmitTest, DebugIdsWaitForTheClientLock) {
+    const struct {
+        const char* name;
+        void (*call)();
+    } calls[] = {
+        {"_vx_debug_init_job",
+         [] {
+             VxJob job;
+             _vx_debug_init_job(&job);
+         }},
+        {"_vx_debug_submit",
+         [] {
+             VxJobList jobs, out;
+             _vx_debug_submit(jobs, out);
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> done(false);
+        std::thread caller;
+        {
+            VxApiLock held;
+            caller = std::thread([&] {
+                c.call();
+                done = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_FALSE(done.load()) << "ran while another call held the lock";
+        }
+        caller.join();
+        EXPECT_TRUE(done.load());
+    }
+}
+
 // The defaults: the client configuration before the job type, the job's own values
 // before both; the search path from VXPATH and the user's template_path.
 TEST_F(SubmitTest, DefaultsFromTheConfigurations) {
@@ -413,7 +453,7 @@ struct SubmitContract {
             case ApiCase::ForgedClass:
             case ApiCase::Redirected: return {0, "", "general error"};
             case ApiCase::OldError: return {0, "", "peer says no"};
-            case ApiCase::Error: return {0, "", "access denied"};
+            case ApiCase::Error: return {0, "", PeerErrorText};
             case ApiCase::ErrorNothing:
             case ApiCase::Refused: return {0, "", "unspecifed error"};
             case ApiCase::NoContent: return {0, "", "ERROR: data returned blank"};
@@ -466,7 +506,7 @@ TEST_F(SubmitTest, GraphUnderTheContract) {
         case ApiCase::WrongClass:
         case ApiCase::ForgedClass: return {0, "ERROR: list object returned invalid. - 55\n", Unchanged};
         case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error:
+        case ApiCase::Error: return {0, "", PeerErrorText};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
         case ApiCase::Redirected:
@@ -529,7 +569,7 @@ TEST_F(SubmitTest, CallbackUnderTheContract) {
         case ApiCase::WrongClass:
         case ApiCase::ForgedClass: return {0, "ERROR: list object returned invalid. - 55\n", Unchanged};
         case ApiCase::OldError: return {0, "", "peer says no"};
-        case ApiCase::Error:
+        case ApiCase::Error: return {0, "", PeerErrorText};
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::ErrorNothing: return {0, "", "unspecifed error"};
         case ApiCase::Redirected:

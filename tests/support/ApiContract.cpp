@@ -17,6 +17,7 @@
 #include "tests/support/StreamCapture.h"
 
 const char* const Unchanged = "untouched before the call";
+const char* const PeerErrorText = "job submission denied - the peer's own reason";
 
 namespace {
 
@@ -32,6 +33,13 @@ std::string forgedReply(int forged, int actual) {
     RecordBytes m;
     m.integer(1, vxtag::Ok).integer(4, forged).nested(3, actual, RecordBytes().integer(1, 0)).integer(7, 530);
     return frameOf(m.packed());
+}
+
+// The Error case's record: code 3060, which no client function records, with its text.
+VxError* peerError() {
+    VxError* error = new VxError(3060);
+    error->set(VxString("ERROR"), VxString("the peer's own reason"));
+    return error;
 }
 
 struct Played {
@@ -57,7 +65,7 @@ Played scriptOf(ApiCase c, const ApiSubject& s) {
     case ApiCase::OldError:
         p.script = {PeerAction::reply(vxtag::Error, new VxOldError(VxString("peer says no")))};
         break;
-    case ApiCase::Error: p.script = {PeerAction::reply(vxtag::Error, new VxError(2054))}; break;
+    case ApiCase::Error: p.script = {PeerAction::reply(vxtag::Error, peerError())}; break;
     case ApiCase::ErrorNothing: p.script = {PeerAction::reply(vxtag::Error)}; break;
     case ApiCase::Refused: p.script = {PeerAction::reply(vxtag::Refused, normal())}; break;
     case ApiCase::Redirected:
@@ -175,7 +183,7 @@ ApiOutcome outcomeByTags(const VxCall::Row& row, ApiCase c) {
     case ApiCase::ForgedClass:
     case ApiCase::NoContent: return {1, "", Unchanged};
     case ApiCase::OldError: return {0, "", "peer says no"};
-    case ApiCase::Error:
+    case ApiCase::Error: return {0, "", PeerErrorText};
     case ApiCase::Refused: return {0, "", "access denied"};
     case ApiCase::ErrorNothing:
     case ApiCase::Redirected: return {0, "", "unspecifed error"};

@@ -16,7 +16,7 @@ enum class ApiCase {
     WrongClass,    // tag 1 with content of another class
     ForgedClass,   // the same, the message's content-type field naming the expected class
     OldError,      // tag 4 with an old-style error record ("peer says no")
-    Error,         // tag 4 with an error record (code 2054)
+    Error,         // tag 4 with the peer's error record (PeerErrorText)
     ErrorNothing,  // tag 4 without content
     Refused,       // tag 3 with the normal content
     Redirected,    // tag 7 naming 127.0.0.1, reaching the function (override, worker, host)
@@ -55,6 +55,11 @@ struct ApiSubject {
 
 // The text vxerror() holds before every case, so that "unchanged" shows.
 extern const char* const Unchanged;
+
+// The text of the error record that the Error case's peer sends: a code and words of the
+// peer's own that the client never records by itself, so only a copy of the peer's error
+// reads as this.
+extern const char* const PeerErrorText;
 
 // The outcome of a row judged by its tags alone: any reply but a refusal, an error or a
 // redirect is a success; those give 0 and leave their reason in vxerror(); a failed
