@@ -99,8 +99,14 @@ void complete(VxJob& job, const VxClientConfig& client, const VxString& path) {
     if ((job.flags() & AutoMount) == 0) env.mountclear();
     env.mountmap(client.client_drive_map());
     if ((job.flags() & ExportEnvironment) == 0) env.clear();
-    for (int i = 0; i < own.keys().length() && i < own.values().length(); ++i)
-        env.set(*own.keys().get(i), *own.values().get(i));
+    // Each set finds its name through the environment's index: the merge is linear in
+    // the variables. A name or value a caller left null is no variable, or an empty one.
+    const VxString empty;
+    for (int i = 0; i < own.keys().length() && i < own.values().length(); ++i) {
+        const VxString* name = own.keys().get(i);
+        const VxString* value = own.values().get(i);
+        if (name != nullptr) env.set(*name, value != nullptr ? *value : empty);
+    }
     if (own.cwd().length() > 0) env.set_cwd(own.cwd());
 }
 

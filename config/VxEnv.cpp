@@ -123,9 +123,9 @@ void warnLeftOut(const char* what, const VxString& name) {
 
 }  // namespace
 
-VxEnv::VxEnv() : _umask(0) {}
+VxEnv::VxEnv() : _umask(0), _evenEdits(0), _evenLength(0) {}
 
-VxEnv::VxEnv(const VxEnv& other) : VxPack(), _umask(0) { copy(other); }
+VxEnv::VxEnv(const VxEnv& other) : VxPack(), _umask(0), _evenEdits(0), _evenLength(0) { copy(other); }
 
 VxEnv& VxEnv::operator=(const VxEnv& other) {
     copy(other);
@@ -163,15 +163,22 @@ void VxEnv::modify(const VxEnv& other) {
 
 // ---- variables
 
-int VxEnv::_find(const VxString& name) const { return _keys.find(name); }
+int VxEnv::_find(const VxString& name) const { return _index.find(_keys, name); }
 
 void VxEnv::_even() {
+    // Values are checked for null only past the length at which they were last seen
+    // even, unless the list has been changed otherwise since (which may have put a null
+    // anywhere): a set per variable must not walk every value.
+    int from = _values.edits() == _evenEdits && _values.length() >= _evenLength ? _evenLength : 0;
     while (_values.length() > _keys.length())
         delete _values.pop();
-    for (int i = 0; i < _values.length(); ++i)
+    if (from > _values.length()) from = _values.length();
+    for (int i = from; i < _values.length(); ++i)
         if (_values.get(i) == nullptr) _values.set(new VxString(), i);
     while (_values.length() < _keys.length())
         if (!_values.pushOwned(new VxString())) return;
+    _evenEdits = _values.edits();
+    _evenLength = _values.length();
 }
 
 void VxEnv::_append(const VxString& name, const VxString& value) {
@@ -199,6 +206,7 @@ bool VxEnv::exists(const VxString& name) const { return _find(name) >= 0; }
 void VxEnv::clear() {
     _keys.clear();
     _values.clear();
+    _index.clear();
 }
 
 // ---- mounts

@@ -4,6 +4,7 @@
 #include "core/VxPack.h"
 #include "core/VxString.h"
 #include "core/VxStringHash.h"
+#include "core/VxStringIndex.h"
 #include "core/VxStringList.h"
 
 class VxFieldTable;
@@ -25,6 +26,13 @@ class VxFieldTable;
 //
 // Record: binary fields keys 1, values 2 (string lists), umask 3 (int32), cwd 4 (string),
 // mounts 5 (string hash); XML elements "keys", "values", "umask", "cwd", "mounts".
+//
+// Setting, reading and testing a variable cost constant time on average, whatever the
+// number of variables: an index of the names is kept beside the lists (see
+// VxStringIndex), so filling an environment variable by variable stays linear. The lists
+// may still be changed through keys() and values(); a name changed in place through the
+// pointer keys() lends is found again once the list itself next changes. Lookups update
+// the index, so even a const environment serves one thread at a time.
 class VxEnv : public VxPack {
 public:
     VxEnv();
@@ -123,6 +131,12 @@ private:
     int _umask;
     VxString _cwd;
     VxStringHash _mounts;
+    // The first position of each name in _keys.
+    mutable VxStringIndex _index;
+    // _values was last seen even at this edit count and length: up to that length it
+    // holds no null, so _even() looks only at what was appended since.
+    uint64_t _evenEdits;
+    int _evenLength;
 };
 
 #endif

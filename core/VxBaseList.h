@@ -19,7 +19,7 @@ class VxBaseList {
 public:
     typedef int (*Compare)(const T*, const T*);
 
-    VxBaseList() : _slots(nullptr), _capacity(0), _last(-1), _first(0) {}
+    VxBaseList() : _slots(nullptr), _capacity(0), _last(-1), _first(0), _edits(0) {}
 
     // A copy owns copies of the elements, never the same ones.
     VxBaseList(const VxBaseList<T>& other) : VxBaseList() { copy(other); }
@@ -30,6 +30,13 @@ public:
     }
 
     int length() const { return _last - _first + 1; }
+
+    // Counts the changes other than appending at the end: removing, replacing, reordering
+    // and clearing (each mutator below that is not push() adds at least one). A cache of
+    // positions that saw the same count and a length no greater has only to take in the
+    // elements appended since; any other count means it is out of date. Elements changed
+    // in place through the pointers get() lends are not counted.
+    uint64_t edits() const { return _edits; }
 
     T* get(int i) const {
         if (i < 0 || i >= length()) return nullptr;
@@ -65,11 +72,13 @@ public:
 
     T* shift() {
         if (_last < _first) return nullptr;
+        ++_edits;
         return _slots[_first++];
     }
 
     T* pop() {
         if (_last < _first) return nullptr;
+        ++_edits;
         return _slots[_last--];
     }
 
@@ -81,6 +90,7 @@ public:
     // Takes the element at position i out; the caller owns it.
     T* remove(int i) {
         if (i < 0 || i >= length()) return nullptr;
+        ++_edits;
         int p = _first + i;
         T* element = _slots[p];
         for (int s = p; s < _last; ++s)
@@ -92,11 +102,13 @@ public:
     // Puts element into position i; the displaced element is neither deleted nor returned.
     int set(T* element, int i) {
         if (i < 0 || i >= length()) return 0;
+        ++_edits;
         _slots[_first + i] = element;
         return 1;
     }
 
     void clear() {
+        ++_edits;
         for (int s = _first; s <= _last; ++s)
             delete _slots[s];
         _last = -1;
@@ -105,6 +117,7 @@ public:
 
     // Forgets the elements without deleting them (they belong to someone else).
     void release() {
+        ++_edits;
         _last = -1;
         _first = 0;
     }
@@ -128,6 +141,7 @@ public:
     void steal(VxBaseList<T>& other) {
         if (&other == this) return;
         clear();
+        ++other._edits;
         while (other._first <= other._last) {
             if (!push(other._slots[other._first])) return;
             ++other._first;
@@ -141,6 +155,7 @@ public:
     }
 
     void sort(Compare compare) {
+        ++_edits;
         if (length() >= 2) _sort(_first, _last, compare);
     }
 
@@ -214,10 +229,11 @@ protected:
         }
     }
 
-    T** _slots;     // owned slot array, null until the first push
-    int _capacity;  // slots in _slots; only grows
-    int _last;      // slot of the last element, -1 when never filled
-    int _first;     // slot of the first element
+    T** _slots;       // owned slot array, null until the first push
+    int _capacity;    // slots in _slots; only grows
+    int _last;        // slot of the last element, -1 when never filled
+    int _first;       // slot of the first element
+    uint64_t _edits;  // see edits(); subclasses that move elements add to it
 };
 
 #endif

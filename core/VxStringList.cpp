@@ -38,6 +38,7 @@ int VxStringList::find(const VxString& s) const {
 // Equal strings cannot be told apart, so the three-way partition gives the list the
 // exact partition would, without its quadratic time on many equal strings.
 void VxStringList::sort(int (*compare)(const VxString*, const VxString*)) {
+    ++_edits;
     if (length() >= 2) _sortThreeWay(_first, _last, compare);
 }
 

@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "config/VxConfig.h"
 #include "core/VxLimits.h"
@@ -218,35 +217,16 @@ PyObject* plainDict(Record* record, const typename VxPyKeyTable<Record>::Key (&k
 }
 
 // Sets each text pair of dict in place of what holds the same name, else appended, in
-// the dict's order. Linear in the pairs: two keys may still name one variable (texts end
-// at their first NUL byte), and the environment's own lookup is a walk of its names.
+// the dict's order (two keys may still name one variable: texts end at their first NUL
+// byte). The environment finds a name through its index, so this stays linear.
 bool readEnv(PyObject* dict, VxEnv& env) {
-    std::unordered_map<std::string, int> at;
-    VxStringList& names = env.keys();
-    VxStringList& values = env.values();
-    for (int i = 0; i < names.length() && i < values.length(); ++i)
-        if (names.get(i) != nullptr) at[std::string(names.get(i)->value(), names.get(i)->length())] = i;
     Py_ssize_t position = 0;
     PyObject *key = nullptr, *value = nullptr;
     VxString name, text;
     while (PyDict_Next(dict, &position, &key, &value)) {
         if (!vxpy::text(key, name) || !vxpy::text(value, text)) return false;
-        const std::string index(name.value(), name.length());
-        auto found = at.find(index);
-        if (found != at.end() && values.get(found->second) != nullptr) {
-            *values.get(found->second) = text;
-            continue;
-        }
-        if (names.length() != values.length()) {
-            env.set(name, text);  // the lists are uneven: let the environment mend them
-            continue;
-        }
-        if (!names.pushOwned(new VxString(name))) return PyErr_NoMemory(), false;
-        if (!values.pushOwned(new VxString(text))) {
-            delete names.pop();
-            return PyErr_NoMemory(), false;
-        }
-        at[index] = names.length() - 1;
+        env.set(name, text);
+        if (!env.exists(name)) return PyErr_NoMemory(), false;  // the lists could not grow
     }
     return true;
 }

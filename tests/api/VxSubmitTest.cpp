@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -19,6 +20,7 @@
 #include "job/VxJob.h"
 #include "tests/support/ApiContract.h"
 #include "tests/support/ApiFixture.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/StreamCapture.h"
 #include "tests/support/TempDir.h"
@@ -411,6 +413,56 @@ TEST_F(SubmitTest, ChildrenAreCompleted) {
     EXPECT_EQ(str(parent.account()), "acct");
     EXPECT_EQ(str(child->account()), "acct");
     EXPECT_EQ(str(child->children().get(0)->path()), "/p");
+}
+
+// The caller's variables are set into the job's environment one by one on top of the
+// process's: a job of 100,000 variables costs about ten times one of 10,000 (a walk of
+// the names per variable would cost a hundred times), and every variable goes out in
+// order. The cost of a job of 10,000 is taken from one submission of ten such jobs, so
+// that both submissions carry 100,000 variables and allocate, pack and send as much:
+// the ratio shows the merge's work, not the allocator's or the caches'. Best of five
+// rounds each, the processor time of this thread (the peer's reading is not counted).
+TEST_F(SubmitTest, ManyVariablesCostLinearTime) {
+    const int rounds = 5;
+    std::vector<PeerAction> script;
+    for (int i = 0; i < 2 * rounds; ++i)
+        script.push_back(PeerAction::reply(1, new VxJobList()));
+    serve(script);
+    // The processor time of one job of count variables, submitted with as many others.
+    auto perJob = [&](int count, size_t request) {
+        const int side = 100000 / count;
+        VxJobList jobs, out;
+        for (int k = 0; k < side; ++k) {
+            VxJob* j = job("many", {});
+            for (int i = 0; i < count; ++i)
+                j->env().set(VxString(("VAR_" + std::to_string(i)).c_str()), VxString(i));
+            jobs.pushOwned(j);
+        }
+        int answer = 0;
+        const double t = cpuSecondsOf([&] { answer = vxsubmit(jobs, out, 0); });
+        EXPECT_EQ(answer, 1) << count;
+        if (request < 2) {
+            std::vector<VxJob> sent = sentJobs(peer(), request);
+            EXPECT_EQ(sent.size(), static_cast<size_t>(side));
+            if (!sent.empty()) {
+                VxStringList& keys = sent.back().env().keys();
+                VxStringList& values = sent.back().env().values();
+                EXPECT_EQ(keys.length(), count);
+                bool inOrder = values.length() == count;
+                for (int i = 0; inOrder && i < count; ++i)
+                    inOrder =
+                        str(*keys.get(i)) == "VAR_" + std::to_string(i) && values.get(i)->integervalue() == i;
+                EXPECT_TRUE(inOrder);
+            }
+        }
+        return t / side;
+    };
+    double small = 1e9, large = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        small = std::min(small, perJob(10000, static_cast<size_t>(2 * round)));
+        large = std::min(large, perJob(100000, static_cast<size_t>(2 * round + 1)));
+    }
+    EXPECT_LT(large, 15 * small) << "10,000: " << small << " s, 100,000: " << large << " s";
 }
 
 // ---- the four conversations under the contract ----

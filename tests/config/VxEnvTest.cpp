@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "config/VxEnvTesting.h"
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordBytes.h"
@@ -653,6 +655,50 @@ TEST(VxEnvRecord, UnevenListsFromAPeerStayUsable) {
     ASSERT_EQ(f.unpack(&copy[0], static_cast<int>(copy.size())), 0);
     f.revert(VxString("B=2"));
     EXPECT_EQ(vars(f), (Vars{{"A", "1"}, {"B", "2"}}));
+}
+
+// The processor time of filling an environment with the first count names one set at a
+// time, setting each again and reading each back. It is the time of one environment,
+// measured over so many filled side by side, a step of each in turn, that they hold
+// 100,000 variables in all: both sizes then keep as much memory in use at once, and the
+// ratio shows the work the environment does rather than how much of it the processor's
+// caches hold.
+double fillSeconds(const std::vector<VxString>& names, int count) {
+    const int side = static_cast<int>(names.size()) / count;
+    const VxString first("1");
+    const VxString second("2");
+    std::vector<VxEnv> envs(static_cast<size_t>(side));
+    bool right = true;
+    const double t = cpuSecondsOf([&] {
+        for (int i = 0; i < count; ++i)
+            for (VxEnv& e : envs)
+                e.set(names[static_cast<size_t>(i)], first);
+        for (int i = 0; i < count; ++i)
+            for (VxEnv& e : envs)
+                e.set(names[static_cast<size_t>(i)], second);
+        for (int i = 0; i < count; ++i)
+            for (VxEnv& e : envs)
+                right = right && e.exists(names[static_cast<size_t>(i)]) &&
+                        e.value(names[static_cast<size_t>(i)]) == second;
+    });
+    EXPECT_TRUE(right);
+    EXPECT_EQ(envs.back().keys().length(), count);
+    return t / side;
+}
+
+// Every road that builds an environment (submission, the module's dicts, a decode)
+// sets it variable by variable: 100,000 variables cost about ten times 10,000, where a
+// walk of the names per set would cost a hundred times. Best of five rounds each.
+TEST(VxEnvVariables, SettingAndReadingStayLinearInTheVariables) {
+    std::vector<VxString> names;
+    for (int i = 0; i < 100000; ++i)
+        names.emplace_back(("VAR_" + std::to_string(i)).c_str());
+    double small = 1e9, large = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        small = std::min(small, fillSeconds(names, 10000));
+        large = std::min(large, fillSeconds(names, 100000));
+    }
+    EXPECT_LT(large, 15 * small) << "10,000: " << small << " s, 100,000: " << large << " s";
 }
 
 }  // namespace
