@@ -136,10 +136,10 @@ int _vx_logstream(int jobid, int subid, int offset, VxString& out, int cls) {
         VxClientConfig config;
         root = config.worker_logpath();
     }
-    // The log tree is writable by everyone: only a regular file is read (a pipe would
-    // hold the read for ever, a link may name a device), and no further than the size
-    // it had when opened.
-    const int fd = VxFile::openForReading(VxLog::joblogfile(root, jobid, subid, cls));
+    // The log tree is writable by everyone: only a regular file is read, never through a
+    // link at any level (a pipe would hold the read for ever, a link may name a device or
+    // another user's file), and no further than the size it had when opened.
+    const int fd = VxFile::openBelow(root, VxLog::joblogfile(root, jobid, subid, cls), false);
     if (fd < 0) return -1;
     struct stat st;
     const long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;

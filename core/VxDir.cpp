@@ -192,3 +192,32 @@ int VxDir::make(const VxString& path, int) {
     }
     return 1;
 }
+
+int VxDir::openBelow(const VxString& root, const VxString& path, bool make) {
+    const int n = root.length();
+    if (path.length() < n || memcmp(path.value(), root.value(), size_t(n)) != 0) return -1;
+    const char* at = path.value() + n;
+    const char* end = path.value() + path.length();
+    if (at < end && *at != '/') return -1;  // "root2/x" does not lie below "root"
+    // An empty root names the file system's root, as "" + "/job" does.
+    int fd = ::open(n > 0 ? root.value() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0 && at < end) {
+        if (*at == '/') {
+            ++at;
+            continue;
+        }
+        const char* slash = static_cast<const char*>(memchr(at, '/', size_t(end - at)));
+        if (slash == nullptr) slash = end;
+        const VxString name(at, int(slash - at));
+        at = slash;
+        int next = -1;
+        if (VxPath::component(name)) {
+            if (make) ::mkdirat(fd, name.value(), 0777);
+            next = ::openat(fd, name.value(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next >= 0 && make) ::fchmod(next, 0777);
+        }
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}

@@ -41,6 +41,15 @@ public:
     // Creates every missing directory along path, like "mkdir -p", each with every
     // permission bit set. 0 for a path without components, else 1.
     static int make(const VxString& path, int mode);
+    // The directory path names below root (root, "/", then its levels), opened for
+    // reading with every level below root entered from the one above without following
+    // a symbolic link: in a tree everyone may write to, a planted link would otherwise
+    // lead a reader or writer anywhere. root itself may be a link (the administrator's
+    // choice). With make, each missing level is created on the way and every level's
+    // permission bits are opened to 0777, as make(int) does. A descriptor the caller
+    // closes, or -1 when path does not lie below root, a level is no single component, a
+    // link or no directory, or a step failed (levels made before it stay).
+    static int openBelow(const VxString& root, const VxString& path, bool make);
 
 private:
     void _load();

@@ -9,7 +9,9 @@
 #include <climits>
 #include <vector>
 
+#include "core/VxDir.h"
 #include "core/VxFieldTable.h"
+#include "core/VxPath.h"
 #include "core/VxTypeCodes.h"
 
 int VxFile::_file_unique = 0;
@@ -47,22 +49,25 @@ bool VxFile::writeAll(int fd, const char* p, long long n) {
 
 namespace {
 
-// Opens with the flags, writes text and closes; 1 only when every step succeeded.
-int writeFile(const VxString& path, int flags, const VxString& text) {
-    int fd = ::open(path.value(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return 0;
+// Writes text to the open descriptor and closes it; 1 only when both succeeded.
+int writeAndClose(int fd, const VxString& text) {
     bool ok = VxFile::writeAll(fd, text.value(), text.length());
     if (::close(fd) != 0) ok = false;
     return ok ? 1 : 0;
 }
 
-}  // namespace
+// Opens with the flags, writes text and closes; 1 only when every step succeeded.
+int writeFile(const VxString& path, int flags, const VxString& text) {
+    int fd = ::open(path.value(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    return writeAndClose(fd, text);
+}
 
-int VxFile::openForReading(const VxString& path, bool follow) {
-    int fd = ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
+// The descriptor when fstat says it is a regular file, else -1 with it closed. Judged on
+// the open descriptor, so a path swapped for a pipe or a device after an earlier test is
+// not read.
+int regularOrClosed(int fd) {
     if (fd < 0) return -1;
-    // Judged on the open descriptor, so a path swapped for a pipe or a device after an
-    // earlier test is not read.
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -71,21 +76,80 @@ int VxFile::openForReading(const VxString& path, bool follow) {
     return fd;
 }
 
-bool VxFile::stream(const VxString& path, bool follow, const std::function<bool(const char*, size_t)>& feed) {
-    int fd = openForReading(path, follow);
-    if (fd < 0) return false;
+// Appends the whole contents of the descriptor to out; false, with out in an unspecified
+// state, when a read fails or the contents do not fit a string. Refused up front when
+// already too long; a file that grows while it is read is caught by the check on every
+// chunk.
+bool readWholeFrom(int fd, VxString& out) {
     struct stat st;
-    long long left = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    if (fstat(fd, &st) != 0 || st.st_size > kLongestString) return false;
+    char buffer[kChunk];
+    for (;;) {
+        ssize_t got = readSome(fd, buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0 || static_cast<long long>(out.length()) + got > kLongestString) return false;
+        out.append(buffer, static_cast<int>(got));
+    }
+}
+
+}  // namespace
+
+int VxFile::openForReading(const VxString& path, bool follow) {
+    return regularOrClosed(
+        ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW)));
+}
+
+int VxFile::openBelow(const VxString& root, const VxString& path, bool append) {
+    int slash = path.length() - 1;
+    while (slash >= 0 && path.get(slash) != '/')
+        --slash;
+    if (slash < root.length()) return -1;  // the file itself lies below root
+    const VxString name(path.value() + slash + 1, path.length() - slash - 1);
+    if (!VxPath::component(name)) return -1;
+    const int dir = VxDir::openBelow(root, VxString(path.value(), slash), false);
+    if (dir < 0) return -1;
+    // O_NONBLOCK: opening a pipe for writing would otherwise wait for a reader.
+    const int how = append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY;
+    const int fd = ::openat(dir, name.value(), how | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    ::close(dir);
+    return regularOrClosed(fd);
+}
+
+int VxFile::appendBelow(const VxString& root, const VxString& path, const VxString& text) {
+    const int fd = openBelow(root, path, true);
+    return fd < 0 ? 0 : writeAndClose(fd, text);
+}
+
+VxString VxFile::loadBelow(const VxString& root, const VxString& path) {
+    VxString contents;
+    const int fd = openBelow(root, path, false);
+    if (fd < 0) return contents;
+    const bool ok = readWholeFrom(fd, contents);
+    ::close(fd);
+    return ok ? contents : VxString();
+}
+
+long long VxFile::streamBelow(const VxString& root, const VxString& path,
+                              const std::function<bool(const char*, size_t)>& feed) {
+    const int fd = openBelow(root, path, false);
+    if (fd < 0) return -1;
+    const long long size = streamFrom(fd, feed);
+    ::close(fd);
+    return size;
+}
+
+long long VxFile::streamFrom(int fd, const std::function<bool(const char*, size_t)>& feed) {
+    struct stat st;
+    const long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
     std::vector<char> buffer(kChunk);
-    while (left > 0) {
+    for (long long left = size; left > 0;) {
         size_t want = left < kChunk ? static_cast<size_t>(left) : static_cast<size_t>(kChunk);
         ssize_t got = readSome(fd, buffer.data(), want);
         if (got <= 0) break;
         left -= got;
         if (!feed(buffer.data(), static_cast<size_t>(got))) break;
     }
-    ::close(fd);
-    return true;
+    return size;
 }
 
 int VxFile::type() { return vxtype::VxFile; }
@@ -111,24 +175,7 @@ bool VxFile::readWhole(const VxString& path, VxString& out) {
     if (!exists(path)) return false;
     int fd = openForReading(path);
     if (fd < 0) return false;
-    // Refused up front when already too long; a file that grows while it is read is
-    // caught by the check on every chunk.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_size > kLongestString) {
-        ::close(fd);
-        return false;
-    }
-    char buffer[kChunk];
-    bool ok = true;
-    for (;;) {
-        ssize_t got = readSome(fd, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0 || static_cast<long long>(out.length()) + got > kLongestString) {
-            ok = false;
-            break;
-        }
-        out.append(buffer, static_cast<int>(got));
-    }
+    const bool ok = readWholeFrom(fd, out);
     ::close(fd);
     return ok;
 }
@@ -192,31 +239,30 @@ long long VxFile::loadpos(const VxString& path, long long pos, long long count, 
     if (!exists(path)) return -1;
     int fd = openForReading(path);
     if (fd < 0) return -1;
-    // A position before the start of the file fails here and reads nothing.
-    off_t at = ::lseek(fd, static_cast<off_t>(pos), pos < 0 ? SEEK_END : SEEK_SET);
-    long long result = -1;
-    if (at >= 0) {
-        long long position = at;
-        long long left = count;  // negative: up to the end
-        char buffer[kChunk];
-        for (;;) {
-            long long want = sizeof buffer;
-            if (left >= 0 && left < want) want = left;
-            long long room = kLongestString - static_cast<long long>(out.length());
-            if (room < want) want = room;
-            if (want == 0) {  // count reached, or out is full
-                result = position;
-                break;
-            }
-            ssize_t got = readSome(fd, buffer, static_cast<size_t>(want));
-            if (got <= 0) break;  // end of file or a failed read
-            out.append(buffer, static_cast<int>(got));
-            position += got;
-            if (left >= 0) left -= got;
-        }
-    }
+    const long long result = loadposFrom(fd, pos, count, out);
     ::close(fd);
     return result;
+}
+
+long long VxFile::loadposFrom(int fd, long long pos, long long count, VxString& out) {
+    // A position before the start of the file fails here and reads nothing.
+    off_t at = ::lseek(fd, static_cast<off_t>(pos), pos < 0 ? SEEK_END : SEEK_SET);
+    if (at < 0) return -1;
+    long long position = at;
+    long long left = count;  // negative: up to the end
+    char buffer[kChunk];
+    for (;;) {
+        long long want = sizeof buffer;
+        if (left >= 0 && left < want) want = left;
+        long long room = kLongestString - static_cast<long long>(out.length());
+        if (room < want) want = room;
+        if (want == 0) return position;  // count reached, or out is full
+        ssize_t got = readSome(fd, buffer, static_cast<size_t>(want));
+        if (got <= 0) return -1;  // end of file or a failed read
+        out.append(buffer, static_cast<int>(got));
+        position += got;
+        if (left >= 0) left -= got;
+    }
 }
 
 VxString VxFile::filename(const VxString& path) {

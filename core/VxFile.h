@@ -81,11 +81,33 @@ public:
     // Without follow, a symbolic link in the last component is refused as well (for files
     // in trees that everyone may write to).
     static int openForReading(const VxString& path, bool follow = true);
-    // Hands the file's bytes to feed piece by piece, no further than the size the file
-    // had when opened (a file that keeps growing ends there), until feed returns false.
-    // False, with nothing fed, when openForReading(path, follow) fails.
-    static bool stream(const VxString& path, bool follow,
-                       const std::function<bool(const char*, size_t)>& feed);
+    // ---- files of a tree everyone may write to (the job log tree) ----
+    // The file path names below root (root, "/", its directories, its name): the
+    // directories are entered as VxDir::openBelow enters them and the file is opened
+    // without following a symbolic link, so a link planted anywhere below root leads
+    // nowhere. For reading, opened as openForReading opens it; for appending, created
+    // (mode 0666 less the file-creation mask) when missing, and never waited on as a
+    // pipe would be. A descriptor the caller closes, or -1 when any level is missing, a
+    // link or of the wrong kind, or what was opened is no regular file (judged by fstat
+    // on the descriptor).
+    static int openBelow(const VxString& root, const VxString& path, bool append);
+    // Writes text at the end of that file, creating it when missing. 1 when every byte
+    // was written and the file closed cleanly, else 0 with nothing written.
+    static int appendBelow(const VxString& root, const VxString& path, const VxString& text);
+    // Its whole contents, as load() takes them; empty when it cannot be opened so.
+    static VxString loadBelow(const VxString& root, const VxString& path);
+    // Hands its bytes to feed piece by piece, no further than the size the file had when
+    // opened (a file that keeps growing ends there), until feed returns false. That size,
+    // or -1 with nothing fed when it cannot be opened so.
+    static long long streamBelow(const VxString& root, const VxString& path,
+                                 const std::function<bool(const char*, size_t)>& feed);
+    // loadpos() on a descriptor open for reading, which stays open.
+    static long long loadposFrom(int fd, long long pos, long long count, VxString& out);
+    // Hands the bytes of a descriptor open for reading (which stays open) to feed piece
+    // by piece from its position, no further than the size fstat reported when called,
+    // until feed returns false. That size.
+    static long long streamFrom(int fd, const std::function<bool(const char*, size_t)>& feed);
+
     // Writes n bytes to the descriptor, going on after interruptions; false when a write
     // failed or wrote nothing.
     static bool writeAll(int fd, const char* p, long long n);

@@ -179,6 +179,11 @@ inline constexpr int PollPassSeconds = 30;
 // no address anyway.
 inline constexpr int SupervisorCacheBytes = 64;
 
+// Most bytes of a package archive that recovery reads. The writers produce at most
+// PackageTextBytes, so a longer file is no archive of theirs; anyone may hand over a
+// huge file, and it would otherwise be held whole (up to 2 GiB) before it is parsed.
+inline constexpr long long PackageArchiveBytes = PackageTextBytes;
+
 // Most bytes of text a mediator gathers from the texts pushed to it while a client waits.
 // Any host may send it datagrams, and a waiting client may wait for ever, so without a
 // bound a flood would grow the buffer towards the 2 GiB a string can hold; real pushes

@@ -1,5 +1,8 @@
 #include "core/VxPackageFunctions.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/VxFile.h"
+#include "core/VxLimits.h"
 #include "core/VxPackageParse.h"
 #include "core/VxPackageWalk.h"
 
@@ -460,16 +465,25 @@ int vx_package_archive(const _vx_package_pack* node, const char* path) {
 
 _vx_package_pack* vx_package_recover(const char* path) {
     if (!path) return nullptr;
-    FILE* file = fopen(path, "r");
-    if (!file) return nullptr;
-    std::vector<char> text;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (text.size() + n >= static_cast<size_t>(INT_MAX)) break;
-        text.insert(text.end(), chunk, chunk + n);
+    // Only a regular file, judged on the descriptor: a pipe would hold the call for ever
+    // and a device such as /dev/zero never ends. No writer makes a longer archive than the
+    // bound, so a longer file is refused before anything is allocated for it.
+    const int fd = VxFile::openForReading(VxString(path));
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size > vxlimit::PackageArchiveBytes) {
+        ::close(fd);
+        return nullptr;
     }
-    fclose(file);
+    std::vector<char> text;
+    text.reserve(static_cast<size_t>(st.st_size) + 1);
+    // Read no further than the size seen above, so a file that grows meanwhile stays
+    // within what was reserved.
+    VxFile::streamFrom(fd, [&text](const char* p, size_t n) {
+        text.insert(text.end(), p, p + n);
+        return true;
+    });
+    ::close(fd);
     text.push_back(0);
     return vx_package_expand(text.data());
 }

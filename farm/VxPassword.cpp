@@ -7,7 +7,7 @@ VxPassword& VxPassword::copy(const VxPassword& other) {
     if (this == &other) return *this;
     _user = other._user;
     _domain = other._domain;
-    _password = other._password;
+    password(other._password);
     _verified = other._verified;
     _valid = other._valid;
     _lastupdate = other._lastupdate;

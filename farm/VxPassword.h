@@ -12,10 +12,16 @@ class VxFieldTable;
 // One user's password as the supervisor stores it, with whether it has been verified and
 // whether it is valid. Password records travel only inside the supervisor's
 // synchronisation records.
+//
+// The password text is a secure string for the record's whole life: every buffer that
+// held it is wiped when given back, whether it was set, copied or decoded.
 class VxPassword : public VxPack {
 public:
-    VxPassword() : _verified(0), _valid(0) {}
-    VxPassword(const VxPassword& other) : VxPack() { copy(other); }
+    VxPassword() : _verified(0), _valid(0) { _password.secure(1); }
+    VxPassword(const VxPassword& other) : VxPack(), _verified(0), _valid(0) {
+        _password.secure(1);
+        copy(other);
+    }
     VxPassword& operator=(const VxPassword& other) { return copy(other); }
     VxPassword& copy(const VxPassword& other);
 
@@ -24,7 +30,8 @@ public:
     const VxString& domain() const { return _domain; }
     void domain(const VxString& v) { _domain = v; }
     const VxString& password() const { return _password; }
-    void password(const VxString& v) { _password = v; }
+    // Takes the bytes only: the text stays secure whatever v is.
+    void password(const VxString& v) { _password.copy(v.value(), v.length()); }
     int verified() const { return _verified; }
     void verified(int v) { _verified = v; }
     int valid() const { return _valid; }

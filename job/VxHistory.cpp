@@ -132,17 +132,18 @@ private:
     std::string _pending;
 };
 
-// Reads the history file at path through the filter. Only a regular file is read, not
-// through a link, and at most the size it had when opened: the log tree is writable by
-// everyone, so the path may name a FIFO, a device, a link to another user's file or a
-// file that keeps growing.
-void readFile(const VxString& path, const Filter& filter, VxHistoryList& list) {
+// Reads the history file at path below root through the filter. The log tree is writable
+// by everyone, so the path may name a FIFO, a device, a link to another user's file or a
+// file that keeps growing: it is opened as every file of the tree is (VxFile::openBelow:
+// regular files only, no link at any level below root) and read no further than the
+// size it had when opened.
+void readFile(const VxString& root, const VxString& path, const Filter& filter, VxHistoryList& list) {
     LineReader reader(filter, list);
-    const bool opened = VxFile::stream(path, false, [&reader](const char* p, size_t n) {
+    const long long size = VxFile::streamBelow(root, path, [&reader](const char* p, size_t n) {
         reader.feed(p, n);
         return true;
     });
-    if (opened) reader.flush();
+    if (size >= 0) reader.flush();
 }
 
 // The text with every line feed (and with tabs, every TAB) turned into a blank.
@@ -214,20 +215,20 @@ VxString VxHistory::data(int jobid, const VxString& workname, const VxString& te
 }
 
 void VxHistory::query(const VxString& root, int jobid, VxHistoryList& list) {
-    readFile(VxLog::joblogfile(root, jobid, kJobHistory), Filter{Filter::Every, -1, nullptr}, list);
+    readFile(root, VxLog::joblogfile(root, jobid, kJobHistory), Filter{Filter::Every, -1, nullptr}, list);
 }
 
 void VxHistory::query(const VxString& root, int jobid, int subid, VxHistoryList& list) {
-    readFile(VxLog::joblogfile(root, jobid, kJobHistory), Filter{Filter::Subjob, subid, nullptr}, list);
+    readFile(root, VxLog::joblogfile(root, jobid, kJobHistory), Filter{Filter::Subjob, subid, nullptr}, list);
 }
 
 void VxHistory::query(const VxString& root, int jobid, const VxString& workname, VxHistoryList& list) {
-    readFile(VxLog::joblogfile(root, jobid, kJobHistory), Filter{Filter::Work, -1, &workname}, list);
+    readFile(root, VxLog::joblogfile(root, jobid, kJobHistory), Filter{Filter::Work, -1, &workname}, list);
 }
 
 void VxHistory::queryHost(const VxString& root, const VxString& host, VxHistoryList& list) {
     if (!VxPath::component(host)) return;
-    readFile(VxLog::hostlogfile(root, host, kHostHistory), Filter{Filter::Every, -1, nullptr}, list);
+    readFile(root, VxLog::hostlogfile(root, host, kHostHistory), Filter{Filter::Every, -1, nullptr}, list);
 }
 
 int VxHistory::type() { return vxtype::VxHistory; }

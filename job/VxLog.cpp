@@ -1,5 +1,8 @@
 #include "job/VxLog.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/VxDir.h"
 #include "core/VxFieldTable.h"
 #include "core/VxFile.h"
@@ -40,7 +43,20 @@ VxString joined(const VxString& root, const char* dir, int base, int id) {
     return path;
 }
 
-void make(const VxString& path) { VxDir(path).make(0777); }
+// Makes every missing level of dir below root, each open to all, without following a
+// link planted in the tree: a link where a level should be ends the build there.
+void build(const VxString& root, const VxString& dir) {
+    const int fd = VxDir::openBelow(root, dir, true);
+    if (fd >= 0) ::close(fd);
+}
+
+// A file named on its own is read as a file of its own directory: that directory is
+// taken as given, the file itself is not opened through a link.
+VxString ownDirectory(const VxString& path, VxString& file) {
+    file = path;
+    if (VxFile::dirbase(path).length() == 0 && (path.length() == 0 || path.get(0) != '/')) file = "./" + path;
+    return VxFile::dirbase(file);
+}
 
 // root/<dir>/<name>/<name>. and "hst" for the class of that tree's history.
 VxString namedFile(const VxString& root, const char* dir, const VxString& name, int cls, int historyClass) {
@@ -76,7 +92,7 @@ VxLog::VxLog(const VxString& root, int jobid, int subid, int cls, int pos, int l
     _cls = cls;
     _jobid = jobid;
     _subid = subid < 0 ? 0 : subid;
-    loaddata(joblogfile(root, jobid, _subid, cls), pos, len);
+    _loadBytes(root, joblogfile(root, jobid, _subid, cls), pos, len);
 }
 
 VxLog::VxLog(const VxString& root, int jobid, const VxString& workname, int cls, int pos, int count)
@@ -85,7 +101,7 @@ VxLog::VxLog(const VxString& root, int jobid, const VxString& workname, int cls,
     _jobid = jobid;
     _workname = workname;
     _subid = readmap(root, jobid, workname);
-    loaddata(joblogfile(root, jobid, _subid, cls), workname, pos, count);
+    _loadSections(root, joblogfile(root, jobid, _subid, cls), workname, pos, count);
 }
 
 VxLog& VxLog::copy(const VxLog& other) {
@@ -102,17 +118,36 @@ VxLog& VxLog::copy(const VxLog& other) {
 }
 
 long long VxLog::loaddata(const VxString& path, long long pos, long long len) {
-    _pos = static_cast<int>(pos);
-    _fullsize = VxFile::size(path);
-    return VxFile::loadpos(path, pos, len, _data);
+    VxString file;
+    const VxString root = ownDirectory(path, file);
+    return _loadBytes(root, file, pos, len);
 }
 
 int VxLog::loaddata(const VxString& path, const VxString& workname, int pos, int count) {
+    VxString file;
+    const VxString root = ownDirectory(path, file);
+    return _loadSections(root, file, workname, pos, count);
+}
+
+long long VxLog::_loadBytes(const VxString& root, const VxString& path, long long pos, long long len) {
+    _pos = static_cast<int>(pos);
+    _fullsize = 0;
+    const int fd = VxFile::openBelow(root, path, false);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) == 0) _fullsize = static_cast<long long>(st.st_size);
+    const long long reached = VxFile::loadposFrom(fd, pos, len, _data);
+    ::close(fd);
+    return reached;
+}
+
+int VxLog::_loadSections(const VxString& root, const VxString& path, const VxString& workname, int pos,
+                         int count) {
     VxLogSections sections;
     sections.want(workname, count, _data);
-    sections.read(path);
+    const long long size = sections.read(root, path);
     _pos = pos;
-    _fullsize = VxFile::size(path);
+    _fullsize = size < 0 ? 0 : size;
     return _data.length();
 }
 
@@ -183,28 +218,16 @@ VxString VxLog::logext(int cls) {
     }
 }
 
-void VxLog::jobbuilddir(const VxString& root, int id) {
-    make(joblogdir(root));
-    make(joblogbasedir(root, id));
-    make(joblogdir(root, id));
-}
+void VxLog::jobbuilddir(const VxString& root, int id) { build(root, joblogdir(root, id)); }
 
-void VxLog::pgrpbuilddir(const VxString& root, int id) {
-    make(pgrplogdir(root));
-    make(pgrplogbasedir(root, id));
-    make(pgrplogdir(root, id));
-}
+void VxLog::pgrpbuilddir(const VxString& root, int id) { build(root, pgrplogdir(root, id)); }
 
 void VxLog::hostbuilddir(const VxString& root, const VxString& host) {
-    if (!VxPath::component(host)) return;
-    make(hostlogdir(root));
-    make(hostlogdir(root, host));
+    if (VxPath::component(host)) build(root, hostlogdir(root, host));
 }
 
 void VxLog::userbuilddir(const VxString& root, const VxString& user) {
-    if (!VxPath::component(user)) return;
-    make(userlogdir(root));
-    make(userlogdir(root, user));
+    if (VxPath::component(user)) build(root, userlogdir(root, user));
 }
 
 bool VxLog::islocal(const VxString& root, int id) { return VxDir::isdir(joblogdir(root, id)); }
@@ -232,11 +255,11 @@ VxString VxLog::uniquefile() { return VxFile::uniquefile(); }
 void VxLog::writemap(const VxString& root, int id, int sub, int n, const VxString& workname) {
     VxString line = joinedFields(id, sub, n, workname, '\t');
     line += "\n";
-    VxFile::append(joblogfile(root, id, sub, 15), line);
+    VxFile::appendBelow(root, joblogfile(root, id, sub, 15), line);
 }
 
 int VxLog::readmap(const VxString& root, int id, const VxString& workname) {
-    const VxString map = VxFile::load(joblogfile(root, id, 0, 15));
+    const VxString map = VxFile::loadBelow(root, joblogfile(root, id, 0, 15));
     return _vx_log_readmap(map.value(), static_cast<size_t>(map.length()), workname);
 }
 

@@ -73,6 +73,8 @@ public:
     long long loaddata(const VxString& path, long long pos, long long len);
     // Appends the sections of workname in the file (at most count lines when count is
     // positive), records pos and the file's size, and returns the length of data.
+    // Both read only a regular file and never through a symbolic link in its place (a
+    // log's directory is writable by everyone): such a path reads as no log, size 0.
     int loaddata(const VxString& path, const VxString& workname, int pos, int count);
 
     // workid, jobid, subid and workname joined by ":".
@@ -98,7 +100,9 @@ public:
     static VxString logext(int cls);
 
     // Create each level with every permission bit set, existing levels included: the tree
-    // is written by every worker and user. Failures are silent. The host and user
+    // is written by every worker and user. Failures are silent. Levels below root are
+    // made and entered without following a link: a link in place of a level ends the
+    // build there, so nothing is made where it points. The host and user
     // builders create nothing for a name that cannot stand as one path component (empty,
     // ".", "..", holding "/" or a NUL byte): such a name would reach outside the tree.
     static void jobbuilddir(const VxString& root, int id);
@@ -118,7 +122,8 @@ public:
     // a file in a shared directory does so with O_CREAT|O_EXCL.
     static VxString uniquefile();
 
-    // Appends a line of the job's work map (the directory is not created).
+    // Appends a line of the job's work map (the directory is not created). Nothing is
+    // written when a level of the tree or the map itself is a link or no regular file.
     static void writemap(const VxString& root, int id, int sub, int n, const VxString& workname);
     // The instance the work map records for workname (its first line), -1 when none.
     static int readmap(const VxString& root, int id, const VxString& workname);
@@ -131,6 +136,11 @@ protected:
 
 private:
     friend class VxLogList;
+
+    // The readers of a file of the tree below root (VxFile::openBelow).
+    long long _loadBytes(const VxString& root, const VxString& path, long long pos, long long len);
+    int _loadSections(const VxString& root, const VxString& path, const VxString& workname, int pos,
+                      int count);
 
     int _jobid;
     int _id;

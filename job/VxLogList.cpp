@@ -79,7 +79,7 @@ void VxLogList::load(const VxString& root, const VxCommand& command, const VxStr
         logs.push_back(std::move(log));
     }
     for (auto& job : maps) {
-        const VxString map = VxFile::load(VxLog::joblogfile(root, job.first, 0, 15));
+        const VxString map = VxFile::loadBelow(root, VxLog::joblogfile(root, job.first, 0, 15));
         _vx_log_mapindex(map.value(), static_cast<size_t>(map.length()), job.second);
     }
     std::map<std::string, std::vector<VxLog*>> byFile;  // instance log -> its items
@@ -92,11 +92,10 @@ void VxLogList::load(const VxString& root, const VxCommand& command, const VxStr
         VxLogSections sections;
         for (VxLog* log : file.second)
             sections.want(log->_workname, len, log->_data);
-        sections.read(path);
-        const long long size = VxFile::size(path);
+        const long long size = sections.read(root, path);
         for (VxLog* log : file.second) {
             log->_pos = pos;
-            log->_fullsize = size;
+            log->_fullsize = size < 0 ? 0 : size;
         }
     }
     for (auto& log : logs) {

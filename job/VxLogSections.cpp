@@ -119,13 +119,12 @@ void VxLogSections::finish() {
     _partial.clear();
 }
 
-bool VxLogSections::read(const VxString& path) {
-    const bool opened = VxFile::stream(path, true, [this](const char* p, size_t n) {
+long long VxLogSections::read(const VxString& root, const VxString& path) {
+    const long long size = VxFile::streamBelow(root, path, [this](const char* p, size_t n) {
         if (complete()) return false;
         feed(p, n);
         return !complete();
     });
-    if (!opened) return false;
-    finish();
-    return true;
+    if (size >= 0) finish();
+    return size;
 }

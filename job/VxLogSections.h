@@ -39,10 +39,10 @@ public:
     // True when every section asked for has all its lines: reading further adds nothing.
     bool complete() const { return _open == 0; }
 
-    // Feeds the regular file at path (opened as VxFile::openForReading opens it, read no
-    // further than the size it had when opened) and finishes. False, with nothing fed,
-    // when path is no regular file that can be opened.
-    bool read(const VxString& path);
+    // Feeds the log at path below root (opened as VxFile::openBelow opens it: regular
+    // files only, never through a link; read no further than the size it had when
+    // opened) and finishes. That size, or -1 with nothing fed when it cannot be opened so.
+    long long read(const VxString& root, const VxString& path);
 
 private:
     struct Want {

@@ -31,12 +31,13 @@ namespace vxpy {
 ItemsRead passwordItems(VxPyCall& call, VxString& user, VxString& password, VxString& domain) {
     const Py_ssize_t n = count(call);
     if (n < 1 || n > 3) return ItemsRead::Count;
+    // Secure before the password is read into it, so that its buffer is wiped however the
+    // call ends: also when a later item is refused and the caller gives up.
+    password.secure(1);
     VxString* order[3] = {&user, &password, &domain};
     VxString** first = n == 1 ? order + 1 : order;
     for (Py_ssize_t at = 0; at < n; ++at)
         if (!call.textAt(at, *first[at])) return ItemsRead::Failed;
-    // The buffer read into is the one wiped when the string lets it go.
-    password.secure(1);
     return ItemsRead::Read;
 }
 

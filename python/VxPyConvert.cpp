@@ -16,7 +16,9 @@ bool boundedText(const char* bytes, size_t n, VxString& out) {
         PyErr_Format(PyExc_OverflowError, "text of %zu bytes is longer than %zd bytes", n, LongestText);
         return false;
     }
-    out = VxString(bytes, static_cast<int>(n));
+    // Copied into out's own buffer, so a secure out (a password) stays secure: a fresh
+    // string moved in would bring its plain flag along.
+    out.copy(bytes, static_cast<int>(n));
     return true;
 }
 

@@ -274,6 +274,32 @@ TEST_F(LogQueriesTest, LocalReadsComeFromTheTree) {
     }
 }
 
+// The tree is writable by everyone: a log replaced by a link to the caller's own file
+// reads as no log, locally and without asking the supervisor.
+TEST_F(LogQueriesTest, ALinkInPlaceOfALogReadsAsNoLog) {
+    TempDir mine;
+    ASSERT_TRUE(mine.ok());
+    const std::string secret = mine.write("secret", "only the caller may read this");
+    const std::string out = writeLog(42, 0, 1, "");
+    ASSERT_EQ(unlink(out.c_str()), 0);
+    ASSERT_EQ(symlink(secret.c_str(), out.c_str()), 0);
+    writeLog(42, 1, 1, "real");
+    TestPeer& peer = serveLogs({PeerAction::reply(1, logsOf({{42, 0, "remote"}}))});
+    VxCommand command;
+    command.jobids().pushOwned(new VxJobId(42, 0));
+    command.jobids().pushOwned(new VxJobId(42, 1));
+    VxLogList logs;
+    EXPECT_EQ(vxstdout(command, logs), 1);
+    ASSERT_EQ(logs.length(), 2);
+    EXPECT_EQ(str(logs.get(0)->data()), "");
+    EXPECT_EQ(logs.get(0)->fullsize(), 0);
+    EXPECT_EQ(str(logs.get(1)->data()), "real");
+    EXPECT_TRUE(peer.requests(1, 300).empty());
+    VxString stream("held");
+    EXPECT_EQ(vxstdoutstream(42, 0, 0, stream), -1);
+    EXPECT_EQ(str(stream), "");
+}
+
 TEST_F(LogQueriesTest, UnknownClassPrintsAndSendsNothing) {
     TestPeer& peer = serveLogs({PeerAction::reply(1, logsOf({}))});
     vxsetclientlogpath(VxString("USE_SUPERVISOR"));
@@ -486,6 +512,8 @@ TEST_F(LogQueriesTest, LogStreamReadsRegularFilesFromAnOffset) {
     ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
     const std::string device = str(VxLog::joblogfile(VxString(tree.path().c_str()), 9, 4, 1));
     ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+    const std::string other = str(VxLog::joblogfile(VxString(tree.path().c_str()), 9, 5, 2));
+    ASSERT_EQ(symlink((tree.path() + "/job/0/9/9_0.out").c_str(), other.c_str()), 0);
     const struct {
         const char* name;
         int subid;
@@ -506,6 +534,7 @@ TEST_F(LogQueriesTest, LogStreamReadsRegularFilesFromAnOffset) {
         {"FIFO", 2, 1, 0, -1, ""},
         {"directory", 3, 1, 0, -1, ""},
         {"link to a device", 4, 1, 0, -1, ""},
+        {"link to a regular file", 5, 2, 0, -1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

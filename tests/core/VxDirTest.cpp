@@ -248,4 +248,58 @@ TEST_F(VxDirTest, StaticMakeCreatesEveryMissingComponent) {
     umask(old);
 }
 
+// openBelow walks from the root's descriptor one level at a time: a link at any level
+// below the root ends the walk, whatever it points to.
+TEST_F(VxDirTest, OpenBelowNeverFollowsALinkBelowTheRoot) {
+    mode_t old = umask(022);
+    mkdirs({"root", "root/a", "root/a/b"});
+    dir.write("root/file", "x");
+    link(outside.path(), "root/ln");
+    link("a", "root/rel");
+    ::mkdir((outside / "b").c_str(), 0755);
+    link(dir / "root", "alias");  // the root itself may be a link
+    const std::string root = dir / "root";
+    struct Row {
+        std::string root, path;
+        bool opens;
+    } rows[] = {
+        {root, root, true},
+        {root, root + "/a/b", true},
+        {root, root + "//a/./b", false},  // "." is no level of the tree
+        {root, root + "//a//b/", true},
+        {dir / "alias", dir / "alias/a/b", true},
+        {root, root + "/ln", false},
+        {root, root + "/ln/b", false},
+        {root, root + "/rel/b", false},
+        {root, root + "/a/../ln", false},
+        {root, root + "/file", false},
+        {root, root + "/missing", false},
+        {root, root + "x/a", false},       // beside the root, not below it
+        {root, dir / "other/a", false},    // elsewhere
+        {root, root.substr(0, 3), false},  // shorter than the root
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        int fd = VxDir::openBelow(vx(r.root), vx(r.path), false);
+        EXPECT_EQ(fd >= 0, r.opens);
+        if (fd >= 0) ::close(fd);
+    }
+
+    // With make, missing levels are created open to all, existing ones opened up; a link
+    // stops the walk and nothing is made or changed behind it.
+    ASSERT_EQ(::chmod((dir / "root/a").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(outside.path().c_str(), 0700), 0);
+    int fd = VxDir::openBelow(vx(root), vx(root + "/a/n1/n2"), true);
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+    for (const char* level : {"root/a", "root/a/n1", "root/a/n1/n2"})
+        EXPECT_EQ(permissions(dir / level), 0777u) << level;
+    EXPECT_EQ(permissions(dir / "root"), 0755u);  // the root is never touched
+    EXPECT_EQ(VxDir::openBelow(vx(root), vx(root + "/ln/new"), true), -1);
+    EXPECT_EQ(VxDir::openBelow(vx(root), vx(root + "/ln"), true), -1);
+    EXPECT_FALSE(present(outside / "new"));
+    EXPECT_EQ(permissions(outside.path()), 0700u);
+    umask(old);
+}
+
 }  // namespace

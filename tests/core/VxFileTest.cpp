@@ -374,4 +374,54 @@ TEST(VxFileRecord, ListCarriesFiles) {
     EXPECT_EQ(text(back.get(1)->data()), std::string("2\0", 2));
 }
 
+// Files of a tree everyone may write to: neither a level nor the file is taken through
+// a link, and only a regular file is read or appended to.
+TEST_F(VxFileTest, FilesBelowARootAreRegularAndNeverLinks) {
+    ASSERT_EQ(::mkdir((dir / "root").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir((dir / "root/d").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir((dir / "away").c_str(), 0777), 0);
+    const std::string victim = dir.write("away/victim", "keep");
+    dir.write("root/d/plain", "abc");
+    ASSERT_EQ(::symlink(victim.c_str(), (dir / "root/d/to_victim").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "away/new").c_str(), (dir / "root/d/dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "root/d/device").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "away").c_str(), (dir / "root/ln").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "root/d/fifo").c_str(), 0666), 0);
+    const VxString root = vx(dir / "root");
+    struct Row {
+        const char* name;
+        bool regular;
+    } rows[] = {
+        {"d/plain", true}, {"d/to_victim", false}, {"d/dangling", false}, {"d/device", false},
+        {"d/fifo", false}, {"d", false},           {"ln/victim", false},  {"d/../d/plain", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const VxString path = vx(dir / ("root/" + std::string(r.name)));
+        VxString got;
+        EXPECT_EQ(VxFile::streamBelow(root, path,
+                                      [&got](const char* p, size_t n) {
+                                          got.append(p, int(n));
+                                          return true;
+                                      }),
+                  r.regular ? 3 : -1);
+        EXPECT_EQ(text(VxFile::loadBelow(root, path)), r.regular ? "abc" : "");
+        EXPECT_EQ(text(got), r.regular ? "abc" : "");
+        // A pipe is neither waited on nor written; a link is never written through.
+        EXPECT_EQ(VxFile::appendBelow(root, path, vx("+")), r.regular ? 1 : 0);
+    }
+    EXPECT_EQ(TempDir::read(dir / "root/d/plain"), "abc+");
+    EXPECT_EQ(TempDir::read(victim), "keep");
+    EXPECT_EQ(TempDir::read(dir / "away/new"), "<missing>");
+    // A missing file in a real directory reads as nothing and is created by an append,
+    // as append() does.
+    EXPECT_EQ(VxFile::streamBelow(root, vx(dir / "root/d/fresh"), [](const char*, size_t) { return true; }),
+              -1);
+    EXPECT_EQ(VxFile::appendBelow(root, vx(dir / "root/d/fresh"), vx("new")), 1);
+    EXPECT_EQ(TempDir::read(dir / "root/d/fresh"), "new");
+    EXPECT_EQ(VxFile::appendBelow(root, vx(dir / "root/d/"), vx("x")), 0);   // no file name
+    EXPECT_EQ(VxFile::appendBelow(root, vx(dir / "rootfile"), vx("x")), 0);  // not below root
+    EXPECT_EQ(TempDir::read(dir / "rootfile"), "<missing>");
+}
+
 }  // namespace

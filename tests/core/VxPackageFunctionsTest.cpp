@@ -383,6 +383,34 @@ TEST_F(VxPackageFileTest, ArchiveAndRecover) {
     EXPECT_EQ(vx_package_archive(t.node, (dir_ + "/no/such/dir").c_str()), 0);
 }
 
+// Recovery reads regular files only, judged on the descriptor, and none longer than any
+// writer makes: a pipe would hold the call for ever, /dev/zero would fill memory.
+TEST_F(VxPackageFileTest, RecoverReadsOnlyRegularFilesWithinTheBound) {
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const std::string link = dir_ + "/to_zero";
+    ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
+    // Sparse: as long as the bound allows and one byte more, yet costing no disk.
+    const std::string huge = dir_ + "/huge";
+    write(huge, "(a=b)");
+    ASSERT_EQ(truncate(huge.c_str(), vxlimit::PackageArchiveBytes + 1), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), link, dir_, huge}) {
+        SCOPED_TRACE(path);
+        EXPECT_LT(cpuSecondsOf([&] { EXPECT_EQ(vx_package_recover(path.c_str()), nullptr); }), 1.0);
+    }
+
+    // A real archive behind a link reads back as ever; so does one at the bound.
+    const std::string real = dir_ + "/real";
+    write(real, "(=(a=1)(b=2))");
+    const std::string alias = dir_ + "/alias";
+    ASSERT_EQ(symlink(real.c_str(), alias.c_str()), 0);
+    Tree back(vx_package_recover(alias.c_str()));
+    EXPECT_EQ(compact(back.node), "(=(a=1)(b=2))");
+    ASSERT_EQ(truncate(real.c_str(), vxlimit::PackageArchiveBytes), 0);  // NUL bytes after the text
+    Tree padded(vx_package_recover(real.c_str()));
+    EXPECT_EQ(compact(padded.node), "(=(a=1)(b=2))");
+}
+
 TEST_F(VxPackageFileTest, FailedWriteIsReported) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     Tree t(vx_package_expand("(=(a=1))"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/SecretWatch.h"
 
 namespace {
 
@@ -78,6 +80,68 @@ TEST(VxPasswordTest, ListOfTwoThroughBothForms) {
     const VxPassword& same = copy;
     copy = same;
     EXPECT_EQ(str(copy.password()), "s3cret");
+}
+
+// The password is wiped from every buffer a record gives back, however it came to hold
+// it: set from a plain text, copied, decoded from either form, grown in place.
+TEST(VxPasswordTest, EveryBufferThatHeldThePasswordIsWiped) {
+    const std::string secret = "pw-7f3a9c-kept-out-of-freed-memory";
+    VxPassword source;
+    source.user(VxString("ana"));
+    source.password(VxString(secret.c_str()));
+    const std::string bytes = packedBytes(source);
+    const std::string xml = xmlText(source);
+    struct Row {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"set from a plain text",
+         [&] {
+             VxString plain(secret.c_str());
+             VxPassword p;
+             p.password(plain);
+             EXPECT_EQ(p.password().secure(), 1);
+             plain.wipe();  // the caller's own copy is the caller's to wipe
+         }},
+        {"grown by a longer password",
+         [&] {
+             VxString plain(secret.c_str());
+             VxString longer((secret + secret + secret).c_str());
+             VxPassword p;
+             p.password(plain);
+             p.password(longer);  // the first buffer is too small: given back
+             plain.wipe();
+             longer.wipe();
+         }},
+        {"copied", [&] { VxPassword p(source); }},
+        {"assigned",
+         [&] {
+             VxPassword p;
+             p = source;
+             p = VxPassword();
+             EXPECT_EQ(p.password().secure(), 1);
+         }},
+        {"decoded",
+         [&] {
+             VxPassword p;
+             ASSERT_EQ(readPacked(p, bytes), 0);
+             EXPECT_EQ(str(p.password()), secret);
+         }},
+        {"decoded from XML",
+         [&] {
+             VxPassword p;
+             ASSERT_EQ(readXML(p, xml), 0);
+             EXPECT_EQ(str(p.password()), secret);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SecretWatch watch(secret);
+        r.run();
+        EXPECT_GT(watch.released(), 0);
+        EXPECT_EQ(watch.holding(), 0);
+    }
 }
 
 }  // namespace

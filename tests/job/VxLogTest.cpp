@@ -1,5 +1,6 @@
 #include "job/VxLog.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -246,6 +248,186 @@ TEST(VxLogTest, WorkMapReading) {
     EXPECT_EQ(VxLog::readmap(root, 77, VxString("f1")), 1);
     EXPECT_EQ(VxLog::readmap(root, 77, VxString("f2")), 2);
     EXPECT_EQ(VxLog::readmap(root, 77, VxString("f9")), -1);
+}
+
+// Every entry below dir, in name order: its path, kind, permission bits and, for a file,
+// its bytes. Links are listed as links, never followed.
+std::vector<std::string> layout(const std::string& dir, const std::string& below = "") {
+    std::vector<std::string> out;
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir((dir + below).c_str())) {
+        while (struct dirent* e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string rel = below + "/" + name;
+        struct stat st;
+        if (::lstat((dir + rel).c_str(), &st) != 0) continue;
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        if (S_ISDIR(st.st_mode)) {
+            out.push_back(rel + " dir " + mode);
+            for (const std::string& inner : layout(dir, rel))
+                out.push_back(inner);
+        } else if (S_ISLNK(st.st_mode)) {
+            out.push_back(rel + " link");
+        } else {
+            out.push_back(rel + " file " + mode + " " + TempDir::read(dir + rel));
+        }
+    }
+    return out;
+}
+
+// Sets the file-creation mask for one test and puts the old one back.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : _old(::umask(mask)) {}
+    ~Umask() { ::umask(_old); }
+
+private:
+    mode_t _old;
+};
+
+TEST(VxLogTest, OrdinaryTreeIsLaidOutAsBefore) {
+    Umask mask(022);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const VxString root(dir.path().c_str());
+    VxLog::jobbuilddir(root, 1001);
+    VxLog::jobbuilddir(root, 1001);  // again: nothing changes
+    VxLog::jobbuilddir(root, 2500);
+    VxLog::pgrpbuilddir(root, 7);
+    VxLog::hostbuilddir(root, VxString("node1"));
+    VxLog::userbuilddir(root, VxString("ann"));
+    VxLog::writemap(root, 1001, 0, 5, VxString("f1"));
+    VxLog::writemap(root, 1001, 3, 6, VxString("f 2"));
+    VxLog::writemap(root, 2500, 1, 0, VxString("x"));
+    EXPECT_EQ(layout(dir.path()), (std::vector<std::string>{
+                                      "/host dir 0777",
+                                      "/host/node1 dir 0777",
+                                      "/job dir 0777",
+                                      "/job/1000 dir 0777",
+                                      "/job/1000/1001 dir 0777",
+                                      "/job/1000/1001/1001.map file 0644 1001\t0\t5\tf1\n1001\t3\t6\tf 2\n",
+                                      "/job/2000 dir 0777",
+                                      "/job/2000/2500 dir 0777",
+                                      "/job/2000/2500/2500.map file 0644 2500\t1\t0\tx\n",
+                                      "/pgrp dir 0777",
+                                      "/pgrp/0 dir 0777",
+                                      "/pgrp/0/7 dir 0777",
+                                      "/user dir 0777",
+                                      "/user/ann dir 0777",
+                                  }));
+    // The root may itself be a link, made by whoever set the tree up.
+    ASSERT_EQ(::symlink(dir.path().c_str(), (dir.path() + ".alias").c_str()), 0);
+    const VxString alias((dir.path() + ".alias").c_str());
+    VxLog::jobbuilddir(alias, 3000);
+    VxLog::writemap(alias, 3000, 0, 0, VxString("y"));
+    ::unlink((dir.path() + ".alias").c_str());
+    EXPECT_EQ(TempDir::read(dir / "job/3000/3000/3000.map"), "3000\t0\t0\ty\n");
+}
+
+// Anyone may write to the tree, so anyone may put a link where a level or a file of it
+// should be. Building a job's directory and writing its map must then fail, writing
+// nothing where the link points.
+TEST(VxLogTest, PlantedLinksLeadWritersNowhere) {
+    struct Row {
+        const char* what;
+        const char* at;      // the name replaced by a link, below the root
+        const char* target;  // what it points to (relative to the link's directory)
+    };
+    const Row rows[] = {
+        {"a base directory", "job/1000", "../../outside"},
+        {"the job directory", "job/1000/1001", "../../../outside"},
+        {"the job tree", "job", "../outside"},
+        {"the map itself", "job/1000/1001/1001.map", "../../../../outside/victim"},
+        {"the map, dangling", "job/1000/1001/1001.map", "../../../../outside/new"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        ASSERT_EQ(::mkdir((dir / "root").c_str(), 0777), 0);
+        ASSERT_EQ(::mkdir((dir / "outside").c_str(), 0700), 0);
+        dir.write("outside/victim", "keep me");
+        const VxString root((dir / "root").c_str());
+        const std::string link = dir / ("root/" + std::string(r.at));
+        const std::string parent = link.substr(0, link.rfind('/'));
+        ASSERT_EQ(::system(("mkdir -p '" + parent + "'").c_str()), 0);
+        ASSERT_EQ(::symlink(r.target, link.c_str()), 0);
+        const std::vector<std::string> before = layout(dir / "outside");
+
+        VxLog::jobbuilddir(root, 1001);
+        VxLog::writemap(root, 1001, 0, 0, VxString("f1"));
+
+        EXPECT_EQ(layout(dir / "outside"), before);
+        struct stat st;
+        ASSERT_EQ(::stat((dir / "outside").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);  // not opened up either
+        EXPECT_EQ(VxLog::readmap(root, 1001, VxString("f1")), -1);
+    }
+
+    // A pipe in place of the map is no file to write: the writer does not wait for a
+    // reader that never comes.
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const VxString root(dir.path().c_str());
+    VxLog::jobbuilddir(root, 5);
+    ASSERT_EQ(::mkfifo((dir / "job/0/5/5.map").c_str(), 0666), 0);
+    VxLog::writemap(root, 5, 0, 0, VxString("f1"));
+    VxLog::hostbuilddir(root, VxString("node1"));
+    ASSERT_EQ(::rename((dir / "host/node1").c_str(), (dir / "elsewhere").c_str()), 0);
+    ASSERT_EQ(::symlink("../elsewhere", (dir / "host/node1").c_str()), 0);
+    ASSERT_EQ(::chmod((dir / "elsewhere").c_str(), 0700), 0);
+    VxLog::hostbuilddir(root, VxString("node1"));
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "elsewhere").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// A reader of the tree takes a link in place of a log, a map or a directory for no log
+// at all: it would otherwise show the caller's own files (or a device) to whoever asked.
+TEST(VxLogTest, LinksInTheTreeReadAsNoLog) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const VxString root((dir / "root").c_str());
+    ASSERT_EQ(::mkdir((dir / "root").c_str(), 0777), 0);
+    VxLog::jobbuilddir(root, 5);
+    VxLog::jobbuilddir(root, 6);
+    const std::string secret = dir.write("secret", "got work: 1:f1 - x\nprivate\n");
+    dir.write("5.map", "5\t0\t0\tf1\n");
+    ASSERT_EQ(::symlink(secret.c_str(), (dir / "root/job/0/5/5_0.out").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "root/job/0/5/5_1.out").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "5.map").c_str(), (dir / "root/job/0/5/5.map").c_str()), 0);
+    // Job 6's directory is a link to one that holds a readable log.
+    ASSERT_EQ(::mkdir((dir / "other").c_str(), 0777), 0);
+    dir.write("other/6_0.out", "got work: 1:f1 - x\nprivate\n");
+    ASSERT_EQ(::rmdir((dir / "root/job/0/6").c_str()), 0);
+    ASSERT_EQ(::symlink("../../../other", (dir / "root/job/0/6").c_str()), 0);
+
+    for (int sub : {0, 1}) {
+        const VxLog bytes(root, 5, sub, 1, 0, -1);
+        EXPECT_EQ(str(bytes.data()), "") << sub;
+        EXPECT_EQ(bytes.fullsize(), 0) << sub;
+    }
+    const VxLog moved(root, 6, 0, 1, 0, -1);
+    EXPECT_EQ(str(moved.data()), "");
+    EXPECT_EQ(VxLog::readmap(root, 5, VxString("f1")), -1);
+    ASSERT_EQ(::unlink((dir / "root/job/0/5/5.map").c_str()), 0);
+    dir.write("root/job/0/5/5.map", "5\t0\t0\tf1\n");
+    ASSERT_EQ(VxLog::readmap(root, 5, VxString("f1")), 0);  // a real map is read
+    const VxLog section(root, 5, VxString("f1"), 1, 0, -1);
+    EXPECT_EQ(str(section.data()), "");  // its log is still a link
+    EXPECT_EQ(section.fullsize(), 0);
+
+    // A path read on its own: a link in its place reads as no log either.
+    VxLog own;
+    EXPECT_EQ(own.loaddata(vs(dir / "root/job/0/5/5_0.out"), 0, -1), -1);
+    EXPECT_EQ(own.loaddata(vs(dir / "root/job/0/5/5_0.out"), VxString("f1"), 0, -1), 0);
+    const VxLog real(vs(secret));
+    EXPECT_EQ(str(real.data()), "got work: 1:f1 - x\nprivate\n");
 }
 
 // An instance log with sections of three work items.

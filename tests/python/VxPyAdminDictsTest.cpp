@@ -10,6 +10,7 @@
 
 #include "tests/python/EmbeddedPython.h"
 #include "tests/support/CpuTime.h"
+#include "tests/support/SecretWatch.h"
 #include "tests/support/StreamCapture.h"
 
 namespace {
@@ -247,6 +248,29 @@ TEST_F(VxPyAdminDictsTest, EveryTypeCodeGivesItsKindOrTheLine) {
     EXPECT_EQ(integers, 5);  // 1, 2, 3, 8, 9
     EXPECT_EQ(texts, 9);     // 10 to 13, 247, 248, 252 to 254
     EXPECT_EQ(lines, 256 - 14);
+}
+
+// A password read from a script is secure from the moment it is read: refused calls give
+// its buffers back wiped, also when an item after the password is the one refused.
+TEST_F(VxPyAdminDictsTest, PasswordsReadFromScriptsLeaveNothingInFreedMemory) {
+    ASSERT_EQ(runPython("import _vx\n"), "");
+    const char* const calls[] = {
+        "_vx.updatepassword('ana', 'pw-51d0c3-never-in-freed-memory', 5)",
+        "_vx.updatepassword('ana', u'pw-51d0c3-never-in-freed-memory', ['studio'])",
+        "_vx.updatepassword('ana', 'pw-51d0c3-never-in-freed-memory', None)",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        SecretWatch watch("pw-51d0c3-never-in-freed-memory");
+        EXPECT_FALSE(evalPython(call));
+        EXPECT_EQ(takeException().rfind("exceptions.TypeError", 0), 0u);
+        EXPECT_GT(watch.released(), 0);
+        EXPECT_EQ(watch.holding(), 0);
+    }
+    SecretWatch watch("pw-51d0c3-never-in-freed-memory");
+    VxPyRef encrypted = eval("_vx.encryptpassword('pw-51d0c3-never-in-freed-memory')");
+    EXPECT_GT(watch.released(), 0);
+    EXPECT_EQ(watch.holding(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 """The job and work commands' refusals as scripts meet them: nothing is sent, and
 refused calls, however large their arguments, leak nothing."""
 
+import os
+import shutil
+import tempfile
 import unittest
 
 import _vx
@@ -83,6 +86,32 @@ class FarmAnswersTest(unittest.TestCase):
             self.assertEqual([(l["jobid"], l["subid"], l["data"]) for l in logs],
                              [(a, 0, "ut of "), (b, 2, "ut of ")])
             self.assertEqual([l["data"] for l in _vx.stderr([str(a)], 0, 100)], ["stderr of %d.0\n" % a * 4])
+
+
+class LocalLogsTest(unittest.TestCase):
+    """Logs read straight from the log tree, which anyone may write to: a log replaced by a
+    link to a file only the caller may read shows nothing of it."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        os.makedirs(os.path.join(self.root, "job", "0", "1"))
+        self.secret = os.path.join(self.root, "secret")
+        with open(self.secret, "w") as f:
+            f.write("the caller's own text")
+        os.chmod(self.secret, 0o600)
+
+    def tearDown(self):
+        _vx.setlogpath("")
+        shutil.rmtree(self.root)
+
+    def test_a_link_in_place_of_a_log_reads_as_no_log(self):
+        job = os.path.join(self.root, "job", "0", "1")
+        os.symlink(self.secret, os.path.join(job, "1_0.out"))
+        with open(os.path.join(job, "1_1.out"), "w") as f:
+            f.write("real output")
+        _vx.setlogpath(self.root)
+        logs = _vx.stdout(["1", "1.1"], 0, 100)
+        self.assertEqual([(l["subid"], l["data"]) for l in logs], [(0, ""), (1, "real output")])
 
 
 if __name__ == "__main__":
