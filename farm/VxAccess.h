@@ -12,12 +12,13 @@ class VxFieldTable;
 
 // One user's rights on the farm: a farm-wide permission mask, the user's groups and the
 // rights within each, and the filters of the user's sudo rights. The password is held in
-// memory only: no record form carries it and copies leave it behind.
+// memory only: no record form carries it and copies leave it behind. It is a secure
+// string for the record's whole life, so every buffer that held it is wiped when given back.
 class VxAccess : public VxPack {
 public:
     // The valid flag starts at 1, as a group grant's does; the records met in practice
     // come from the supervisor, which always sends the flag.
-    VxAccess() : _access(0), _valid(1) {}
+    VxAccess() : _access(0), _valid(1) { _password.secure(1); }
     VxAccess(const VxAccess&) = delete;
     VxAccess& operator=(const VxAccess& other) { return copy(other); }
     // Everything but the password; the group rights as copies of the other's.
@@ -26,7 +27,8 @@ public:
     const VxString& name() const { return _name; }
     void name(const VxString& v) { _name = v; }
     const VxString& password() const { return _password; }
-    void password(const VxString& v) { _password = v; }
+    // Takes the bytes only: the text stays secure whatever v is.
+    void password(const VxString& v) { _password.copy(v.value(), v.length()); }
     const VxString& groups() const { return _groups; }
     void groups(const VxString& v) { _groups = v; }
     const VxString& sudojobfilter() const { return _sudojobfilter; }

@@ -12,6 +12,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/SecretWatch.h"
 
 namespace {
 
@@ -168,6 +169,28 @@ TEST(VxAccessTest, CopyIsDeepAndLeavesThePassword) {
     VxGroupAccess g;
     g.copy(*b.groupaccess().get(1));
     EXPECT_EQ(packedBytes(g), packedBytes(*b.groupaccess().get(1)));
+}
+
+// The password is wiped from every buffer that held it: when it is replaced by a longer
+// one, and when the record goes.
+TEST(VxAccessTest, ThePasswordLeavesNoFreedBufferHoldingIt) {
+    const std::string secret = "s3cret-of-the-user";
+    SecretWatch watch(secret);
+    {
+        // The caller's own texts are secure, so any buffer caught holding the secret is
+        // the record's.
+        VxString shorter(secret.c_str()),
+            longer((secret + " and a longer tail that needs a new buffer").c_str());
+        shorter.secure(1);
+        longer.secure(1);
+        VxAccess a;
+        a.password(shorter);
+        EXPECT_EQ(a.password().secure(), 1);
+        a.password(longer);
+        EXPECT_EQ(str(a.password()), str(longer));
+    }
+    EXPECT_GT(watch.released(), 0);
+    EXPECT_EQ(watch.holding(), 0);
 }
 
 TEST(VxAccessTest, GroupFullnameReadsMaskAndName) {
