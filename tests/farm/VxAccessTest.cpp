@@ -171,18 +171,15 @@ TEST(VxAccessTest, CopyIsDeepAndLeavesThePassword) {
     EXPECT_EQ(packedBytes(g), packedBytes(*b.groupaccess().get(1)));
 }
 
-// The password is wiped from every buffer that held it: when it is replaced by a longer
-// one, and when the record goes.
+// The password is wiped from every buffer that held it, whatever the text it came from:
+// when it is replaced by a longer one, and when the record goes. The caller's own plain
+// texts outlive the watch, so any buffer caught holding the secret is the record's.
 TEST(VxAccessTest, ThePasswordLeavesNoFreedBufferHoldingIt) {
     const std::string secret = "s3cret-of-the-user";
+    const VxString shorter(secret.c_str()),
+        longer((secret + " and a longer tail that needs a new buffer").c_str());
     SecretWatch watch(secret);
     {
-        // The caller's own texts are secure, so any buffer caught holding the secret is
-        // the record's.
-        VxString shorter(secret.c_str()),
-            longer((secret + " and a longer tail that needs a new buffer").c_str());
-        shorter.secure(1);
-        longer.secure(1);
         VxAccess a;
         a.password(shorter);
         EXPECT_EQ(a.password().secure(), 1);
