@@ -207,10 +207,16 @@ bool _vx_is_work_command(int code);
 // "12:frame.0001" (all after the ":" is the name); callback ids "7^2". The part before
 // the separator is a frame range of job (callback) ids, the part after it one of subjob
 // (call) numbers; a text holding another kind's separator before its own names nothing.
-// One text names at most ten million ids.
+// A list holds at most vxlimit::CommandIds ids: a text that would take it past that
+// names nothing and leaves the reason in vxerror().
 int _vx_interprit_jobids(const VxString& text, VxJobIdList& ids);
 int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids);
 int _vx_interprit_callbackids(const VxString& text, VxCallbackIdList& ids);
+// The id texts of one call: the work ids and then the job ids of each text, in order,
+// appended to the command's lists. 1; or 0, appending nothing and leaving the reason in
+// vxerror(), when the two lists together would pass vxlimit::CommandIds ids. All texts
+// are counted before any id is made.
+int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command);
 
 // The command with its own action; the lists of the supervisor's result replace result's.
 int _vx_api_command(VxCommand& command, VxResult& result);

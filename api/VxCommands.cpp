@@ -1,8 +1,10 @@
 // Job, work and callback commands, and the id texts scripts name their targets with.
+#include <cstdio>
 #include <new>
 
 #include "api/VxApi.h"
 #include "api/VxApiLock.h"
+#include "api/VxApiState.h"
 #include "api/VxCall.h"
 #include "api/VxCallRows.h"
 #include "api/VxCommandReply.h"
@@ -50,32 +52,93 @@ bool splitIdText(const VxString& text, char own, char otherA, char otherB, VxStr
     return true;
 }
 
-// Appends make(number, j) for each number of outer and each j below each (outer numbers
-// outer). Each part of a text is bounded by the range reader, but their product is not:
-// "0-9999999.0-9999999" would ask for 10^14 ids, so one text yields at most RangeFrames.
+// What one id text names, counted before any id is made: the numbers before its
+// separator and, for job and callback ids, those after it (subjob or call numbers); for
+// work ids what follows the separator is the name.
+struct IdText {
+    VxString first, second;
+    long long count = 0;
+};
+
+// Reads text as one kind of id; numbered kinds multiply the numbers of both parts. False
+// when it names more than room ids (nothing is made then; a text's parts are each bounded
+// by the range reader, but their product is not: "0-9999999.0-9999999" names 10^14).
+bool countIds(const VxString& text, char own, char otherA, char otherB, bool numbered, long long room,
+              IdText& out) {
+    out.count = 0;
+    if (!splitIdText(text, own, otherA, otherB, out.first, out.second)) return true;
+    const long long outer = VxRange::count(out.first);
+    if (outer == 0) return true;
+    const long long inner = numbered ? VxRange::count(out.second) : 0;
+    if (outer > room || inner > room) return false;
+    out.count = outer * (inner > 0 ? inner : 1);
+    return out.count <= room;
+}
+
+// Appends the ids a counted text names, make(number, j) for each number of the first part
+// and each j below each (first-part numbers outer). False when memory ran out; the list
+// then holds what it held before.
 template <class List, class Make>
-void appendEach(const VxRange& outer, int each, List& ids, Make make) {
-    long long room = vxlimit::RangeFrames;
+bool makeIds(const IdText& text, int each, List& ids, Make make) {
+    if (text.count == 0) return true;
+    const int before = ids.length();
+    const VxRange outer(text.first);
     for (int i = 0; i < outer.length(); ++i)
         for (int j = 0; j < each; ++j) {
-            if (room-- == 0) return;
             auto* id = make(outer.get(i), j);
-            if (id == nullptr || !ids.pushOwned(id)) return;
+            if (id == nullptr || !ids.pushOwned(id)) {
+                delete id;
+                while (ids.length() > before)
+                    delete ids.pop();
+                return false;
+            }
         }
+    return true;
 }
 
 // Job ids and callback ids: numbers, then subjob or call numbers.
 template <class Id, class List>
-void appendNumbered(const VxString& text, char own, char otherA, char otherB, List& ids) {
-    VxString first, second;
-    if (!splitIdText(text, own, otherA, otherB, first, second)) return;
-    const VxRange outer(first);
-    if (outer.length() == 0) return;
-    const VxRange inner(second);
+bool makeNumbered(const IdText& text, List& ids) {
+    const VxRange inner(text.second);
     const int n = inner.length();
-    appendEach(outer, n > 0 ? n : 1, ids, [&inner, n](int number, int j) {
+    return makeIds(text, n > 0 ? n : 1, ids, [&inner, n](int number, int j) {
         return n > 0 ? new (std::nothrow) Id(number, inner.get(j)) : new (std::nothrow) Id(number);
     });
+}
+
+bool makeWorkIds(const IdText& text, VxWorkIdList& ids) {
+    const VxString& name = text.second;
+    return makeIds(text, 1, ids, [&name](int job, int) {
+        return name.length() > 0 ? new (std::nothrow) VxWorkId(job, name) : new (std::nothrow) VxWorkId(job);
+    });
+}
+
+// The ids a list (or a command's lists together) may still take.
+long long idRoom(long long held) { return held < vxlimit::CommandIds ? vxlimit::CommandIds - held : 0; }
+
+// A text refused by the id bound (or by memory running out) names nothing, as one outside
+// the grammar does; the reason is left in vxerror().
+int refuseIds(bool memory) {
+    VxApiLock lock;
+    VxError& error = VxApiState::get().error;
+    error = VxError(100000);
+    char reason[96];
+    if (memory)
+        std::snprintf(reason, sizeof reason, "out of memory making the ids of an id text");
+    else
+        std::snprintf(reason, sizeof reason, "id texts name more than %d ids in one call",
+                      vxlimit::CommandIds);
+    error.set(VxString("ERROR"), VxString(reason));
+    return 0;
+}
+
+// One interpreter: the text counted against the room its list leaves, then made.
+template <class List, class Make>
+int interpret(const VxString& text, char own, char otherA, char otherB, bool numbered, List& ids, Make make) {
+    IdText counted;
+    if (!countIds(text, own, otherA, otherB, numbered, idRoom(ids.length()), counted))
+        return refuseIds(false);
+    return make(counted, ids) ? 0 : refuseIds(true);
 }
 
 // ---- commands ----
@@ -160,23 +223,47 @@ bool _vx_is_job_command(int code) { return code >= 200 && code < 300; }
 bool _vx_is_work_command(int code) { return code >= 600 && code < 700; }
 
 int _vx_interprit_jobids(const VxString& text, VxJobIdList& ids) {
-    appendNumbered<VxJobId>(text, '.', '^', ':', ids);
-    return 0;
+    return interpret(text, '.', '^', ':', true, ids, makeNumbered<VxJobId, VxJobIdList>);
 }
 
 int _vx_interprit_callbackids(const VxString& text, VxCallbackIdList& ids) {
-    appendNumbered<VxCallbackId>(text, '^', ':', '.', ids);
-    return 0;
+    return interpret(text, '^', ':', '.', true, ids, makeNumbered<VxCallbackId, VxCallbackIdList>);
 }
 
 int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids) {
-    VxString first, name;
-    if (!splitIdText(text, ':', '^', '.', first, name)) return 0;
-    const VxRange jobs(first);
-    appendEach(jobs, 1, ids, [&name](int job, int) {
-        return name.length() > 0 ? new (std::nothrow) VxWorkId(job, name) : new (std::nothrow) VxWorkId(job);
-    });
-    return 0;
+    return interpret(text, ':', '^', '.', false, ids, makeWorkIds);
+}
+
+int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command) {
+    VxWorkIdList& works = command.workids();
+    VxJobIdList& jobs = command.jobids();
+    // Every text is counted before any id is made, so a call refused late builds nothing.
+    long long room = idRoom(static_cast<long long>(works.length()) + jobs.length());
+    IdText asWorks, asJobs;
+    for (int i = 0; i < texts.length(); ++i) {
+        const VxString* text = texts.get(i);
+        if (text == nullptr) continue;
+        if (!countIds(*text, ':', '^', '.', false, room, asWorks) ||
+            !countIds(*text, '.', '^', ':', true, room - asWorks.count, asJobs))
+            return refuseIds(false);
+        room -= asWorks.count + asJobs.count;
+    }
+    const int worksBefore = works.length();
+    const int jobsBefore = jobs.length();
+    for (int i = 0; i < texts.length(); ++i) {
+        const VxString* text = texts.get(i);
+        if (text == nullptr) continue;
+        countIds(*text, ':', '^', '.', false, vxlimit::CommandIds, asWorks);
+        countIds(*text, '.', '^', ':', true, vxlimit::CommandIds, asJobs);
+        if (!makeWorkIds(asWorks, works) || !makeNumbered<VxJobId>(asJobs, jobs)) {
+            while (works.length() > worksBefore)
+                delete works.pop();
+            while (jobs.length() > jobsBefore)
+                delete jobs.pop();
+            return refuseIds(true);
+        }
+    }
+    return 1;
 }
 
 int _vx_api_command(VxCommand& command, VxResult& result) {

@@ -41,10 +41,16 @@ inline constexpr int PackageNodes = 4000000;
 
 // Most frames one frame-range text may generate (and most names one pattern expansion
 // may produce). Range texts come from users and configuration headers: "1-2000000000"
-// would otherwise ask for 8 GB; ten million frames is far beyond any real shot. It also
-// bounds the ids one id text names: its two parts are each a range, and their product
-// ("0-9999999.0-9999999") would otherwise ask for 10^14 ids.
+// would otherwise ask for 8 GB; ten million frames is far beyond any real shot.
 inline constexpr int RangeFrames = 10000000;
+
+// Most ids one command's id texts name together, job ids and work ids counted alike. A
+// 9-byte text such as "0-9999999" names ten million of each, and a call may carry any
+// number of texts. An id costs about 141 bytes at the peak of a call, from its text to the
+// sent request (measured: 275 MB for the two million ids of "0-999999", 27.5 MB for a
+// tenth of them), so 1.8 million keep one call near 256 MB, still a whole farm's queue
+// many times over.
+inline constexpr int CommandIds = 1800000;
 
 // Most bytes of name text one pattern expansion may produce. Each name repeats the
 // item's prefix, suffix and padded number, so a long prefix or a wide zero padding
@@ -210,6 +216,16 @@ inline constexpr int PyRowIntegerChars = 64;
 // so a deeper tree could be sent but never read back; a dict holding itself would
 // otherwise recurse for ever.
 inline constexpr int PyJobNesting = RecordNesting / 2;
+
+// Most job records one conversion of job dicts builds: one dict, or a whole list of them
+// (submit's), children included, counted as each record is made. A dict's "children" may
+// hold the same dict twice, and that doubled thirty levels deep is a few dozen objects
+// that unfold into two billion jobs (the wire has no sharing, so each path is a job of its
+// own); real submissions of many jobs with children stay far below. A record costs about
+// 3.9 KB while the dicts are read (measured: 381 MB at the bound) and 5.1 KB through an
+// archive; trees of plain lists are counted before any record is made, so only sequences
+// of other kinds ever build up to the bound before they are refused.
+inline constexpr int PyJobRecords = 100000;
 
 // Widest zero-padding of a job instance's padded frame variables. The width comes from
 // the environment, and each variable handed to the environment stays allocated for the

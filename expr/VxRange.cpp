@@ -159,9 +159,17 @@ void VxRange::add(int frame) {
 
 void VxRange::add(const VxString& text) { _add(text, MAX_FRAMES); }
 
+long long VxRange::count(const VxString& text) {
+    VxRange none;
+    long long frames = 0;
+    none._add(text, MAX_FRAMES, &frames);
+    return frames;
+}
+
 // Reads a range text generating at most limit frames; false when an element was
-// refused because it would pass that limit (or could not be held).
-bool VxRange::_add(const VxString& text, long long limit) {
+// refused because it would pass that limit (or could not be held). With counted, the
+// frames are only counted there, not made.
+bool VxRange::_add(const VxString& text, long long limit, long long* counted) {
     RangeReader r(text);
     long long generated = 0;
     bool first = true;
@@ -195,6 +203,12 @@ bool VxRange::_add(const VxString& text, long long limit) {
         if (mark == 'x') frames = distance / step + 1;
         if (mark == 'X') frames = distance - distance / step;
         if (generated + frames > limit) return false;
+        if (counted != nullptr) {
+            generated += frames;
+            *counted = generated;
+            if (!r.accept(',')) return true;
+            continue;
+        }
         if (!_reserve(static_cast<long long>(_count) + frames)) return false;
         generated += frames;
 

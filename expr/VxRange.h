@@ -45,6 +45,8 @@ public:
     void add(int frame);
     void add(const VxString& text);
     void parse(const VxString& text);
+    // How many frames add(text) would make, without making them.
+    static long long count(const VxString& text);
 
     void sort();
     void reverse();
@@ -75,7 +77,7 @@ public:
     static bool _patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit);
 
 private:
-    bool _add(const VxString& text, long long limit);
+    bool _add(const VxString& text, long long limit, long long* counted = nullptr);
     bool _reserve(long long total);
     void _unique();
     void _runs(unsigned char* marks) const;

@@ -14,7 +14,8 @@
 // Python source of the fuzz targets that feed the module's converters: build(data), a
 // small stack machine over the bytes that makes Python values of every kind's edges,
 // subclasses, a mapping class, deep, shared and self-holding containers, and returns the
-// stack of what it made.
+// stack of what it made. Shared pairs count what they unfold to unless a target sets
+// SHARE.
 const char* const FuzzPyValueBuilder = R"(
 import gc, os, sys
 sys.stdout = open(os.devnull, 'w')
@@ -43,6 +44,12 @@ def key_of(k, j):
 UNFOLDED = 20000
 # A self-holding list unfolds until the converters' nesting bound.
 LOOP = 2 * 4097
+# Whether op 11 with the argument's high bit replaces the top value by a pair that holds
+# it twice, counting it once (what the pair costs to hold) rather than twice (what it
+# unfolds to): set by targets whose converters bound what they unfold, so that a few
+# dozen levels of such pairs (job dicts whose children are one dict twice) reach those
+# bounds.
+SHARE = False
 
 def build(data):
     stack, ws = [], []
@@ -75,6 +82,9 @@ def build(data):
             d = (DictSub if a & 0x80 else dict)((key_of(items[2 * j], j), items[2 * j + 1]) for j in range(len(items) // 2))
             push(d if op == 8 else Mapping(d), 1 + w)
         elif op == 10 and stack: push(stack[-1], ws[-1])
+        elif op == 11 and stack and SHARE and a & 0x80:
+            (v,), w = pop(1)
+            push([v, v], 1 + w)
         elif op == 11 and stack: push([stack[-1], stack[-1]], 1 + 2 * ws[-1])
         elif op == 12 and stack:
             (v,), w = pop(1)

@@ -1,7 +1,7 @@
 // The module's dict converters over arbitrary bytes. The first byte chooses the road:
 //
 // - values: the value builder makes Python values from the rest; those of up to 2000
-//   items (huge and deep values have fuzz_python_values) go, as they are
+//   distinct items (huge and deep values have fuzz_python_values) go, as they are
 //   and shaped into dicts under the keys the converters read, through every dict-to-record
 //   converter and the query argument grammar; each job made is packed, read back and
 //   written as a dict again, and goes out and back in once more;
@@ -48,18 +48,47 @@ KEYS = ('id pid pgrp priority p_agenda_priority p_agenda_cpus status subjobstatu
         'subjobs children env cwd directmap language code triggers address result '
         'resultpackage allocations value sign neg fields filters').split()
 
-def small(v):
-    # Whether v unfolds to at most 2000 items: the packing of huge and deep values has a
-    # fuzz target of its own; here they would only slow the dicts down.
-    todo, n = [v], 0
-    while todo:
+# Pairs sharing their item keep their small weight: a job dict whose children are one
+# dict twice, a few dozen levels deep, must reach the job converter's record bound.
+SHARE = True
+
+
+def distinct(v):
+    # The distinct items v holds, up to 2001.
+    todo, n, seen = [v], 0, set()
+    while todo and n <= 2000:
         x = todo.pop()
+        if isinstance(x, (list, tuple, dict, Mapping)):
+            if id(x) in seen: continue
+            seen.add(id(x))
         n += 1
-        if n > 2000: return False
         if isinstance(x, (list, tuple)): todo.extend(x)
         elif isinstance(x, dict): todo.extend(x.values())
         elif isinstance(x, Mapping): todo.extend(x.d.values())
-    return True
+    return n
+
+def dicts(v, memo):
+    # The dicts v unfolds to, a shared one once on every path to it.
+    if id(v) in memo: return memo[id(v)]
+    items = v if isinstance(v, (list, tuple)) else v.values() if isinstance(v, dict) else ()
+    n = isinstance(v, dict) + sum(dicts(x, memo) for x in items)
+    memo[id(v)] = n
+    return n
+
+def unfolding(v):
+    # How v unfolds: 'small' (at most 2000 dicts, converted and checked whole), 'past'
+    # (far past the job converters' bound of 100000 jobs, which refuses it before it is
+    # built) or None. The packing of huge and deep values has a fuzz target of its own, and
+    # jobs between the two are legitimate but only slow the dicts down.
+    if distinct(v) > 2000: return None
+    try:
+        n = dicts(v, {})
+    except RuntimeError:  # nested deeper than the interpreter recurses
+        return None
+    return 'small' if n <= 2000 else 'past' if n > 200000 else None
+
+def small(v):
+    return unfolding(v) is not None
 
 def keep(stack):
     return [v for v in stack if small(v)]
@@ -70,7 +99,10 @@ def shaped(data, stack):
         d = {}
         for k in range(3):
             b = ord(data[(3 * j + k) % len(data)]) if data else 0
-            d[KEYS[b % len(KEYS)]] = stack[(j + k) % len(stack)]
+            v = stack[(j + k) % len(stack)]
+            # A value unfolding past the job bound goes only where jobs are read: the
+            # package converters' own bound is far larger, and slow to reach here.
+            d['children' if unfolding(v) == 'past' else KEYS[b % len(KEYS)]] = v
         out.append(d)
     if out:
         top = dict(out[0])

@@ -1,6 +1,7 @@
 #include "python/VxPyCommandArgs.h"
 
 #include "api/VxApi.h"
+#include "core/VxStringList.h"
 #include "python/VxPyCommandDicts.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyQueryArgs.h"
@@ -27,12 +28,17 @@ std::unique_ptr<VxCommand> commandFromArgs(PyObject* args) {
             return nullptr;
         }
     }
+    // All texts of the call share one id bound; past it the call is refused whole.
+    VxStringList texts;
     VxString text;
     for (Py_ssize_t k = position; k < n; ++k) {
         if (!looseText(PyTuple_GET_ITEM(args, k), text)) return nullptr;
+        texts.pushOwned(new VxString(text));
         command->restrictions(0);
-        _vx_interprit_workids(text, command->workids());
-        _vx_interprit_jobids(text, command->jobids());
+    }
+    if (!_vx_interprit_commandids(texts, *command)) {
+        PyErr_SetString(PyExc_RuntimeError, vxerror().value().value());
+        return nullptr;
     }
     return command;
 }

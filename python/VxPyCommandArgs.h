@@ -16,7 +16,9 @@ namespace vxpy {
 // (the rest ignored); else an optional filter dict (one filter per key, the values its
 // fields) followed by id arguments (str, int or long), each read as job ids and as work
 // ids, turning the restrictions off. Null with RuntimeError "incorrect parameter at
-// pos[k]" for an id of another type, or with an exception the arguments raised.
+// pos[k]" for an id of another type, with RuntimeError naming the bound when the id texts
+// together name more than vxlimit::CommandIds ids, or with an exception the arguments
+// raised.
 std::unique_ptr<VxCommand> commandFromArgs(PyObject* args);
 
 // Whether a command built for code names what that code acts on: null when it does, else

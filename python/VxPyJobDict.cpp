@@ -198,6 +198,52 @@ void nestingTooDeep() {
     PyErr_Format(PyExc_RuntimeError, "job nesting deeper than %d levels", vxlimit::PyJobNesting);
 }
 
+// What one conversion of job dicts may still build. A dict may hold the same child many
+// times and each path becomes a job of its own, so the depth bound alone would let a few
+// shared dicts ask for billions of jobs.
+struct JobBudget {
+    int left = vxlimit::PyJobRecords;
+
+    // False with RuntimeError once the conversion would make one job too many.
+    bool take() {
+        if (left > 0) return --left, true;
+        return refuse();
+    }
+    static bool refuse() {
+        PyErr_Format(PyExc_RuntimeError, "job dicts hold more than %d jobs", vxlimit::PyJobRecords);
+        return false;
+    }
+};
+
+// Counts into jobs the job dicts of one item of a job list, children included, as far as
+// plain lists and tuples reach (reading them runs no Python code); stops once the count
+// passes the budget. The budget alone would refuse a tree of shared dicts only after
+// building a hundred thousand jobs (hundreds of megabytes), this refuses it before
+// anything is built. Other sequences are left to the budget.
+void countJobs(PyObject* object, int depth, long long& jobs) {
+    if (object == nullptr || !PyDict_Check(object) || depth > vxlimit::PyJobNesting ||
+        jobs > vxlimit::PyJobRecords)
+        return;
+    ++jobs;
+    PyObject* children = PyDict_GetItemString(object, "children");
+    if (children == nullptr || !(PyList_CheckExact(children) || PyTuple_CheckExact(children))) return;
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(children) && jobs <= vxlimit::PyJobRecords; ++i)
+        countJobs(PySequence_Fast_ITEMS(children)[i], depth + 1, jobs);
+}
+
+// False with the budget's error when the items (a job dict, or a plain list or tuple of
+// them) are sure to pass the budget.
+bool withinBudget(PyObject* items) {
+    long long jobs = 0;
+    if (items != nullptr && (PyList_CheckExact(items) || PyTuple_CheckExact(items))) {
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items) && jobs <= vxlimit::PyJobRecords; ++i)
+            countJobs(PySequence_Fast_ITEMS(items)[i], 1, jobs);
+    } else {
+        countJobs(items, 1, jobs);
+    }
+    return jobs <= vxlimit::PyJobRecords || JobBudget::refuse();
+}
+
 // A record from a dict by its key table alone; null for no dict or on failure.
 template <class Record, size_t N>
 Record* plainRecord(PyObject* object, const typename VxPyKeyTable<Record>::Key (&keys)[N]) {
@@ -236,12 +282,13 @@ bool readTally(PyObject* dict, const char* key, VxStatusTally& tally) {
     return value == nullptr || !PyDict_Check(value) || tallyTable().read(value, tally);
 }
 
-VxJob* jobFromDict(PyObject* object, int depth) {
+VxJob* jobFromDict(PyObject* object, int depth, JobBudget& budget) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     if (depth > vxlimit::PyJobNesting) {
         nestingTooDeep();
         return nullptr;
     }
+    if (!budget.take()) return nullptr;
     std::unique_ptr<VxJob> job(new VxJob());
     if (!jobTable().read(object, *job)) return nullptr;
     if (!readTally(object, "cpustally", job->cpustally()) ||
@@ -254,8 +301,9 @@ VxJob* jobFromDict(PyObject* object, int depth) {
     list = vxpy::sequenceAt(object, "p_agenda");
     if (list && !vxpy::readRecords(list, job->p_agenda(), _vx_py_dict_work)) return nullptr;
     list = vxpy::sequenceAt(object, "children");
-    if (list && !vxpy::readRecords(list, job->children(),
-                                   [depth](PyObject* item) { return jobFromDict(item, depth + 1); }))
+    if (list && !vxpy::readRecords(list, job->children(), [depth, &budget](PyObject* item) {
+            return jobFromDict(item, depth + 1, budget);
+        }))
         return nullptr;
     list = vxpy::sequenceAt(object, "subjobs");
     if (list && !vxpy::readRecords(list, job->subjobs(), _vx_py_dict_subjob)) return nullptr;
@@ -351,7 +399,18 @@ PyObject* jobDict(VxJob& job, int depth) {
 
 }  // namespace
 
-VxJob* _vx_py_dict_job(PyObject* object) { return jobFromDict(object, 1); }
+VxJob* _vx_py_dict_job(PyObject* object) {
+    if (!withinBudget(object)) return nullptr;
+    JobBudget budget;
+    return jobFromDict(object, 1, budget);
+}
+
+bool vxpy::readJobs(PyObject* sequence, VxJobList& jobs) {
+    if (!withinBudget(sequence)) return false;
+    JobBudget budget;
+    return vxpy::readRecords(sequence, jobs,
+                             [&budget](PyObject* item) { return jobFromDict(item, 1, budget); });
+}
 
 VxWork* _vx_py_dict_work(PyObject* object) { return plainRecord<VxWork>(object, workKeys); }
 

@@ -8,6 +8,7 @@ class VxConfig;
 class VxField;
 class VxFilter;
 class VxJob;
+class VxJobList;
 class VxPathMap;
 class VxQuery;
 class VxSubjob;
@@ -21,7 +22,8 @@ class VxWork;
 // owns and deletes, or null: for a null object or one that is no dict (a dict subclass
 // is taken), for a path map whose "directmap" is no dict, and when the conversion failed
 // (an overlong text, a package that cannot be packed, a job tree deeper than
-// vxlimit::PyJobNesting); only the failure leaves an exception set. Values of the wrong
+// vxlimit::PyJobNesting or one that unfolds to more than vxlimit::PyJobRecords jobs); only
+// the failure leaves an exception set. Values of the wrong
 // type become the neutral value of their kind; items of record lists that are no dicts
 // are skipped. They run with the interpreter lock held and keep no reference to what
 // they read.
@@ -38,5 +40,15 @@ VxQuery* _vx_py_dict_query(PyObject* object);
 // A query when object is a dict holding a sequence under "fields" or "filters"; else null
 // (the argument has another form).
 VxQuery* _vx_py_parse_query(PyObject* object);
+
+namespace vxpy {
+
+// The jobs of each job dict of a sequence appended to jobs, in order (items that are no
+// dicts skipped), as one conversion: all of them and their children together make at most
+// vxlimit::PyJobRecords jobs. False with an exception set when an item raised or a bound
+// was met; jobs may then hold the jobs of earlier items.
+bool readJobs(PyObject* sequence, VxJobList& jobs);
+
+}  // namespace vxpy
 
 #endif

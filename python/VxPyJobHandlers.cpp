@@ -71,7 +71,7 @@ PyObject* submit(VxPyCall& call) {
         return nullptr;
     }
     VxJobList jobs;
-    if (!vxpy::readRecords(given, jobs, _vx_py_dict_job)) return nullptr;
+    if (!vxpy::readJobs(given, jobs)) return nullptr;
     VxJobList submitted;
     int ok = 0;
     return call.library([&] { ok = vxsubmit(jobs, submitted, flag == Py_True ? 1 : 0); },

@@ -2,6 +2,10 @@
 // their targets.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
@@ -43,6 +47,15 @@ std::string callbacksOf(const VxCallbackIdList& ids) {
     for (int i = 0; i < ids.length(); ++i)
         out << (i ? " " : "") << ids.get(i)->id() << "^" << ids.get(i)->callid();
     return out.str();
+}
+
+// A "Name:  123 kB" line of /proc/self/status in KiB; -1 when missing.
+long long statusKiB(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, name.size(), name) == 0) return std::stoll(line.substr(name.size()));
+    return -1;
 }
 
 // A result naming job 5, work 5:w and callback 5^1.
@@ -111,17 +124,124 @@ TEST(IdTexts, AppendBehindWhatTheListHolds) {
     EXPECT_EQ(jobsOf(jobs), "99.1 1.-1 2.-1 3.4");
 }
 
-// Each part is bounded by the range reader, their product only by the id bound: the text
-// asking for 10^14 ids gives the first ten million, in order (without the bound it would
-// run until memory ran out).
-TEST(IdTexts, ProductOfPartsStopsAtTheBound) {
-    VxJobIdList jobs;
-    _vx_interprit_jobids(VxString("0-9999999.0-9999999"), jobs);
-    ASSERT_EQ(jobs.length(), vxlimit::RangeFrames);
-    EXPECT_EQ(jobs.get(0)->id(), 0);
-    EXPECT_EQ(jobs.get(0)->subid(), 0);
-    EXPECT_EQ(jobs.get(jobs.length() - 1)->id(), 0);
-    EXPECT_EQ(jobs.get(jobs.length() - 1)->subid(), 9999999);
+// The most memory a call takes while it runs, in KiB above what the process held when it
+// began: run in a child process whose peak is first reset to what it holds. -1 when the
+// child could not tell.
+long long peakKiBOf(const std::function<void()>& call) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        long long grown = -1;
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts at what is held now
+        const long long before = statusKiB("VmHWM:");
+        call();
+        const long long after = statusKiB("VmHWM:");
+        if (before >= 0 && after >= 0) grown = after - before;
+        if (write(pipeEnds[1], &grown, sizeof grown) != sizeof grown) _exit(1);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    long long grown = -1;
+    if (child < 0 || read(pipeEnds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+    close(pipeEnds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return grown;
+}
+
+VxStringList textsOf(const std::vector<std::string>& texts) {
+    VxStringList list;
+    for (const std::string& t : texts)
+        list.pushOwned(new VxString(t.data(), static_cast<int>(t.size())));
+    return list;
+}
+
+// The id bound holds for one call, job ids and work ids together, whatever its texts: a
+// list filled to the bound takes no further id, a command's texts that would pass it
+// name nothing, and the reason is left in vxerror(). A refusal is fast and builds nothing
+// the texts name. The interpreters once bounded each text alone: one text could build ten
+// million ids (over a gigabyte) and every further text as many again.
+TEST(IdTexts, OneCallNamesAtMostTheIdBound) {
+    const int bound = vxlimit::CommandIds;
+    const std::string at = "0-" + std::to_string(bound - 1);        // exactly the bound
+    const std::string past = "0-" + std::to_string(bound);          // one past it
+    const std::string half = "0-" + std::to_string(bound / 2 - 1);  // as job ids and work ids
+    const std::string quarter = "0-" + std::to_string(bound / 4 - 1);
+    const std::string refusal = "id texts name more than " + std::to_string(bound) + " ids in one call";
+    const struct {
+        const char* name;
+        std::vector<std::string> texts;
+        bool commandForm;  // one call's texts into a command (else one by one into a list)
+        long long ids;     // what the lists hold afterwards
+        int lastJob;       // the job of the last job id
+        bool refused;      // the last text (the call) was refused
+    } cases[] = {
+        {"one text at the bound", {at}, false, bound, bound - 1, false},
+        {"one text past it", {past}, false, 0, 0, true},
+        {"parts whose product passes it", {"0-9999999.0-9999999"}, false, 0, 0, true},
+        {"texts into one list passing it", {half, half, half, "7"}, false, bound, bound / 2 - 1, true},
+        {"a text naming nothing once full", {at, "*", "5^1"}, false, bound, bound - 1, false},
+        {"job and work ids at the bound", {half}, true, bound, bound / 2 - 1, false},
+        {"job and work ids one past it", {"0-" + std::to_string(bound / 2)}, true, 0, 0, true},
+        {"texts passing it only together", {quarter, quarter, quarter}, true, 0, 0, true},
+        {"a last small text passing it", {half, "12.0-3"}, true, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _vx_api_reset();
+        VxCommand command;
+        bool refused = false;
+        if (c.commandForm) {
+            const VxStringList texts = textsOf(c.texts);
+            refused = _vx_interprit_commandids(texts, command) == 0;
+        } else {
+            for (const std::string& t : c.texts) {
+                const int before = command.jobids().length();
+                _vx_api_reset();
+                EXPECT_EQ(
+                    _vx_interprit_jobids(VxString(t.data(), static_cast<int>(t.size())), command.jobids()),
+                    0);
+                refused = vxerror().integervalue() == 100000;
+                if (refused) {
+                    EXPECT_EQ(command.jobids().length(), before);
+                }
+            }
+        }
+        EXPECT_EQ(command.jobids().length() + command.workids().length(), c.ids);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(str(vxerror().value()), c.refused ? refusal : "none");
+        if (c.ids > 0) {
+            EXPECT_EQ(command.jobids().get(0)->id(), 0);
+            EXPECT_EQ(command.jobids().get(command.jobids().length() - 1)->id(), c.lastJob);
+        }
+        if (!c.refused) continue;
+        // In a child process, whose peak stays far below a tenth of what the ids of the
+        // bound would take.
+        const long long kib = peakKiBOf([&c] {
+            const VxStringList texts = textsOf(c.texts);
+            VxCommand command;
+            if (_vx_interprit_commandids(texts, command) != 0 || command.jobids().length() != 0) _exit(2);
+        });
+        ASSERT_GE(kib, 0);
+        EXPECT_LT(kib, 16 * 1024);
+    }
+}
+
+// Callback ids and work ids are bounded alike, each list on its own.
+TEST(IdTexts, EveryKindStopsAtTheBound) {
+    const std::string past = "0-" + std::to_string(vxlimit::CommandIds);
+    const VxString text(past.data(), static_cast<int>(past.size()));
+    VxWorkIdList works;
+    VxCallbackIdList callbacks;
+    _vx_api_reset();
+    EXPECT_EQ(_vx_interprit_workids(text, works), 0);
+    EXPECT_EQ(works.length(), 0);
+    EXPECT_EQ(vxerror().integervalue(), 100000);
+    _vx_api_reset();
+    EXPECT_EQ(_vx_interprit_callbackids(VxString("1-2^0-9999999"), callbacks), 0);
+    EXPECT_EQ(callbacks.length(), 0);
+    EXPECT_EQ(vxerror().integervalue(), 100000);
 }
 
 // ---- codes ----

@@ -2,13 +2,18 @@
 refused calls, however large their arguments, leak nothing."""
 
 import os
+import re
 import shutil
 import tempfile
 import unittest
 
 import _vx
 import leakcheck
+import peak
 import testpeer
+
+# The most ids one call's texts may name, job ids and work ids together.
+ID_BOUND = 1800000
 
 # A filter dict of many keys, each with a list of values.
 BIG_FILTER = dict(("key%d" % i, ["v%d" % j for j in range(10)]) for i in range(50))
@@ -112,6 +117,46 @@ class LocalLogsTest(unittest.TestCase):
         _vx.setlogpath(self.root)
         logs = _vx.stdout(["1", "1.1"], 0, 100)
         self.assertEqual([(l["subid"], l["data"]) for l in logs], [(0, ""), (1, "real output")])
+
+
+class IdBoundTest(unittest.TestCase):
+    """One call's id texts name at most ID_BOUND ids, its job ids and work ids counted
+    together (a text without a separator names one of each): past that the call raises,
+    naming the bound, before it builds what the texts name, and sends nothing."""
+
+    def test_texts_past_the_bound_are_refused_whole(self):
+        half = "0-%d" % (ID_BOUND // 2 - 1)  # half the bound as job ids, half as work ids
+        cases = [
+            ("one text past the bound", "_vx.kill('0-%d')" % (ID_BOUND // 2)),
+            ("a text of ten million ids", "_vx.kill('0-9999999')"),
+            ("subjobs multiplying past it", "_vx.kill('1-2000.0-999')"),
+            ("texts passing it only together", "_vx.kill(%r, %r, 7)" % (half, half)),
+            ("many texts passing it together", "_vx.killwork(*['0-99999'] * 10)"),
+            ("a filter dict before them", "_vx.remove({'user': 'x'}, '0-999999', '0-999999')"),
+            ("the history", "_vx.hist('0-9999999')"),
+        ]
+        with testpeer.Peer(farm=True) as peer:
+            for name, statements in cases:
+                outcome, kib, seconds = peak.run(statements)
+                self.assertEqual(outcome, "id texts name more than %d ids in one call" % ID_BOUND, name)
+                # What the texts name would take hundreds of megabytes.
+                self.assertLess(kib, 32 * 1024, name)
+                self.assertLess(seconds, 1.0, name)
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+
+    def test_calls_within_the_bound_are_unchanged(self):
+        with testpeer.Peer(farm=True) as peer:
+            _vx.setsupervisor("127.0.0.1")
+            self.assertEqual(_vx.kill("0-999"), [])
+            request, = peer.requests(1)
+        self.assertEqual(request["tag"], 207)
+        for kind in ("job_id", "work_id"):
+            ids = re.findall(r"<object type = '%s'>\s*<id>(\d+)</id>" % kind, request["content"])
+            self.assertEqual(ids, [str(i) for i in range(1000)], kind)
+        # At the bound itself the call is made (here to no supervisor: nothing listens).
+        half = "0-%d" % (ID_BOUND // 2 - 1)
+        self.assertEqual(peak.run("print(_vx.kill(%r))" % half)[0], "returned")
+        self.assertEqual(peak.run("_vx.killwork(%r, '0:a')" % half)[0], "id texts name more than %d ids in one call" % ID_BOUND)
 
 
 if __name__ == "__main__":

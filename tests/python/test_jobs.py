@@ -12,6 +12,7 @@ import xml.etree.ElementTree as ElementTree
 
 import _vx
 import leakcheck
+import peak
 from testpeer import Peer
 
 LOOPBACK = "127.0.0.1"
@@ -84,6 +85,44 @@ class JobsTest(Farm):
             self.assertEqual(peer.requests(1, wait=0.5), [])
             self.assertEqual([levels(j) for j in _vx.submit([tree(256)], False)], [256])
             self.assertEqual([levels(j) for j in _vx.jobinfo()], [256])
+
+    def test_shared_children_are_bounded_by_the_jobs_they_unfold_to(self):
+        # Each level holds the one below twice: 2**levels - 1 jobs from a few dicts.
+        shared = ("job = {'name': 'l0'}\n"
+                  "for i in range(1, %d): job = {'name': 'l%%d' %% i, 'children': [job, job]}\n"
+                  "class Jobs(list): pass\n")
+        refused = "job dicts hold more than 100000 jobs"
+        with Peer(farm=True) as peer:
+            for name, statements, levels in [
+                    ("archivejob", "_vx.archivejob('/tmp/j', job, 1)", 30),
+                    ("submit", "_vx.submit([job], False)", 30),
+                    ("submit of many jobs together", "_vx.submit([job] * 4, False)", 16),
+                    ("a sequence of another kind", "_vx.submit(Jobs([job]), False)", 30),
+                    ("children of another kind", "_vx.submit([{'children': Jobs([job, job])}], False)", 30)]:
+                outcome, kib, seconds = peak.run(statements, shared % levels)
+                self.assertEqual(outcome, refused, name)
+                self.assertLess(seconds, 10.0, name)
+                if "another kind" not in name:
+                    # Plain lists are counted before any job is made.
+                    self.assertLess(seconds, 1.0, name)
+                    self.assertLess(kib, 32 * 1024, name)
+            self.assertFalse(os.path.exists("/tmp/j"))
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+            # Below the bound the tree goes out whole, each path a job of its own.
+            job = {"name": "l0"}
+            for i in range(1, 9):
+                job = {"name": "l%d" % i, "children": [job, job]}
+            sent, = _vx.submit([job], False)
+            path = os.path.join(self.folder, "tree")
+            self.assertEqual(_vx.archivejob(path, job, _vx.VX_API_BINARY), 1)
+            for back in (sent, _vx.jobinfo()[0], _vx.recoverjob(path)):
+                count, todo = 0, [back]
+                while todo:
+                    at = todo.pop()
+                    count += 1
+                    self.assertEqual(len(at.get("children", [])), 0 if at["name"] == "l0" else 2)
+                    todo.extend(at.get("children", []))
+                self.assertEqual(count, 511)
 
     def test_a_failed_submission_is_false_and_leaves_the_error(self):
         with Peer("port=supervisor,tag=200,reply=4,gen=olderror:no room"):
