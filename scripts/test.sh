@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Runs every test: the source checks; one clang tree under AddressSanitizer +
-# UndefinedBehaviorSanitizer that builds the fuzz targets (libFuzzer) and the unit tests,
-# runs the fuzz targets' smoke runs side by side and then the unit tests; and the unit
-# tests built plain with the default compiler. ccache is used when it is installed.
+# UndefinedBehaviorSanitizer (build-fuzz/) that builds the fuzz targets (libFuzzer) and the
+# unit tests, runs the fuzz targets' smoke runs side by side and then the unit tests; and
+# the plain tree build/ of scripts/build.sh, configured the same way, with its unit tests.
+# Each phase's heading gives the minutes and seconds since the start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${VX_FUZZ_SECONDS:-5}
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+phase() {
+  printf '== %s (at %d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60))
+}
 
 # A locale with a decimal comma, so the tests can show number texts ignore the locale.
 locale_dir="$PWD/build-locale"
@@ -20,17 +20,17 @@ if [ ! -d "$locale_dir/de_DE.UTF-8" ]; then
 fi
 export LOCPATH="$locale_dir"
 
-echo "== folder layers"
+phase "folder layers"
 scripts/check-layers.sh
-echo "== code format"
+phase "code format"
 scripts/check-format.sh
 
-echo "== sanitizer tree (clang, AddressSanitizer + UndefinedBehaviorSanitizer, libFuzzer)"
+phase "sanitizer tree (clang, AddressSanitizer + UndefinedBehaviorSanitizer, libFuzzer)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVX_FUZZ=ON -DVX_TESTS=ON -DVX_WERROR=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$jobs"
 
-echo "== fuzz targets (smoke run, ${fuzz_seconds}s each, ${jobs} at a time)"
+phase "fuzz targets (smoke run, ${fuzz_seconds}s each, ${jobs} at a time)"
 # One smoke run of the fuzz target at $1; its log goes to $2. The seeds are copied: the
 # run adds what it finds to its corpus directory.
 smoke() {
@@ -74,11 +74,12 @@ for log in "$fuzz_logs"/*.log; do
 done
 [ -z "${failed:-}" ] || exit 1
 
-echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
+phase "tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
 (cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest -j "$jobs" --output-on-failure --timeout 600)
 
-echo "== tests (plain)"
-cmake -S . -B build -DVX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j "$jobs"
+phase "plain tree (scripts/build.sh)"
+scripts/build.sh
+phase "tests (plain)"
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 300)
+phase "done"

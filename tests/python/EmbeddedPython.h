@@ -3,8 +3,8 @@
 
 // A Python 2.7 interpreter inside a test, fuzz or benchmark program, with the module
 // importable as "_vx" from the program itself. Programs that include this link the
-// binding's code and libpython (the build's vx_python_embed); include it in one file of
-// a program only (it defines the sanitizers' leak suppressions).
+// binding's code and libpython (the build's vx_python_embed). Every file of a program may
+// include it: the sanitizers' leak suppressions it defines are weak, one copy is kept.
 
 #include <Python.h>
 
@@ -16,7 +16,9 @@
 // The interpreter's own allocations, and those of the standard library's extension
 // modules it loads (struct, ctypes), are still held at exit (it is never finalised);
 // leaks of the program's code are reported as ever.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libpython2.7.so\nleak:lib-dynload/\n"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libpython2.7.so\nleak:lib-dynload/\n";
+}
 
 // Starts the interpreter on the first call: without site (no user or system
 // customisation is read), with its standard library from the build's Python and with
