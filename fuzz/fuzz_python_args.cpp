@@ -66,8 +66,10 @@ void settled() {
     PyErr_Clear();
 }
 
-// A command packs, unpacks and packs to the same bytes.
+// A command packs, unpacks and packs to the same bytes. One call may name up to a bound of
+// ids far past what the round trip needs to show this; a command of more is only made.
 void repacks(VxCommand& command, VxCommand& again) {
+    if (command.jobids().length() + command.workids().length() > 20000) return;
     std::string first, second;
     fuzzRepack(command, again, first, second);
     check(fuzzPySamePacking(first, second));

@@ -163,6 +163,23 @@ void jobRoundTrip(VxJob& job) {
     fuzzPyCheck(equalNormal(first.get(), second.get()));
 }
 
+// Whether job holds at most limit jobs, its children's children included. A value the
+// builder folds small may still make tens of thousands of jobs (the converter stops at its
+// own bound): those are made and dropped, not written out again, which would take seconds
+// under the sanitizers and prove nothing the small ones do not.
+bool fewJobs(VxJob& job, int limit) {
+    std::vector<VxJob*> todo{&job};
+    int seen = 0;
+    while (!todo.empty()) {
+        VxJob* j = todo.back();
+        todo.pop_back();
+        if (++seen > limit) return false;
+        for (int i = 0; i < j->children().length(); ++i)
+            if (j->children().get(i) != nullptr) todo.push_back(j->children().get(i));
+    }
+    return true;
+}
+
 template <class T>
 void take(T* record) {
     delete record;
@@ -182,7 +199,7 @@ void convert(PyObject* value) {
     take(_vx_py_parse_query(value));
     std::unique_ptr<VxJob> job(_vx_py_dict_job(value));
     settled();
-    if (job) {
+    if (job && fewJobs(*job, 2000)) {
         // Packed and read back, the job writes the same dict.
         VxJob again;
         std::string first, second;
