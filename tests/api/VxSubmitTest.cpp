@@ -424,10 +424,6 @@ TEST_F(SubmitTest, ChildrenAreCompleted) {
 // rounds each, the processor time of this thread (the peer's reading is not counted).
 TEST_F(SubmitTest, ManyVariablesCostLinearTime) {
     const int rounds = 5;
-    std::vector<PeerAction> script;
-    for (int i = 0; i < 2 * rounds; ++i)
-        script.push_back(PeerAction::reply(1, new VxJobList()));
-    serve(script);
     // The processor time of one job of count variables, submitted with as many others.
     auto perJob = [&](int count, size_t request) {
         const int side = 100000 / count;
@@ -441,26 +437,27 @@ TEST_F(SubmitTest, ManyVariablesCostLinearTime) {
         int answer = 0;
         const double t = cpuSecondsOf([&] { answer = vxsubmit(jobs, out, 0); });
         EXPECT_EQ(answer, 1) << count;
-        if (request < 2) {
-            std::vector<VxJob> sent = sentJobs(peer(), request);
-            EXPECT_EQ(sent.size(), static_cast<size_t>(side));
-            if (!sent.empty()) {
-                VxStringList& keys = sent.back().env().keys();
-                VxStringList& values = sent.back().env().values();
-                EXPECT_EQ(keys.length(), count);
-                bool inOrder = values.length() == count;
-                for (int i = 0; inOrder && i < count; ++i)
-                    inOrder =
-                        str(*keys.get(i)) == "VAR_" + std::to_string(i) && values.get(i)->integervalue() == i;
-                EXPECT_TRUE(inOrder);
-            }
+        std::vector<VxJob> sent = sentJobs(peer(), request);
+        EXPECT_EQ(sent.size(), static_cast<size_t>(side));
+        if (!sent.empty()) {
+            VxStringList& keys = sent.back().env().keys();
+            VxStringList& values = sent.back().env().values();
+            EXPECT_EQ(keys.length(), count);
+            bool inOrder = values.length() == count;
+            for (int i = 0; inOrder && i < count; ++i)
+                inOrder =
+                    str(*keys.get(i)) == "VAR_" + std::to_string(i) && values.get(i)->integervalue() == i;
+            EXPECT_TRUE(inOrder);
         }
         return t / side;
     };
     double small = 1e9, large = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        small = std::min(small, perJob(10000, static_cast<size_t>(2 * round)));
-        large = std::min(large, perJob(100000, static_cast<size_t>(2 * round + 1)));
+        // A peer of its own for each round: under a memory checker a round takes seconds,
+        // and the rounds together would outlive one peer.
+        serve({PeerAction::reply(1, new VxJobList()), PeerAction::reply(1, new VxJobList())});
+        small = std::min(small, perJob(10000, 0));
+        large = std::min(large, perJob(100000, 1));
     }
     EXPECT_LT(large, 15 * small) << "10,000: " << small << " s, 100,000: " << large << " s";
 }
