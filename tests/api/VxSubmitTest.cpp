@@ -420,10 +420,10 @@ TEST_F(SubmitTest, ChildrenAreCompleted) {
 // the names per variable would cost a hundred times), and every variable goes out in
 // order. The cost of a job of 10,000 is taken from one submission of ten such jobs, so
 // that both submissions carry 100,000 variables and allocate, pack and send as much:
-// the ratio shows the merge's work, not the allocator's or the caches'. Best of five
+// the ratio shows the merge's work, not the allocator's or the caches'. Best of seven
 // rounds each, the processor time of this thread (the peer's reading is not counted).
 TEST_F(SubmitTest, ManyVariablesCostLinearTime) {
-    const int rounds = 5;
+    const int rounds = 7;
     // The processor time of one job of count variables, submitted with as many others.
     auto perJob = [&](int count, size_t request) {
         const int side = 100000 / count;
@@ -453,9 +453,10 @@ TEST_F(SubmitTest, ManyVariablesCostLinearTime) {
     };
     double small = 1e9, large = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        // A peer of its own for each round: under a memory checker a round takes seconds,
-        // and the rounds together would outlive one peer.
-        serve({PeerAction::reply(1, new VxJobList()), PeerAction::reply(1, new VxJobList())});
+        // A peer of its own for each round, living long enough for a round under a memory
+        // checker on a busy machine.
+        serve({PeerAction::reply(1, new VxJobList()), PeerAction::reply(1, new VxJobList())}, Reach::Override,
+              std::string(), 300);
         small = std::min(small, perJob(10000, 0));
         large = std::min(large, perJob(100000, 1));
     }

@@ -50,12 +50,14 @@ public:
     }
 
     // A started peer serving script; the configuration and the supervisor set to reach it.
+    // The peer lives lifetime seconds: long enough for a test's conversations, short
+    // enough that a client waiting on a broken script ends.
     TestPeer& serve(const std::vector<PeerAction>& script, Reach reach = Reach::Override,
-                    const std::string& extraConfig = std::string()) {
+                    const std::string& extraConfig = std::string(), int lifetime = 20) {
         peer_.reset();
         peer_.reset(new TestPeer());
         EXPECT_TRUE(peer_->ok());
-        peer_->lifetime(20);
+        peer_->lifetime(lifetime);
         for (const PeerAction& a : script)
             peer_->onConnection(a);
         peer_->start();
