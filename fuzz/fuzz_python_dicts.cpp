@@ -113,9 +113,11 @@ def shaped(data, stack):
         out.append(top)
     return out
 
+# A subjob's slots are counted from its whole allocations text, which a dict carries only
+# up to its first NUL byte: a decoded text holding one counts differently once back in.
 DROP = {'job': ('reason', 'pathmap', 'drivemap', 'data', 'package', 'flags'),
         'work': ('retrydelay', 'data', 'package', 'result', 'resultpackage'),
-        'subjob': ('pid', 'host', 'data', 'package', 'result', 'resultpackage')}
+        'subjob': ('pid', 'host', 'data', 'package', 'result', 'resultpackage', 'slots')}
 
 def norm(job):
     d = dict((k, v) for k, v in job.items() if k not in DROP['job'])
