@@ -76,6 +76,26 @@ int regularOrClosed(int fd) {
     return fd;
 }
 
+// The size fstat reports for the descriptor, 0 when it cannot.
+long long sizeOf(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+// Hands the descriptor's bytes from its position to feed piece by piece, no further than
+// size bytes, until feed returns false. size.
+long long feedUpTo(int fd, long long size, const std::function<bool(const char*, size_t)>& feed) {
+    std::vector<char> buffer(kChunk);
+    for (long long left = size; left > 0;) {
+        size_t want = left < kChunk ? static_cast<size_t>(left) : static_cast<size_t>(kChunk);
+        ssize_t got = readSome(fd, buffer.data(), want);
+        if (got <= 0) break;
+        left -= got;
+        if (!feed(buffer.data(), static_cast<size_t>(got))) break;
+    }
+    return size;
+}
+
 // Appends the whole contents of the descriptor to out; false, with out in an unspecified
 // state, when a read fails or the contents do not fit a string. Refused up front when
 // already too long; a file that grows while it is read is caught by the check on every
@@ -120,36 +140,18 @@ int VxFile::appendBelow(const VxString& root, const VxString& path, const VxStri
     return fd < 0 ? 0 : writeAndClose(fd, text);
 }
 
-VxString VxFile::loadBelow(const VxString& root, const VxString& path) {
-    VxString contents;
-    const int fd = openBelow(root, path, false);
-    if (fd < 0) return contents;
-    const bool ok = readWholeFrom(fd, contents);
-    ::close(fd);
-    return ok ? contents : VxString();
-}
-
 long long VxFile::streamBelow(const VxString& root, const VxString& path,
-                              const std::function<bool(const char*, size_t)>& feed) {
+                              const std::function<bool(const char*, size_t)>& feed, long long most) {
     const int fd = openBelow(root, path, false);
     if (fd < 0) return -1;
-    const long long size = streamFrom(fd, feed);
+    const long long size = sizeOf(fd);
+    const long long result = most >= 0 && size > most ? -1 : feedUpTo(fd, size, feed);
     ::close(fd);
-    return size;
+    return result;
 }
 
 long long VxFile::streamFrom(int fd, const std::function<bool(const char*, size_t)>& feed) {
-    struct stat st;
-    const long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
-    std::vector<char> buffer(kChunk);
-    for (long long left = size; left > 0;) {
-        size_t want = left < kChunk ? static_cast<size_t>(left) : static_cast<size_t>(kChunk);
-        ssize_t got = readSome(fd, buffer.data(), want);
-        if (got <= 0) break;
-        left -= got;
-        if (!feed(buffer.data(), static_cast<size_t>(got))) break;
-    }
-    return size;
+    return feedUpTo(fd, sizeOf(fd), feed);
 }
 
 int VxFile::type() { return vxtype::VxFile; }

@@ -94,13 +94,12 @@ public:
     // Writes text at the end of that file, creating it when missing. 1 when every byte
     // was written and the file closed cleanly, else 0 with nothing written.
     static int appendBelow(const VxString& root, const VxString& path, const VxString& text);
-    // Its whole contents, as load() takes them; empty when it cannot be opened so.
-    static VxString loadBelow(const VxString& root, const VxString& path);
     // Hands its bytes to feed piece by piece, no further than the size the file had when
     // opened (a file that keeps growing ends there), until feed returns false. That size,
-    // or -1 with nothing fed when it cannot be opened so.
+    // or -1 with nothing fed when it cannot be opened so or, when most is 0 or more, that
+    // size is larger than most.
     static long long streamBelow(const VxString& root, const VxString& path,
-                                 const std::function<bool(const char*, size_t)>& feed);
+                                 const std::function<bool(const char*, size_t)>& feed, long long most = -1);
     // loadpos() on a descriptor open for reading, which stays open.
     static long long loadposFrom(int fd, long long pos, long long count, VxString& out);
     // Hands the bytes of a descriptor open for reading (which stays open) to feed piece

@@ -405,7 +405,6 @@ TEST_F(VxFileTest, FilesBelowARootAreRegularAndNeverLinks) {
                                           return true;
                                       }),
                   r.regular ? 3 : -1);
-        EXPECT_EQ(text(VxFile::loadBelow(root, path)), r.regular ? "abc" : "");
         EXPECT_EQ(text(got), r.regular ? "abc" : "");
         // A pipe is neither waited on nor written; a link is never written through.
         EXPECT_EQ(VxFile::appendBelow(root, path, vx("+")), r.regular ? 1 : 0);
