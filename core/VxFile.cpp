@@ -58,18 +58,19 @@ int writeAndClose(int fd, const VxString& text) {
 
 // Opens with the flags, writes text and closes; 1 only when every step succeeded.
 int writeFile(const VxString& path, int flags, const VxString& text) {
-    int fd = ::open(path.value(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.value(), flags | O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
     return writeAndClose(fd, text);
 }
 
 // The descriptor when fstat says it is a regular file, else -1 with it closed. Judged on
 // the open descriptor, so a path swapped for a pipe or a device after an earlier test is
-// not read.
-int regularOrClosed(int fd) {
+// not read. With single, a file that has further names (a hard link, which anyone may
+// make to another user's file where the kernel does not forbid it) is refused as well.
+int regularOrClosed(int fd, bool single = false) {
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (single && st.st_nlink > 1)) {
         ::close(fd);
         return -1;
     }
@@ -116,7 +117,7 @@ bool readWholeFrom(int fd, VxString& out) {
 
 int VxFile::openForReading(const VxString& path, bool follow) {
     return regularOrClosed(
-        ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW)));
+        ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW)));
 }
 
 int VxFile::openBelow(const VxString& root, const VxString& path, bool append) {
@@ -128,11 +129,15 @@ int VxFile::openBelow(const VxString& root, const VxString& path, bool append) {
     if (!VxPath::component(name)) return -1;
     const int dir = VxDir::openBelow(root, VxString(path.value(), slash), false);
     if (dir < 0) return -1;
-    // O_NONBLOCK: opening a pipe for writing would otherwise wait for a reader.
+    // O_NONBLOCK: opening a pipe for writing would otherwise wait for a reader. O_NOCTTY:
+    // a terminal put in place of a file is opened before it can be judged, and must not
+    // become the process's controlling terminal meanwhile.
     const int how = append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY;
-    const int fd = ::openat(dir, name.value(), how | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::openat(dir, name.value(), how | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     ::close(dir);
-    return regularOrClosed(fd);
+    // A file written to has one name only: one created just now, or one that was there
+    // already. A second name means it may be another user's file linked into the tree.
+    return regularOrClosed(fd, append);
 }
 
 int VxFile::appendBelow(const VxString& root, const VxString& path, const VxString& text) {
@@ -213,7 +218,7 @@ bool VxFile::remove(const VxString& path) { return ::unlink(path.value()) == 0; 
 
 int VxFile::touch(const VxString& path) {
     if (!exists(path)) {
-        int fd = ::open(path.value(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        int fd = ::open(path.value(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd < 0) return 0;
         if (::close(fd) != 0) return 0;
     }
@@ -221,7 +226,7 @@ int VxFile::touch(const VxString& path) {
 }
 
 int VxFile::writable(const VxString& path) {
-    int fd = ::open(path.value(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.value(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
     ::close(fd);
     return 1;

@@ -74,7 +74,7 @@ public:
     static long long loadpos(const VxString& path, long long pos, VxString& out) {
         return loadpos(path, pos, -1, out);
     }
-    // A descriptor open for reading on path (O_RDONLY|O_NONBLOCK|O_CLOEXEC), or -1 when the
+    // A descriptor open for reading on path (O_RDONLY|O_NONBLOCK|O_NOCTTY|O_CLOEXEC), or -1 when the
     // path cannot be opened or what was opened is no regular file (judged by fstat on the
     // descriptor, so a pipe or device put in place of a file in a shared tree is never
     // read or waited on). The caller closes it.
@@ -89,7 +89,9 @@ public:
     // (mode 0666 less the file-creation mask) when missing, and never waited on as a
     // pipe would be. A descriptor the caller closes, or -1 when any level is missing, a
     // link or of the wrong kind, or what was opened is no regular file (judged by fstat
-    // on the descriptor).
+    // on the descriptor). For appending, a file with more than one name (a hard link,
+    // perhaps to another user's file) is refused as a link is, judged on the descriptor
+    // before a byte is written, whether it existed already or not.
     static int openBelow(const VxString& root, const VxString& path, bool append);
     // Writes text at the end of that file, creating it when missing. 1 when every byte
     // was written and the file closed cleanly, else 0 with nothing written.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -465,6 +466,72 @@ TEST(VxLogTest, ALargeRealMapReadsAsBefore) {
     ASSERT_EQ(logs.length(), 2);
     EXPECT_EQ(logs.get(0)->subid(), static_cast<int>(picked[2]));
     EXPECT_EQ(logs.get(1)->subid(), -1);
+}
+
+// A hard link is a second name of one file: anyone may give another user's file a name in
+// the tree (where the kernel does not forbid it), and a writer that accepted it would
+// write to that file. Each writer into the tree refuses a file with more than one name,
+// whether the name in the tree or the other one came first.
+TEST(VxLogTest, HardLinksInTheTreeAreNeverWrittenThrough) {
+    struct Writer {
+        const char* what;
+        const char* file;  // below the root
+        bool reports;      // whether the writer says it failed
+        std::function<bool(const VxString& root, const VxString& path)> write;
+    };
+    const Writer writers[] = {
+        {"the work map", "job/0/5/5.map", false,
+         [](const VxString& root, const VxString&) {
+             VxLog::writemap(root, 5, 0, 0, VxString("f1"));
+             return true;
+         }},
+        {"an instance log appended to", "job/0/5/5_0.out", true,
+         [](const VxString& root, const VxString& path) {
+             return VxFile::appendBelow(root, path, VxString("+")) == 1;
+         }},
+        {"any file of the tree opened to append", "job/0/5/5.hst", true,
+         [](const VxString& root, const VxString& path) {
+             const int fd = VxFile::openBelow(root, path, true);
+             if (fd < 0) return false;
+             const bool ok = ::write(fd, "+", 1) == 1;
+             ::close(fd);
+             return ok;
+         }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        const VxString root((dir / "root").c_str());
+        ASSERT_EQ(::mkdir((dir / "root").c_str(), 0777), 0);
+        VxLog::jobbuilddir(root, 5);
+        const std::string inTree = dir / ("root/" + std::string(w.file));
+        const VxString path = vs(inTree);
+
+        // A file of the tree with one name is written, also when it is created now.
+        EXPECT_TRUE(w.write(root, path));
+        const std::string written = TempDir::read(inTree);
+        EXPECT_NE(written, "<missing>");
+        EXPECT_TRUE(w.write(root, path));
+        EXPECT_GT(TempDir::read(inTree).size(), written.size());
+
+        // Another file linked in its place.
+        ASSERT_EQ(::unlink(inTree.c_str()), 0);
+        const std::string victim = dir.write("victim", "keep me");
+        ASSERT_EQ(::link(victim.c_str(), inTree.c_str()), 0);
+        const bool wrote = w.write(root, path);
+        EXPECT_FALSE(w.reports && wrote);
+        EXPECT_EQ(TempDir::read(victim), "keep me");
+
+        // The tree's own file given a second name outside it.
+        ASSERT_EQ(::unlink(victim.c_str()), 0);
+        EXPECT_TRUE(w.write(root, path));  // one name again
+        const std::string before = TempDir::read(inTree);
+        ASSERT_EQ(::link(inTree.c_str(), (dir / "kept").c_str()), 0);
+        const bool wroteKept = w.write(root, path);
+        EXPECT_FALSE(w.reports && wroteKept);
+        EXPECT_EQ(TempDir::read(inTree), before);
+    }
 }
 
 // A reader of the tree takes a link in place of a log, a map or a directory for no log
