@@ -58,22 +58,43 @@ int writeAndClose(int fd, const VxString& text) {
 
 // Opens with the flags, writes text and closes; 1 only when every step succeeded.
 int writeFile(const VxString& path, int flags, const VxString& text) {
-    int fd = ::open(path.value(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.value(), flags | O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
     return writeAndClose(fd, text);
 }
 
 // The descriptor when fstat says it is a regular file, else -1 with it closed. Judged on
 // the open descriptor, so a path swapped for a pipe or a device after an earlier test is
-// not read.
-int regularOrClosed(int fd) {
+// not read. With single, a file that has further names (a hard link, which anyone may
+// make to another user's file where the kernel does not forbid it) is refused as well.
+int regularOrClosed(int fd, bool single = false) {
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (single && st.st_nlink > 1)) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// The size fstat reports for the descriptor, 0 when it cannot.
+long long sizeOf(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+// Hands the descriptor's bytes from its position to feed piece by piece, no further than
+// size bytes, until feed returns false. size.
+long long feedUpTo(int fd, long long size, const std::function<bool(const char*, size_t)>& feed) {
+    std::vector<char> buffer(kChunk);
+    for (long long left = size; left > 0;) {
+        size_t want = left < kChunk ? static_cast<size_t>(left) : static_cast<size_t>(kChunk);
+        ssize_t got = readSome(fd, buffer.data(), want);
+        if (got <= 0) break;
+        left -= got;
+        if (!feed(buffer.data(), static_cast<size_t>(got))) break;
+    }
+    return size;
 }
 
 // Appends the whole contents of the descriptor to out; false, with out in an unspecified
@@ -96,7 +117,7 @@ bool readWholeFrom(int fd, VxString& out) {
 
 int VxFile::openForReading(const VxString& path, bool follow) {
     return regularOrClosed(
-        ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW)));
+        ::open(path.value(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW)));
 }
 
 int VxFile::openBelow(const VxString& root, const VxString& path, bool append) {
@@ -108,11 +129,15 @@ int VxFile::openBelow(const VxString& root, const VxString& path, bool append) {
     if (!VxPath::component(name)) return -1;
     const int dir = VxDir::openBelow(root, VxString(path.value(), slash), false);
     if (dir < 0) return -1;
-    // O_NONBLOCK: opening a pipe for writing would otherwise wait for a reader.
+    // O_NONBLOCK: opening a pipe for writing would otherwise wait for a reader. O_NOCTTY:
+    // a terminal put in place of a file is opened before it can be judged, and must not
+    // become the process's controlling terminal meanwhile.
     const int how = append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY;
-    const int fd = ::openat(dir, name.value(), how | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::openat(dir, name.value(), how | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     ::close(dir);
-    return regularOrClosed(fd);
+    // A file written to has one name only: one created just now, or one that was there
+    // already. A second name means it may be another user's file linked into the tree.
+    return regularOrClosed(fd, append);
 }
 
 int VxFile::appendBelow(const VxString& root, const VxString& path, const VxString& text) {
@@ -120,36 +145,18 @@ int VxFile::appendBelow(const VxString& root, const VxString& path, const VxStri
     return fd < 0 ? 0 : writeAndClose(fd, text);
 }
 
-VxString VxFile::loadBelow(const VxString& root, const VxString& path) {
-    VxString contents;
-    const int fd = openBelow(root, path, false);
-    if (fd < 0) return contents;
-    const bool ok = readWholeFrom(fd, contents);
-    ::close(fd);
-    return ok ? contents : VxString();
-}
-
 long long VxFile::streamBelow(const VxString& root, const VxString& path,
-                              const std::function<bool(const char*, size_t)>& feed) {
+                              const std::function<bool(const char*, size_t)>& feed, long long most) {
     const int fd = openBelow(root, path, false);
     if (fd < 0) return -1;
-    const long long size = streamFrom(fd, feed);
+    const long long size = sizeOf(fd);
+    const long long result = most >= 0 && size > most ? -1 : feedUpTo(fd, size, feed);
     ::close(fd);
-    return size;
+    return result;
 }
 
 long long VxFile::streamFrom(int fd, const std::function<bool(const char*, size_t)>& feed) {
-    struct stat st;
-    const long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
-    std::vector<char> buffer(kChunk);
-    for (long long left = size; left > 0;) {
-        size_t want = left < kChunk ? static_cast<size_t>(left) : static_cast<size_t>(kChunk);
-        ssize_t got = readSome(fd, buffer.data(), want);
-        if (got <= 0) break;
-        left -= got;
-        if (!feed(buffer.data(), static_cast<size_t>(got))) break;
-    }
-    return size;
+    return feedUpTo(fd, sizeOf(fd), feed);
 }
 
 int VxFile::type() { return vxtype::VxFile; }
@@ -211,7 +218,7 @@ bool VxFile::remove(const VxString& path) { return ::unlink(path.value()) == 0; 
 
 int VxFile::touch(const VxString& path) {
     if (!exists(path)) {
-        int fd = ::open(path.value(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        int fd = ::open(path.value(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd < 0) return 0;
         if (::close(fd) != 0) return 0;
     }
@@ -219,7 +226,7 @@ int VxFile::touch(const VxString& path) {
 }
 
 int VxFile::writable(const VxString& path) {
-    int fd = ::open(path.value(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.value(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
     ::close(fd);
     return 1;

@@ -74,7 +74,7 @@ public:
     static long long loadpos(const VxString& path, long long pos, VxString& out) {
         return loadpos(path, pos, -1, out);
     }
-    // A descriptor open for reading on path (O_RDONLY|O_NONBLOCK|O_CLOEXEC), or -1 when the
+    // A descriptor open for reading on path (O_RDONLY|O_NONBLOCK|O_NOCTTY|O_CLOEXEC), or -1 when the
     // path cannot be opened or what was opened is no regular file (judged by fstat on the
     // descriptor, so a pipe or device put in place of a file in a shared tree is never
     // read or waited on). The caller closes it.
@@ -89,18 +89,19 @@ public:
     // (mode 0666 less the file-creation mask) when missing, and never waited on as a
     // pipe would be. A descriptor the caller closes, or -1 when any level is missing, a
     // link or of the wrong kind, or what was opened is no regular file (judged by fstat
-    // on the descriptor).
+    // on the descriptor). For appending, a file with more than one name (a hard link,
+    // perhaps to another user's file) is refused as a link is, judged on the descriptor
+    // before a byte is written, whether it existed already or not.
     static int openBelow(const VxString& root, const VxString& path, bool append);
     // Writes text at the end of that file, creating it when missing. 1 when every byte
     // was written and the file closed cleanly, else 0 with nothing written.
     static int appendBelow(const VxString& root, const VxString& path, const VxString& text);
-    // Its whole contents, as load() takes them; empty when it cannot be opened so.
-    static VxString loadBelow(const VxString& root, const VxString& path);
     // Hands its bytes to feed piece by piece, no further than the size the file had when
     // opened (a file that keeps growing ends there), until feed returns false. That size,
-    // or -1 with nothing fed when it cannot be opened so.
+    // or -1 with nothing fed when it cannot be opened so or, when most is 0 or more, that
+    // size is larger than most.
     static long long streamBelow(const VxString& root, const VxString& path,
-                                 const std::function<bool(const char*, size_t)>& feed);
+                                 const std::function<bool(const char*, size_t)>& feed, long long most = -1);
     // loadpos() on a descriptor open for reading, which stays open.
     static long long loadposFrom(int fd, long long pos, long long count, VxString& out);
     // Hands the bytes of a descriptor open for reading (which stays open) to feed piece

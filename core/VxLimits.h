@@ -168,6 +168,15 @@ inline constexpr int FrameSeconds = 600;
 // as an ordinary line (still part of the open section) and never held.
 inline constexpr long long LogMarkerLineBytes = 1LL << 20;
 
+// Most bytes of a job's work map that are read. The map lies in the tree everyone may
+// write to, so anyone may put a file of any size in its place (a sparse one costs no
+// disk), and every read of a job's logs by work name reads the map. A writer adds one
+// line per run of a work item: its three numbers with their separators take 37 bytes at
+// most, then the name. A job of 100,000 work items named by 255 bytes each, every item run
+// three times, writes 88 MB; real maps are a few megabytes. A longer map is read as a
+// missing one.
+inline constexpr long long LogMapBytes = 256LL << 20;
+
 // Rows of a listening server's port table. The table is a fixed array of this many rows;
 // a further row is refused and the server's next opening fails, since it could not open
 // every port it was asked to.

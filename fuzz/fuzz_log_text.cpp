@@ -2,7 +2,7 @@
 // section reader of instance logs, the matcher of job directory entries, and a field's
 // value text. The first byte chooses the reader; a name ends at the first NUL byte after
 // it and the text follows. None may fault or read past its bytes, and each must agree
-// with a plain reading of the same rules.
+// with a plain reading of the same rules, also when its text comes in two pieces.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,8 +10,10 @@
 
 #include "core/VxString.h"
 #include "core/VxStringList.h"
+#include "expr/VxExpression.h"
 #include "expr/VxRegEx.h"
 #include "job/VxField.h"
+#include "job/VxLogMapReader.h"
 #include "job/VxLogScan.h"
 #include "job/VxLogSections.h"
 #include "tests/support/FuzzSupport.h"
@@ -33,14 +35,33 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-void workMap(const std::string& name, const std::string& text) {
+// The work map read as the rules say, line by line, without the reader's shortcuts.
+int plainMap(const std::string& text, const std::string& name) {
+    for (std::string line : lines(text)) {
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        std::string kept;
+        for (char c : line)
+            if (c != '\r') kept += c;
+        VxStringList fields;
+        VxExpression::splittab(vs(kept), fields);
+        if (fields.length() >= 4 && *fields.get(3) == vs(name)) return fields.get(1)->integervalue();
+    }
+    return -1;
+}
+
+void workMap(const std::string& name, const std::string& text, size_t cut) {
     const int sub = _vx_log_readmap(text.data(), text.size(), vs(name));
+    fuzzCheck(sub == plainMap(text, name));
     VxLogMapIndex index;
     index[name];
     index[name + "x"];
-    _vx_log_mapindex(text.data(), text.size(), index);
+    VxLogMapReader reader(index);
+    reader.feed(text.data(), cut);
+    reader.feed(text.data() + cut, text.size() - cut);
+    reader.finish();
     fuzzCheck(index[name].subid == sub);
     fuzzCheck(index[name].found || sub == -1);
+    fuzzCheck(index[name + "x"].subid == plainMap(text, name + "x"));
 }
 
 // Every line matched against the expression, as the rules say, without the reader's
@@ -116,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name(rest, nul ? static_cast<size_t>(nul - rest) : n);
     const std::string text = nul ? std::string(nul + 1, rest + n) : std::string();
     switch (mode % 4) {
-    case 0: workMap(name, text); break;
+    case 0: workMap(name, text, text.empty() ? 0 : arg % (text.size() + 1)); break;
     case 1:
         sections(name, static_cast<signed char>(arg) % 8, text, text.empty() ? 0 : arg % (text.size() + 1));
         break;

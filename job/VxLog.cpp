@@ -10,7 +10,7 @@
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxCommand.h"
-#include "job/VxLogScan.h"
+#include "job/VxLogMapReader.h"
 #include "job/VxLogSections.h"
 
 namespace {
@@ -259,8 +259,10 @@ void VxLog::writemap(const VxString& root, int id, int sub, int n, const VxStrin
 }
 
 int VxLog::readmap(const VxString& root, int id, const VxString& workname) {
-    const VxString map = VxFile::loadBelow(root, joblogfile(root, id, 0, 15));
-    return _vx_log_readmap(map.value(), static_cast<size_t>(map.length()), workname);
+    VxLogMapIndex index;
+    VxLogMapEntry& entry = index[std::string(workname.value(), static_cast<size_t>(workname.length()))];
+    VxLogMapReader::read(root, joblogfile(root, id, 0, 15), index);
+    return entry.subid;
 }
 
 int VxLog::type() { return vxtype::VxLog; }

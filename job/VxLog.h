@@ -123,9 +123,12 @@ public:
     static VxString uniquefile();
 
     // Appends a line of the job's work map (the directory is not created). Nothing is
-    // written when a level of the tree or the map itself is a link or no regular file.
+    // written when a level of the tree or the map itself is a link (symbolic or hard:
+    // a file with a second name) or no regular file.
     static void writemap(const VxString& root, int id, int sub, int n, const VxString& workname);
-    // The instance the work map records for workname (its first line), -1 when none.
+    // The instance the work map records for workname (its first line), -1 when none. The
+    // map is read as a stream (VxLogMapReader::read); one longer than vxlimit::LogMapBytes
+    // reads as a missing one.
     static int readmap(const VxString& root, int id, const VxString& workname);
 
     int type() override;

@@ -10,6 +10,7 @@
 #include "core/VxDir.h"
 #include "core/VxFile.h"
 #include "job/VxCommand.h"
+#include "job/VxLogMapReader.h"
 #include "job/VxLogScan.h"
 #include "job/VxLogSections.h"
 
@@ -78,10 +79,8 @@ void VxLogList::load(const VxString& root, const VxCommand& command, const VxStr
         maps[w->id()][key(w->name())];
         logs.push_back(std::move(log));
     }
-    for (auto& job : maps) {
-        const VxString map = VxFile::loadBelow(root, VxLog::joblogfile(root, job.first, 0, 15));
-        _vx_log_mapindex(map.value(), static_cast<size_t>(map.length()), job.second);
-    }
+    for (auto& job : maps)
+        VxLogMapReader::read(root, VxLog::joblogfile(root, job.first, 0, 15), job.second);
     std::map<std::string, std::vector<VxLog*>> byFile;  // instance log -> its items
     for (auto& log : logs) {
         log->_subid = maps[log->_jobid][key(log->_workname)].subid;

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/support/FieldRows.h"
@@ -405,7 +408,6 @@ TEST_F(VxFileTest, FilesBelowARootAreRegularAndNeverLinks) {
                                           return true;
                                       }),
                   r.regular ? 3 : -1);
-        EXPECT_EQ(text(VxFile::loadBelow(root, path)), r.regular ? "abc" : "");
         EXPECT_EQ(text(got), r.regular ? "abc" : "");
         // A pipe is neither waited on nor written; a link is never written through.
         EXPECT_EQ(VxFile::appendBelow(root, path, vx("+")), r.regular ? 1 : 0);
@@ -422,6 +424,49 @@ TEST_F(VxFileTest, FilesBelowARootAreRegularAndNeverLinks) {
     EXPECT_EQ(VxFile::appendBelow(root, vx(dir / "root/d/"), vx("x")), 0);   // no file name
     EXPECT_EQ(VxFile::appendBelow(root, vx(dir / "rootfile"), vx("x")), 0);  // not below root
     EXPECT_EQ(TempDir::read(dir / "rootfile"), "<missing>");
+}
+
+// A terminal where a file should be is opened before it can be judged; it must not become
+// the controlling terminal of a process that has none (a daemon leading its own session),
+// which would then get the terminal's signals.
+TEST_F(VxFileTest, ATerminalOpenedToBeJudgedIsNeverTaken) {
+    const struct {
+        const char* opener;
+        std::function<int(const std::string& terminal)> open;
+    } rows[] = {
+        {"openForReading", [](const std::string& t) { return VxFile::openForReading(vx(t)); }},
+        {"openBelow to read",
+         [](const std::string& t) { return VxFile::openBelow(vx(t.substr(0, t.rfind('/'))), vx(t), false); }},
+        // Current kernels give no terminal to an open for writing only; older ones did.
+        {"openBelow to append",
+         [](const std::string& t) { return VxFile::openBelow(vx(t.substr(0, t.rfind('/'))), vx(t), true); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.opener);
+        // A terminal no session has had yet.
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            GTEST_SKIP() << "no terminals here";
+        const std::string terminal = ::ptsname(master);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A session of its own, without a terminal. Exit status: 1 when the opener
+            // refused the terminal, 2 more when the process took it over.
+            if (::setsid() < 0) ::_exit(255);
+            const int fd = r.open(terminal);
+            int result = fd < 0 ? 1 : 0;
+            if (fd >= 0) ::close(fd);
+            const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY);
+            if (tty >= 0) result |= 2;
+            ::_exit(result);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(master);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
 }
 
 }  // namespace

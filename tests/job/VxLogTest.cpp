@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/VxFile.h"
 #include "core/VxTimeTesting.h"
 #include "job/VxCommand.h"
+#include "job/VxLogList.h"
+#include "job/VxLogMapReader.h"
 #include "job/VxLogScan.h"
 #include "job/VxLogSections.h"
 #include "tests/support/EnvGuard.h"
@@ -222,6 +225,10 @@ TEST(VxLogTest, WorkMapReading) {
         {"empty map", "", "f1", -1},
         {"second field not a number", "5\tx\t0\tf1\n", "f1", 0},
         {"huge second field clamps", "5\t99999999999\t0\tf1\n", "f1", 2147483647},
+        {"and clamps below", "5\t-99999999999\t0\tf1\n", "f1", -2147483647 - 1},
+        {"blanks and a sign before the digits", "5\t \v\f-4x2\t0\tf1\n", "f1", -4},
+        {"a sign alone", "5\t+\t0\tf1\n", "f1", 0},
+        {"a name that only starts as asked", "5\t1\t0\tf12\n5\t2\t0\tf1\n", "f1", 2},
         {"blank lines", "\n\n5\t3\t0\tf1\n", "f1", 3},
     };
     for (const Row& r : rows) {
@@ -233,6 +240,23 @@ TEST(VxLogTest, WorkMapReading) {
         _vx_log_mapindex(r.map.data(), r.map.size(), index);
         EXPECT_EQ(index[r.work].subid, r.sub);
         EXPECT_EQ(index[r.work].found, r.sub != -1);
+        // Files come in pieces: a line, a field or a number cut anywhere reads the same.
+        for (size_t cut = 0; cut <= r.map.size(); ++cut) {
+            VxLogMapIndex pieces;
+            pieces[r.work];
+            VxLogMapReader reader(pieces);
+            reader.feed(r.map.data(), cut);
+            reader.feed(r.map.data() + cut, r.map.size() - cut);
+            reader.finish();
+            EXPECT_EQ(pieces[r.work].subid, r.sub) << "cut at " << cut;
+        }
+        VxLogMapIndex bytes;
+        bytes[r.work];
+        VxLogMapReader reader(bytes);
+        for (char c : r.map)
+            reader.feed(&c, 1);
+        reader.finish();
+        EXPECT_EQ(bytes[r.work].subid, r.sub) << "byte by byte";
     }
 
     TempDir dir;
@@ -385,6 +409,129 @@ TEST(VxLogTest, PlantedLinksLeadWritersNowhere) {
     struct stat st;
     ASSERT_EQ(::stat((dir / "elsewhere").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// A job of many work items, each run more than once, as writers leave its map: the map is
+// read in pieces, and lines cut between two of them read as whole ones.
+TEST(VxLogTest, ALargeRealMapReadsAsBefore) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const VxString root(dir.path().c_str());
+    VxLog::jobbuilddir(root, 4321);
+    const int items = 20000;
+    std::vector<std::string> names;
+    std::string map;
+    for (int i = 0; i < items; ++i)
+        names.push_back("shot_" + std::string(static_cast<size_t>(i % 37), 'x') + "_frame_" +
+                        std::to_string(i));
+    for (int run = 0; run < 2; ++run)
+        for (int i = 0; i < items; ++i) {
+            const int sub = run * items + i;
+            VxLog::writemap(root, 4321, sub, i, vs(names[static_cast<size_t>(i)]));
+            map += "4321\t" + std::to_string(sub) + "\t" + std::to_string(i) + "\t" +
+                   names[static_cast<size_t>(i)] + "\n";
+        }
+    ASSERT_EQ(TempDir::read(dir / "job/4000/4321/4321.map"), map);
+    ASSERT_GT(map.size(), 20u * 65536u);  // many read chunks
+
+    // Every name at once, as the log list asks: each finds its first run.
+    VxLogMapIndex all;
+    for (const std::string& name : names)
+        all[name];
+    all["absent"];
+    VxLogMapReader::read(root, vs(dir / "job/4000/4321/4321.map"), all);
+    for (int i = 0; i < items; ++i)
+        ASSERT_EQ(all[names[static_cast<size_t>(i)]].subid, i) << names[static_cast<size_t>(i)];
+    EXPECT_FALSE(all["absent"].found);
+
+    // One name at a time, for the names whose line a read chunk ends in, and the ends.
+    std::vector<size_t> picked = {0, static_cast<size_t>(items - 1)};
+    size_t at = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const size_t end = map.find('\n', at) + 1;
+        if (at / 65536 != (end - 1) / 65536) picked.push_back(i);
+        at = end;
+    }
+    ASSERT_GT(picked.size(), 10u);
+    for (size_t i : picked)
+        EXPECT_EQ(VxLog::readmap(root, 4321, vs(names[i])), static_cast<int>(i)) << names[i];
+    EXPECT_EQ(VxLog::readmap(root, 4321, VxString("absent")), -1);
+
+    // Through the log list, the road of a command's work ids.
+    VxCommand c;
+    c.workids().push(new VxWorkId(4321, vs(names[picked[2]])));
+    c.workids().push(new VxWorkId(4321, VxString("absent")));
+    VxLogList logs;
+    logs.load(root, c, 1);
+    ASSERT_EQ(logs.length(), 2);
+    EXPECT_EQ(logs.get(0)->subid(), static_cast<int>(picked[2]));
+    EXPECT_EQ(logs.get(1)->subid(), -1);
+}
+
+// A hard link is a second name of one file: anyone may give another user's file a name in
+// the tree (where the kernel does not forbid it), and a writer that accepted it would
+// write to that file. Each writer into the tree refuses a file with more than one name,
+// whether the name in the tree or the other one came first.
+TEST(VxLogTest, HardLinksInTheTreeAreNeverWrittenThrough) {
+    struct Writer {
+        const char* what;
+        const char* file;  // below the root
+        bool reports;      // whether the writer says it failed
+        std::function<bool(const VxString& root, const VxString& path)> write;
+    };
+    const Writer writers[] = {
+        {"the work map", "job/0/5/5.map", false,
+         [](const VxString& root, const VxString&) {
+             VxLog::writemap(root, 5, 0, 0, VxString("f1"));
+             return true;
+         }},
+        {"an instance log appended to", "job/0/5/5_0.out", true,
+         [](const VxString& root, const VxString& path) {
+             return VxFile::appendBelow(root, path, VxString("+")) == 1;
+         }},
+        {"any file of the tree opened to append", "job/0/5/5.hst", true,
+         [](const VxString& root, const VxString& path) {
+             const int fd = VxFile::openBelow(root, path, true);
+             if (fd < 0) return false;
+             const bool ok = ::write(fd, "+", 1) == 1;
+             ::close(fd);
+             return ok;
+         }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        const VxString root((dir / "root").c_str());
+        ASSERT_EQ(::mkdir((dir / "root").c_str(), 0777), 0);
+        VxLog::jobbuilddir(root, 5);
+        const std::string inTree = dir / ("root/" + std::string(w.file));
+        const VxString path = vs(inTree);
+
+        // A file of the tree with one name is written, also when it is created now.
+        EXPECT_TRUE(w.write(root, path));
+        const std::string written = TempDir::read(inTree);
+        EXPECT_NE(written, "<missing>");
+        EXPECT_TRUE(w.write(root, path));
+        EXPECT_GT(TempDir::read(inTree).size(), written.size());
+
+        // Another file linked in its place.
+        ASSERT_EQ(::unlink(inTree.c_str()), 0);
+        const std::string victim = dir.write("victim", "keep me");
+        ASSERT_EQ(::link(victim.c_str(), inTree.c_str()), 0);
+        const bool wrote = w.write(root, path);
+        EXPECT_FALSE(w.reports && wrote);
+        EXPECT_EQ(TempDir::read(victim), "keep me");
+
+        // The tree's own file given a second name outside it.
+        ASSERT_EQ(::unlink(victim.c_str()), 0);
+        EXPECT_TRUE(w.write(root, path));  // one name again
+        const std::string before = TempDir::read(inTree);
+        ASSERT_EQ(::link(inTree.c_str(), (dir / "kept").c_str()), 0);
+        const bool wroteKept = w.write(root, path);
+        EXPECT_FALSE(w.reports && wroteKept);
+        EXPECT_EQ(TempDir::read(inTree), before);
+    }
 }
 
 // A reader of the tree takes a link in place of a log, a map or a directory for no log
