@@ -10,6 +10,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 import weakref
 
@@ -283,32 +284,20 @@ HOSTILE_VALUES = [Number(ValueError("no")), Number("text"), Number(None), Number
                   BadStr("abc")]
 
 
-class HostileCodec(object):
-    """A codec found by its name, "vx-hostile": while installed as the default encoding
-    (sys.setdefaultencoding, which the module's unicode reads use), each encoding runs
-    SCENE["codec"], when a case set one."""
-
-    NAME = "vx-hostile"
-
-    @staticmethod
-    def encode(text, errors="strict"):
-        action = SCENE.get("codec")
-        if action is not None:
-            action()
-        return text.encode("utf-8", errors), len(text)
-
-    @staticmethod
-    def decode(data, errors="strict"):
-        return data.decode("utf-8", errors), len(data)
-
-    @classmethod
-    def search(cls, name):
-        if name == cls.NAME.replace("-", "_") or name == cls.NAME:
-            return codecs.CodecInfo(cls.encode, cls.decode, name=cls.NAME)
-        return None
+# A codec found by this name: while it is the default encoding (sys.setdefaultencoding,
+# which the module's unicode reads use), each encoding first runs SCENE["codec"], when a
+# case set one.
+CODEC = "vx_hostile"
 
 
-codecs.register(HostileCodec.search)
+def encode_hostile(text, errors="strict"):
+    if "codec" in SCENE:
+        SCENE["codec"]()
+    return text.encode("utf-8", errors), len(text)
+
+
+codecs.register(lambda name: codecs.CodecInfo(encode_hostile, codecs.utf_8_decode, name=CODEC)
+                if name == CODEC else None)
 reload(sys)  # gives back sys.setdefaultencoding, which site removes
 
 
@@ -704,7 +693,15 @@ class HostileArgumentsTest(unittest.TestCase):
         self.assertEqual([j["name"] for j in _vx.submit([{"name": "after"}], False)], ["after"])
 
     def sent(self):
-        return len(self.peer.requests(wait=0))
+        """The number of requests the peer logged, once its log stands still (it logs a
+        moment after it answers)."""
+        count = len(self.peer.requests(wait=0))
+        while True:
+            time.sleep(0.02)
+            now = len(self.peer.requests(wait=0))
+            if now == count:
+                return count
+            count = now
 
     def run_case(self, name, method, args):
         """Calls method(*args) once, with the hostile codec as the default encoding and a
@@ -719,7 +716,7 @@ class HostileArgumentsTest(unittest.TestCase):
         raised = None
         gc.set_threshold(1)
         try:
-            with default_encoding(HostileCodec.NAME):
+            with default_encoding(CODEC):
                 method(*args)
         except Exception as e:
             raised = e
