@@ -1,7 +1,8 @@
 // The module's argument readers over arbitrary bytes, without a network. The first byte
 // chooses the road from the table below (cases are appended there):
 //
-// - args: the value builder makes Python values from the rest, which go, as they are, in
+// - args: the value builder makes Python values from the rest, its hostile objects
+//   included (their code changes or frees what is being read), which go, as they are, in
 //   argument tuples and shaped into dicts under the keys the readers know, through the
 //   command argument grammar (job and work codes and the history code), the command,
 //   modify and detector converters, the log request of the log reads and the query
@@ -41,6 +42,8 @@
 namespace {
 
 const char* const Setup = R"(
+HOSTILE = True
+
 # The keys the readers know.
 KEYS = ('restrictions background limit action filters jobids workids groups job fields '
         'priority agenda_timeout agendatimeout max_cpus cpus data package env notes name '

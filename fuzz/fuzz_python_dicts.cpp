@@ -1,6 +1,7 @@
 // The module's dict converters over arbitrary bytes. The first byte chooses the road:
 //
-// - values: the value builder makes Python values from the rest; those of up to 2000
+// - values: the value builder makes Python values from the rest, its hostile objects
+//   included (their code changes or frees what is being read); those of up to 2000
 //   distinct items (huge and deep values have fuzz_python_values) go, as they are
 //   and shaped into dicts under the keys the converters read, through every dict-to-record
 //   converter and the query argument grammar; each job made is packed, read back and
@@ -51,6 +52,7 @@ KEYS = ('id pid pgrp priority p_agenda_priority p_agenda_cpus status subjobstatu
 # Pairs sharing their item keep their small weight: a job dict whose children are one
 # dict twice, a few dozen levels deep, must reach the job converter's record bound.
 SHARE = True
+HOSTILE = True
 
 
 def distinct(v):

@@ -6,6 +6,7 @@
 
 #include "core/VxLimits.h"
 #include "python/VxPyConvert.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyJobDict.h"
 #include "python/VxPyRecordList.h"
 #include "python/VxPyRef.h"
@@ -26,33 +27,27 @@ bool readNames(PyObject* value, VxStringList& list) {
 // The configuration sections of a "config" dict stored by name; values that are no
 // configuration dict are skipped.
 bool readConfigs(PyObject* dict, VxConfigHash& configs) {
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;
-    Py_ssize_t at = 0;
     VxString name;
-    while (PyDict_Next(dict, &at, &key, &value)) {
+    return vxpy::eachItem(dict, [&](PyObject* key, PyObject* value) {
         if (!vxpy::looseText(key, name)) return false;
         std::unique_ptr<VxConfig> section(_vx_py_dict_config(value));
-        if (!section) {
-            if (PyErr_Occurred()) return false;
-            continue;
-        }
+        if (!section) return !PyErr_Occurred();
         if (!configs.set(section.get(), name)) {
             PyErr_NoMemory();
             return false;
         }
         section.release();
-    }
-    return true;
+        return true;
+    });
 }
 
 // A loose text key into the order through set; false with the exception.
 template <class Record>
 bool looseKey(PyObject* dict, const char* key, Record& record, void (Record::*set)(const VxString&)) {
-    PyObject* value = PyDict_GetItemString(dict, key);
-    if (value == nullptr) return true;
+    const VxPyRef value = vxpy::dictItem(dict, key);
+    if (!value) return true;
     VxString text;
-    if (!vxpy::looseText(value, text)) return false;
+    if (!vxpy::looseText(value.get(), text)) return false;
     (record.*set)(text);
     return true;
 }
@@ -73,16 +68,14 @@ bool isTextType(int code) {
 
 int __vx_py_dict_order(PyObject* object, VxOrder* order) {
     if (object == nullptr || order == nullptr || !PyDict_Check(object)) return 0;
-    if (PyObject* lock = PyDict_GetItemString(object, "lock")) {
+    if (const VxPyRef lock = vxpy::dictItem(object, "lock")) {
         VxString text;
-        if (!vxpy::text(lock, text)) return 0;
+        if (!vxpy::text(lock.get(), text)) return 0;
         order->lock(text);
     }
-    if (PyObject* action = PyDict_GetItemString(object, "action")) order->action(_py_int(action));
-    PyObject* filters = PyDict_GetItemString(object, "filters");
-    if (filters != nullptr && PySequence_Check(filters) &&
-        !vxpy::readRecords(filters, order->filters(), _vx_py_dict_filter))
-        return 0;
+    if (const VxPyRef action = vxpy::dictItem(object, "action")) order->action(_py_int(action.get()));
+    const VxPyRef filters = vxpy::sequenceAt(object, "filters");
+    if (filters && !vxpy::readRecords(filters.get(), order->filters(), _vx_py_dict_filter)) return 0;
     return 1;
 }
 
@@ -100,12 +93,13 @@ VxAdminOrder* _vx_py_dict_admin_order(PyObject* object) {
         !looseKey(object, "group", *order, &VxAdminOrder::group) ||
         !looseKey(object, "method", *order, &VxAdminOrder::method))
         return nullptr;
-    PyObject* users = PyDict_GetItemString(object, "userlist");
-    if (users != nullptr && !readNames(users, order->userlist())) return nullptr;
-    PyObject* workers = PyDict_GetItemString(object, "workers");
-    if (workers != nullptr && !readNames(workers, order->workers())) return nullptr;
-    PyObject* configs = PyDict_GetItemString(object, "config");
-    if (configs != nullptr && PyDict_Check(configs) && !readConfigs(configs, order->config())) return nullptr;
+    const VxPyRef users = vxpy::dictItem(object, "userlist");
+    if (users && !readNames(users.get(), order->userlist())) return nullptr;
+    const VxPyRef workers = vxpy::dictItem(object, "workers");
+    if (workers && !readNames(workers.get(), order->workers())) return nullptr;
+    const VxPyRef configs = vxpy::dictItem(object, "config");
+    if (configs && PyDict_Check(configs.get()) && !readConfigs(configs.get(), order->config()))
+        return nullptr;
     return order.release();
 }
 

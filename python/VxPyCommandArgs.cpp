@@ -4,6 +4,7 @@
 #include "core/VxStringList.h"
 #include "python/VxPyCommandDicts.h"
 #include "python/VxPyConvert.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyQueryArgs.h"
 #include "python/VxPyRef.h"
 
@@ -60,17 +61,17 @@ bool logRequest(const char* method, PyObject* ids, int pos, int len, VxCommand& 
         return false;
     }
     // Read every text first, so that a wrong item leaves the command as it was.
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(ids);
     VxJobIdList jobids;
     VxString idText;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = PySequence_Fast_ITEMS(ids)[i];
-        VxPyRef ascii(PyUnicode_Check(item) ? PyUnicode_AsASCIIString(item) : nullptr);
-        if (PyUnicode_Check(item) && !ascii) PyErr_Clear();
-        PyObject* str = ascii ? ascii.get() : item;
+    for (Py_ssize_t i = 0;; ++i) {
+        const VxPyRef item = listItem(ids, i);
+        if (!item) break;
+        VxPyRef ascii(PyUnicode_Check(item.get()) ? PyUnicode_AsASCIIString(item.get()) : nullptr);
+        if (PyUnicode_Check(item.get()) && !ascii) PyErr_Clear();
+        PyObject* str = ascii ? ascii.get() : item.get();
         if (!PyString_Check(str)) {
             PyErr_Format(PyExc_TypeError, "%s() argument 1 item %zd must be a string, not %s", method, i,
-                         Py_TYPE(item)->tp_name);
+                         Py_TYPE(item.get())->tp_name);
             return false;
         }
         if (!text(str, idText)) return false;

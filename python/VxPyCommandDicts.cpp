@@ -4,6 +4,7 @@
 #include <string>
 
 #include "python/VxPyConvert.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyJobDict.h"
 #include "python/VxPyPackage.h"
 #include "python/VxPyRecordList.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-PyObject* item(PyObject* dict, const char* key) { return PyDict_GetItemString(dict, key); }
+VxPyRef item(PyObject* dict, const char* key) { return vxpy::dictItem(dict, key); }
 
 unsigned char flagByte(PyObject* value) { return static_cast<unsigned char>(_py_int(value) & 0xff); }
 
@@ -45,14 +46,12 @@ bool package(VxJob& job, PyObject* value) {
 }
 
 bool env(VxJob& job, PyObject* value) {
-    Py_ssize_t at = 0;
-    PyObject *name = nullptr, *setting = nullptr;
     VxString n, v;
-    while (PyDict_Next(value, &at, &name, &setting)) {
+    return vxpy::eachItem(value, [&](PyObject* name, PyObject* setting) {
         if (!vxpy::text(name, n) || !vxpy::text(setting, v)) return false;
         job.env().set(n, v);
-    }
-    return true;
+        return true;
+    });
 }
 
 struct Attribute {
@@ -111,12 +110,12 @@ const Attribute Attributes[] = {
 int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields) {
     int counted = 0;
     for (const Attribute& a : Attributes) {
-        PyObject* value = item(dict, a.key);
-        if (value == nullptr) continue;
+        const VxPyRef value = item(dict, a.key);
+        if (!value) continue;
         // The older spelling counts only when the current one is absent.
-        if (std::string(a.key) == "agendatimeout" && item(dict, "agenda_timeout") != nullptr) continue;
-        if (a.set == env && !PyDict_Check(value)) continue;
-        if (!a.set(job, value)) return -1;
+        if (std::string(a.key) == "agendatimeout" && item(dict, "agenda_timeout")) continue;
+        if (a.set == env && !PyDict_Check(value.get())) continue;
+        if (!a.set(job, value.get())) return -1;
         fields.pushOwned(new VxField(VxString(a.field)));
         ++counted;
     }
@@ -127,22 +126,24 @@ int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields) {
 
 int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     if (object == nullptr || command == nullptr || !PyDict_Check(object)) return 0;
-    if (PyObject* v = item(object, "restrictions")) command->restrictions(flagByte(v));
-    if (PyObject* v = item(object, "background")) command->background(flagByte(v));
-    if (PyObject* v = item(object, "limit")) command->limit(_py_int(v));
-    if (PyObject* v = item(object, "action")) command->action(_py_int(v));
-    PyObject* filters = vxpy::sequenceAt(object, "filters");
-    if (filters && !vxpy::readRecords(filters, command->filters(), _vx_py_dict_filter)) return 0;
-    if (PyObject* v = item(object, "jobids")) {
-        if (!vxpy::eachName(v, [&](const VxString& t) { command->jobids().pushOwned(new VxJobId(t)); }))
+    if (const VxPyRef v = item(object, "restrictions")) command->restrictions(flagByte(v.get()));
+    if (const VxPyRef v = item(object, "background")) command->background(flagByte(v.get()));
+    if (const VxPyRef v = item(object, "limit")) command->limit(_py_int(v.get()));
+    if (const VxPyRef v = item(object, "action")) command->action(_py_int(v.get()));
+    const VxPyRef filters = vxpy::sequenceAt(object, "filters");
+    if (filters && !vxpy::readRecords(filters.get(), command->filters(), _vx_py_dict_filter)) return 0;
+    if (const VxPyRef v = item(object, "jobids")) {
+        if (!vxpy::eachName(v.get(), [&](const VxString& t) { command->jobids().pushOwned(new VxJobId(t)); }))
             return 0;
     }
-    if (PyObject* v = item(object, "workids")) {
-        if (!vxpy::eachName(v, [&](const VxString& t) { command->workids().pushOwned(new VxWorkId(t)); }))
+    if (const VxPyRef v = item(object, "workids")) {
+        if (!vxpy::eachName(v.get(),
+                            [&](const VxString& t) { command->workids().pushOwned(new VxWorkId(t)); }))
             return 0;
     }
-    if (PyObject* v = item(object, "groups")) {
-        if (!vxpy::eachName(v, [&](const VxString& t) { command->groups().pushOwned(new VxString(t)); }))
+    if (const VxPyRef v = item(object, "groups")) {
+        if (!vxpy::eachName(v.get(),
+                            [&](const VxString& t) { command->groups().pushOwned(new VxString(t)); }))
             return 0;
     }
     return 1;
@@ -156,7 +157,7 @@ VxCommand* _vx_py_dict_command(PyObject* object) {
 VxCommand* _vx_py_parse_command(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     for (const char* key : {"restrictions", "background", "limit", "action"})
-        if (item(object, key) != nullptr) return _vx_py_dict_command(object);
+        if (item(object, key)) return _vx_py_dict_command(object);
     for (const char* key : {"filters", "jobids", "workids", "groups"})
         if (vxpy::sequenceAt(object, key)) return _vx_py_dict_command(object);
     return nullptr;
@@ -166,15 +167,16 @@ VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     std::unique_ptr<VxModifyCommand> command(new VxModifyCommand());
     if (!__vx_py_dict_command(object, command.get())) return nullptr;
-    if (PyObject* v = item(object, "job")) {
-        std::unique_ptr<VxJob> job(_vx_py_dict_job(v));
+    if (const VxPyRef v = item(object, "job")) {
+        std::unique_ptr<VxJob> job(_vx_py_dict_job(v.get()));
         if (job)
             command->job(*job);
         else if (PyErr_Occurred())
             return nullptr;
     }
-    if (PyObject* fields = vxpy::sequenceAt(object, "fields"))
-        return vxpy::readRecords(fields, command->fields(), _vx_py_dict_field) ? command.release() : nullptr;
+    if (const VxPyRef fields = vxpy::sequenceAt(object, "fields"))
+        return vxpy::readRecords(fields.get(), command->fields(), _vx_py_dict_field) ? command.release()
+                                                                                     : nullptr;
     VxJob job;
     const int counted = readAttributes(object, job, command->fields());
     if (counted <= 0) return nullptr;

@@ -9,6 +9,7 @@
 #include "python/VxPyCommandArgs.h"
 #include "python/VxPyCommandDicts.h"
 #include "python/VxPyHandlers.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyRef.h"
 #include "python/VxPyResultDicts.h"
 
@@ -84,10 +85,11 @@ PyObject* editWorkerList(VxPyCall& call, int (*edit)(const VxString&, VxStringLi
     }
     VxStringList names;
     VxString name;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
-        PyObject* item = PyList_GET_ITEM(list, i);
-        if (!PyString_Check(item)) continue;
-        if (!vxpy::text(item, name)) return nullptr;
+    for (Py_ssize_t i = 0;; ++i) {
+        const VxPyRef item = vxpy::listItem(list, i);
+        if (!item) break;
+        if (!PyString_Check(item.get())) continue;
+        if (!vxpy::text(item.get(), name)) return nullptr;
         names.pushOwned(new VxString(name));
     }
     int ok = 0;

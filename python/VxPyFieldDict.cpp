@@ -4,6 +4,7 @@
 #include "farm/VxQuery.h"
 #include "job/VxField.h"
 #include "job/VxFilter.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyJobDict.h"
 #include "python/VxPyKeyTable.h"
 #include "python/VxPyRecordList.h"
@@ -46,18 +47,18 @@ VxFilter* _vx_py_dict_filter(PyObject* object) {
     static const VxPyKeyTable<VxFilter> table(filterKeys);
     std::unique_ptr<VxFilter> filter(new VxFilter());
     if (!table.read(object, *filter)) return nullptr;
-    PyObject* fields = vxpy::sequenceAt(object, "fields");
-    if (fields && !vxpy::readRecords(fields, filter->fields(), _vx_py_dict_field)) return nullptr;
+    const VxPyRef fields = vxpy::sequenceAt(object, "fields");
+    if (fields && !vxpy::readRecords(fields.get(), filter->fields(), _vx_py_dict_field)) return nullptr;
     return filter.release();
 }
 
 VxQuery* _vx_py_dict_query(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     std::unique_ptr<VxQuery> query(new VxQuery());
-    PyObject* fields = vxpy::sequenceAt(object, "fields");
-    if (fields && !vxpy::readRecords(fields, query->fields(), _vx_py_dict_field)) return nullptr;
-    PyObject* filters = vxpy::sequenceAt(object, "filters");
-    if (filters && !vxpy::readRecords(filters, query->filters(), _vx_py_dict_filter)) return nullptr;
+    const VxPyRef fields = vxpy::sequenceAt(object, "fields");
+    if (fields && !vxpy::readRecords(fields.get(), query->fields(), _vx_py_dict_field)) return nullptr;
+    const VxPyRef filters = vxpy::sequenceAt(object, "filters");
+    if (filters && !vxpy::readRecords(filters.get(), query->filters(), _vx_py_dict_filter)) return nullptr;
     return query.release();
 }
 

@@ -6,6 +6,7 @@
 #include "job/VxSubjob.h"
 #include "job/VxWork.h"
 #include "python/VxPyConvert.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyJobDict.h"
 #include "python/VxPyKeyTable.h"
 #include "python/VxPyPackage.h"
@@ -16,20 +17,20 @@ namespace {
 // as text that holds another type is refused with TypeError naming it.
 template <class Set>
 void intKey(PyObject* dict, const char* key, Set set) {
-    if (PyObject* v = PyDict_GetItemString(dict, key)) set(_py_int(v));
+    if (const VxPyRef v = vxpy::dictItem(dict, key)) set(_py_int(v.get()));
 }
 
 template <class Set>
 bool textKey(const char* method, PyObject* dict, const char* key, Set set) {
-    PyObject* v = PyDict_GetItemString(dict, key);
-    if (v == nullptr) return true;
-    if (!PyString_Check(v) && !PyUnicode_Check(v)) {
+    const VxPyRef v = vxpy::dictItem(dict, key);
+    if (!v) return true;
+    if (!PyString_Check(v.get()) && !PyUnicode_Check(v.get())) {
         PyErr_Format(PyExc_TypeError, "%s() key '%s' must be a string, not %s", method, key,
-                     Py_TYPE(v)->tp_name);
+                     Py_TYPE(v.get())->tp_name);
         return false;
     }
     VxString text;
-    if (!vxpy::text(v, text)) return false;
+    if (!vxpy::text(v.get(), text)) return false;
     set(text);
     return true;
 }
@@ -37,20 +38,20 @@ bool textKey(const char* method, PyObject* dict, const char* key, Set set) {
 // An address as every address key reads it (a dotted text, or the 32 bits as an int).
 template <class Set>
 bool addressKey(PyObject* dict, const char* key, Set set) {
-    PyObject* v = PyDict_GetItemString(dict, key);
-    if (v == nullptr) return true;
+    const VxPyRef v = vxpy::dictItem(dict, key);
+    if (!v) return true;
     VxPyScalar address;
-    if (!vxpy::scalarIn(VxPyKind::Address, v, address)) return false;
+    if (!vxpy::scalarIn(VxPyKind::Address, v.get(), address)) return false;
     set(VxAddress(static_cast<int>(address.number)));
     return true;
 }
 
 template <class Set>
 bool packageKey(PyObject* dict, const char* key, Set set) {
-    PyObject* v = PyDict_GetItemString(dict, key);
-    if (v == nullptr) return true;
+    const VxPyRef v = vxpy::dictItem(dict, key);
+    if (!v) return true;
     VxString text;
-    if (!vxpy::packageText(v, text)) return false;
+    if (!vxpy::packageText(v.get(), text)) return false;
     set(text);
     return true;
 }

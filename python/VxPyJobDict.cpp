@@ -15,6 +15,7 @@
 #include "job/VxSubjob.h"
 #include "job/VxWork.h"
 #include "python/VxPyConvert.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyKeyTable.h"
 #include "python/VxPyRecordDicts.h"
 #include "python/VxPyRecordList.h"
@@ -216,19 +217,24 @@ struct JobBudget {
 };
 
 // Counts into jobs the job dicts of one item of a job list, children included, as far as
-// plain lists and tuples reach (reading them runs no Python code); stops once the count
-// passes the budget. The budget alone would refuse a tree of shared dicts only after
-// building a hundred thousand jobs (hundreds of megabytes), this refuses it before
-// anything is built. Other sequences are left to the budget.
+// plain lists and tuples reach; stops once the count passes the budget. The budget alone
+// would refuse a tree of shared dicts only after building a hundred thousand jobs
+// (hundreds of megabytes), this refuses it before anything is built. Other sequences are
+// left to the budget. Each lookup of "children" may run a key's __eq__, which may change
+// any list of the tree: every list and dict is held while it is walked and its size read
+// anew for each item.
 void countJobs(PyObject* object, int depth, long long& jobs) {
     if (object == nullptr || !PyDict_Check(object) || depth > vxlimit::PyJobNesting ||
         jobs > vxlimit::PyJobRecords)
         return;
     ++jobs;
-    PyObject* children = PyDict_GetItemString(object, "children");
-    if (children == nullptr || !(PyList_CheckExact(children) || PyTuple_CheckExact(children))) return;
-    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(children) && jobs <= vxlimit::PyJobRecords; ++i)
-        countJobs(PySequence_Fast_ITEMS(children)[i], depth + 1, jobs);
+    const VxPyRef children = vxpy::dictItem(object, "children");
+    if (!children || !(PyList_CheckExact(children.get()) || PyTuple_CheckExact(children.get()))) return;
+    for (Py_ssize_t i = 0; jobs <= vxlimit::PyJobRecords; ++i) {
+        const VxPyRef child = vxpy::listItem(children.get(), i);
+        if (!child) break;
+        countJobs(child.get(), depth + 1, jobs);
+    }
 }
 
 // False with the budget's error when the items (a job dict, or a plain list or tuple of
@@ -236,8 +242,11 @@ void countJobs(PyObject* object, int depth, long long& jobs) {
 bool withinBudget(PyObject* items) {
     long long jobs = 0;
     if (items != nullptr && (PyList_CheckExact(items) || PyTuple_CheckExact(items))) {
-        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items) && jobs <= vxlimit::PyJobRecords; ++i)
-            countJobs(PySequence_Fast_ITEMS(items)[i], 1, jobs);
+        for (Py_ssize_t i = 0; jobs <= vxlimit::PyJobRecords; ++i) {
+            const VxPyRef item = vxpy::listItem(items, i);
+            if (!item) break;
+            countJobs(item.get(), 1, jobs);
+        }
     } else {
         countJobs(items, 1, jobs);
     }
@@ -266,20 +275,18 @@ PyObject* plainDict(Record* record, const typename VxPyKeyTable<Record>::Key (&k
 // the dict's order (two keys may still name one variable: texts end at their first NUL
 // byte). The environment finds a name through its index, so this stays linear.
 bool readEnv(PyObject* dict, VxEnv& env) {
-    Py_ssize_t position = 0;
-    PyObject *key = nullptr, *value = nullptr;
     VxString name, text;
-    while (PyDict_Next(dict, &position, &key, &value)) {
+    return vxpy::eachItem(dict, [&](PyObject* key, PyObject* value) {
         if (!vxpy::text(key, name) || !vxpy::text(value, text)) return false;
         env.set(name, text);
         if (!env.exists(name)) return PyErr_NoMemory(), false;  // the lists could not grow
-    }
-    return true;
+        return true;
+    });
 }
 
 bool readTally(PyObject* dict, const char* key, VxStatusTally& tally) {
-    PyObject* value = PyDict_GetItemString(dict, key);
-    return value == nullptr || !PyDict_Check(value) || tallyTable().read(value, tally);
+    const VxPyRef value = vxpy::dictItem(dict, key);
+    return !value || !PyDict_Check(value.get()) || tallyTable().read(value.get(), tally);
 }
 
 VxJob* jobFromDict(PyObject* object, int depth, JobBudget& budget) {
@@ -294,25 +301,24 @@ VxJob* jobFromDict(PyObject* object, int depth, JobBudget& budget) {
     if (!readTally(object, "cpustally", job->cpustally()) ||
         !readTally(object, "todotally", job->todotally()))
         return nullptr;
-    PyObject* list = vxpy::sequenceAt(object, "callbacks");
-    if (list && !vxpy::readRecords(list, job->callbacks(), _vx_py_dict_callback)) return nullptr;
+    VxPyRef list = vxpy::sequenceAt(object, "callbacks");
+    if (list && !vxpy::readRecords(list.get(), job->callbacks(), _vx_py_dict_callback)) return nullptr;
     list = vxpy::sequenceAt(object, "agenda");
-    if (list && !vxpy::readRecords(list, job->agenda(), _vx_py_dict_work)) return nullptr;
+    if (list && !vxpy::readRecords(list.get(), job->agenda(), _vx_py_dict_work)) return nullptr;
     list = vxpy::sequenceAt(object, "p_agenda");
-    if (list && !vxpy::readRecords(list, job->p_agenda(), _vx_py_dict_work)) return nullptr;
+    if (list && !vxpy::readRecords(list.get(), job->p_agenda(), _vx_py_dict_work)) return nullptr;
     list = vxpy::sequenceAt(object, "children");
-    if (list && !vxpy::readRecords(list, job->children(), [depth, &budget](PyObject* item) {
+    if (list && !vxpy::readRecords(list.get(), job->children(), [depth, &budget](PyObject* item) {
             return jobFromDict(item, depth + 1, budget);
         }))
         return nullptr;
     list = vxpy::sequenceAt(object, "subjobs");
-    if (list && !vxpy::readRecords(list, job->subjobs(), _vx_py_dict_subjob)) return nullptr;
-    PyObject* env = PyDict_GetItemString(object, "env");
-    if (env && PyDict_Check(env) && !readEnv(env, job->env())) return nullptr;
-    PyObject* cwd = PyDict_GetItemString(object, "cwd");
-    if (cwd) {
+    if (list && !vxpy::readRecords(list.get(), job->subjobs(), _vx_py_dict_subjob)) return nullptr;
+    const VxPyRef env = vxpy::dictItem(object, "env");
+    if (env && PyDict_Check(env.get()) && !readEnv(env.get(), job->env())) return nullptr;
+    if (const VxPyRef cwd = vxpy::dictItem(object, "cwd")) {
         VxString dir;
-        if (!vxpy::text(cwd, dir)) return nullptr;
+        if (!vxpy::text(cwd.get(), dir)) return nullptr;
         job->env().set_cwd(dir);
     }
     return job.release();
@@ -420,31 +426,29 @@ VxCallback* _vx_py_dict_callback(PyObject* object) { return plainRecord<VxCallba
 
 VxPathMap* _vx_py_dict_pathmap(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
-    PyObject* direct = PyDict_GetItemString(object, "directmap");
-    if (direct != nullptr && !PyDict_Check(direct)) return nullptr;
+    const VxPyRef direct = vxpy::dictItem(object, "directmap");
+    if (direct && !PyDict_Check(direct.get())) return nullptr;
     std::unique_ptr<VxPathMap> map(new VxPathMap());
-    Py_ssize_t position = 0;
-    PyObject *key = nullptr, *value = nullptr;
     VxString from, to;
     // The dict's order becomes the order in which translations are tried.
-    while (direct != nullptr && PyDict_Next(direct, &position, &key, &value)) {
-        if (!vxpy::text(key, from) || !vxpy::text(value, to)) return nullptr;
+    const bool read = !direct || vxpy::eachItem(direct.get(), [&](PyObject* key, PyObject* value) {
+        if (!vxpy::text(key, from) || !vxpy::text(value, to)) return false;
         map->addToDirectMap(from, to);
-    }
-    return map.release();
+        return true;
+    });
+    return read ? map.release() : nullptr;
 }
 
 VxConfig* _vx_py_dict_config(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     std::unique_ptr<VxConfig> section(new VxConfig());
-    Py_ssize_t position = 0;
-    PyObject *key = nullptr, *value = nullptr;
     VxString name, text;
-    while (PyDict_Next(object, &position, &key, &value)) {
-        if (!vxpy::text(key, name) || !vxpy::text(value, text)) return nullptr;
+    const bool read = vxpy::eachItem(object, [&](PyObject* key, PyObject* value) {
+        if (!vxpy::text(key, name) || !vxpy::text(value, text)) return false;
         section->option(name, text);
-    }
-    return section.release();
+        return true;
+    });
+    return read ? section.release() : nullptr;
 }
 
 PyObject* _vx_py_job_dict(VxJob* job) { return jobDict(*job, 1); }

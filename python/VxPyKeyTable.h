@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/VxString.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyRef.h"
 
 // The scalar keys of a record's dict, as data: each row names the key, the kind of its
@@ -73,9 +74,11 @@ public:
             if (k.way == VxPyWay::Out) continue;
             PyObject* key = name(i);
             if (key == nullptr) return false;
-            PyObject* item = PyDict_GetItem(dict, key);
-            if (item == nullptr) continue;
-            if (!vxpy::scalarIn(k.kind, item, value)) return false;
+            // Held across the read: reading a value may run the caller's code (a codec, a
+            // package's keys()), which may drop it from the dict.
+            const VxPyRef item = vxpy::dictItem(dict, key);
+            if (!item) continue;
+            if (!vxpy::scalarIn(k.kind, item.get(), value)) return false;
             k.access(record, value, true);
         }
         return true;

@@ -6,6 +6,7 @@
 
 #include "core/VxLimits.h"
 #include "python/VxPyConvert.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyRef.h"
 
 namespace {
@@ -70,6 +71,9 @@ public:
 private:
     // Sets a scalar as the node's value, or opens a container for its items.
     bool place(PyObject* value, _vx_package_pack* node) {
+        // A mapping's own code (its attributes, keys()) may drop the last other
+        // reference to it.
+        const VxPyRef held = VxPyRef::borrow(value);
         if (PyTuple_Check(value) || PyList_Check(value))
             return open(OpenContainer::Sequence, value, VxPyRef(), node);
         if (PyDict_Check(value)) {
@@ -114,29 +118,22 @@ private:
     static int nextItem(OpenContainer& open, VxPyRef& item, VxString& name, bool& named) {
         PyObject* container = open.container.get();
         switch (open.kind) {
-        case OpenContainer::Sequence: {
-            const bool tuple = PyTuple_Check(container);
-            const Py_ssize_t size = tuple ? PyTuple_GET_SIZE(container) : PyList_GET_SIZE(container);
-            if (open.next >= size) return 0;
-            const Py_ssize_t i = open.next++;
-            item = VxPyRef::borrow(tuple ? PyTuple_GET_ITEM(container, i) : PyList_GET_ITEM(container, i));
-            return 1;
-        }
+        case OpenContainer::Sequence: item = vxpy::listItem(container, open.next++); return item ? 1 : 0;
         case OpenContainer::Dict:
-            while (open.next < PyList_GET_SIZE(open.keys.get())) {
-                PyObject* key = PyList_GET_ITEM(open.keys.get(), open.next++);
-                PyObject* value = PyDict_GetItem(container, key);
+            for (;;) {
+                const VxPyRef key = vxpy::listItem(open.keys.get(), open.next++);
+                if (!key) return 0;
+                item = vxpy::dictItem(container, key.get());
                 // A key gone since the keys were taken has no value to pack.
-                if (!value) continue;
-                item = VxPyRef::borrow(value);
+                if (!item) continue;
                 // A key of another kind than a text leaves the child without a name.
-                named = PyString_Check(key) || PyUnicode_Check(key);
-                return !named || vxpy::text(key, name) ? 1 : -1;
+                named = PyString_Check(key.get()) || PyUnicode_Check(key.get());
+                return !named || vxpy::text(key.get(), name) ? 1 : -1;
             }
-            return 0;
         case OpenContainer::Mapping:
-            while (open.next < PyList_GET_SIZE(open.keys.get())) {
-                VxPyRef key = VxPyRef::borrow(PyList_GET_ITEM(open.keys.get(), open.next++));
+            for (;;) {
+                const VxPyRef key = vxpy::listItem(open.keys.get(), open.next++);
+                if (!key) return 0;
                 if (!PyString_Check(key.get())) continue;
                 if (!vxpy::text(key.get(), name)) return -1;
                 // Looked up by the key itself: its name ends at a NUL, the key does not.
@@ -145,7 +142,6 @@ private:
                 named = true;
                 return 1;
             }
-            return 0;
         }
         return 0;
     }

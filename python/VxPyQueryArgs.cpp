@@ -4,6 +4,7 @@
 
 #include "farm/VxQuery.h"
 #include "python/VxPyConvert.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyJobDict.h"
 
 namespace {
@@ -23,11 +24,11 @@ bool addFilter(PyObject* key, PyObject* value, VxFilterList& filters) {
     if (!vxpy::looseText(key, name)) return false;
     std::unique_ptr<VxFilter> filter(new VxFilter(name));
     if (isFieldList(value)) {
-        // The list's own items are read by index: no Python code runs in between, so
-        // the list cannot change under the walk.
-        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(value); ++i) {
-            PyObject* item = PySequence_Fast_GET_ITEM(value, i);
-            if (item != Py_None && !addField(item, filter->fields())) return false;
+        // The list's own items, by index.
+        for (Py_ssize_t i = 0;; ++i) {
+            const VxPyRef item = vxpy::listItem(value, i);
+            if (!item) break;
+            if (item.get() != Py_None && !addField(item.get(), filter->fields())) return false;
         }
     } else if (!addField(value, filter->fields())) {
         return false;
@@ -48,8 +49,11 @@ VxQuery* queryFromArgs(PyObject* args) {
     std::unique_ptr<VxQuery> query(new VxQuery());
     Py_ssize_t position = 0;
     if (first != nullptr && isFieldList(first)) {
-        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(first); ++i)
-            if (!addField(PySequence_Fast_GET_ITEM(first, i), query->fields())) return nullptr;
+        for (Py_ssize_t i = 0;; ++i) {
+            const VxPyRef item = vxpy::listItem(first, i);
+            if (!item) break;
+            if (!addField(item.get(), query->fields())) return nullptr;
+        }
         position = 1;
     }
     PyObject* filters = position < count ? PyTuple_GET_ITEM(args, position) : nullptr;
@@ -59,11 +63,8 @@ VxQuery* queryFromArgs(PyObject* args) {
 }
 
 bool appendFilters(PyObject* dict, VxFilterList& filters) {
-    Py_ssize_t at = 0;
-    PyObject *key = nullptr, *value = nullptr;
-    while (PyDict_Next(dict, &at, &key, &value))
-        if (!addFilter(key, value, filters)) return false;
-    return true;
+    return vxpy::eachItem(dict,
+                          [&](PyObject* key, PyObject* value) { return addFilter(key, value, filters); });
 }
 
 }  // namespace vxpy

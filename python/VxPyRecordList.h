@@ -5,6 +5,7 @@
 
 #include "core/VxBaseList.h"
 #include "python/VxPyConvert.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyRef.h"
 
 // Lists of records between a record list and a Python sequence of dicts.
@@ -16,6 +17,9 @@ namespace vxpy {
 // the list then holding what came before.
 template <class T, class Convert>
 bool readRecords(PyObject* sequence, VxBaseList<T>& list, Convert convert) {
+    // The sequence's own code (__len__, __getitem__) or a converter's may drop the last
+    // other reference to it.
+    const VxPyRef held = VxPyRef::borrow(sequence);
     const Py_ssize_t n = PySequence_Size(sequence);
     if (n < 0) return false;
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -49,17 +53,12 @@ PyObject* recordList(const VxBaseList<T>& list, ToDict toDict) {
     return out.release();
 }
 
-// The value under key of dict when it passes the sequence check (borrowed), else null.
-inline PyObject* sequenceAt(PyObject* dict, const char* key) {
-    PyObject* value = PyDict_GetItemString(dict, key);
-    return value != nullptr && PySequence_Check(value) ? value : nullptr;
-}
-
 // Calls each(text) for every name a value holds: a str or unicode is one name, any other
 // sequence gives the loose text of each of its items, anything else none. False with
 // the exception when the value cannot be read.
 template <class Each>
 bool eachName(PyObject* value, Each each) {
+    const VxPyRef held = VxPyRef::borrow(value);  // as readRecords
     VxString text;
     if (PyString_Check(value) || PyUnicode_Check(value)) {
         if (!vxpy::text(value, text)) return false;

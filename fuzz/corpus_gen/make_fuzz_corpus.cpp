@@ -722,6 +722,34 @@ void pythonValueSeeds() {
     seed("fuzz_python_values", "package-text-deep", deep);
 }
 
+// Programs of the value builder's hostile objects (op bytes 0xf0 to 0xff, the kind modulo
+// 6, then the argument) for the targets that ask for them, behind the values road's first
+// byte: a job dict whose children list sits beside a key hashing like "children" that
+// empties the dict; ids in a list whose length and items empty it; a package mapping that
+// empties its dict when its keys are taken; numbers that raise or give the wrong type; a
+// finaliser in a list of ids; unicode environment texts whose encoding empties their dict.
+void pythonHostileSeeds() {
+    auto op = [](int code, int arg) { return std::string{static_cast<char>(code), static_cast<char>(arg)}; };
+    auto hostile = [](int kind, int arg) {
+        return std::string{static_cast<char>(0xf0 + kind), static_cast<char>(arg)};
+    };
+    const std::string children = op(1, 4) + "name" + op(1, 2) + "c1" + op(8, 1) + op(10, 0) + op(6, 2);
+    const std::string programs[][2] = {
+        {"trap-children", op(1, 4) + "name" + op(1, 3) + "job" + op(1, 8) + "children" + children +
+                              hostile(0, 0x02) + op(6, 1)},
+        {"list-ids", op(1, 6) + "jobids" + op(1, 2) + "12" + op(1, 2) + "13" + hostile(1, 0x02) + op(8, 1)},
+        {"mapping-package", op(1, 7) + "package" + op(1, 1) + "x" + hostile(2, 0x01) + op(8, 1)},
+        {"numbers", op(1, 8) + "priority" + hostile(3, 0x20) + op(1, 5) + "limit" + hostile(3, 0x03) +
+                        op(1, 4) + "cpus" + hostile(3, 0x11) + op(8, 3)},
+        {"finaliser-ids", op(1, 6) + "jobids" + op(1, 2) + "12" + hostile(4, 0x30) + op(6, 2) + op(8, 1)},
+        {"codec-env", op(1, 3) + "env" + hostile(5, 0x00) + hostile(5, 0x11) + op(8, 1) + op(8, 1)},
+    };
+    for (const auto& program : programs) {
+        seed("fuzz_python_args", std::string("hostile-") + program[0], std::string(1, '\0') + program[1]);
+        seed("fuzz_python_dicts", std::string("hostile-") + program[0], std::string(1, '\0') + program[1]);
+    }
+}
+
 }  // namespace
 
 // A work request's replies behind four bytes of padding width (big-endian): items of
@@ -807,5 +835,6 @@ int main(int argc, char** argv) {
     pythonAdminSeeds();
     pythonInstanceSeeds();
     pythonValueSeeds();
+    pythonHostileSeeds();
     return 0;
 }
