@@ -4,8 +4,10 @@ the reading of slow arguments. The caller's "except KeyboardInterrupt" gets it a
 nothing more is sent, and the module works normally after."""
 
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -69,19 +71,25 @@ class SignalTest(unittest.TestCase):
             self.assertEqual(_vx.jobinfo(), [])
 
     def test_ctrl_c_while_the_arguments_are_read_sends_nothing(self):
-        # Two hundred job dicts that take the module seconds to read: each sets one
-        # variable again and again (names end at their first NUL byte). No Python code
-        # runs while they are read, so the signal waits until the reading ends.
-        env = dict(("V\0%d" % i, "x") for i in range(200000))
-        jobs = [{"name": "slow %d" % i, "env": env} for i in range(200)]
+        # Job dicts that take the module a while to read: each sets one variable again
+        # and again (names end at their first NUL byte). No Python code runs while they
+        # are read, so the signal waits until the reading ends. As many as take about
+        # 2 s, by the time archivejob takes to read one.
+        env = dict(("V\0%d" % i, "x") for i in range(100000))
+        path = os.path.join(tempfile.mkdtemp(), "job")
+        start = time.time()
+        for _ in range(5):
+            self.assertEqual(_vx.archivejob(path, {"name": "slow", "env": env}, _vx.VX_API_BINARY), 1)
+        shutil.rmtree(os.path.dirname(path))
+        count = min(1000, int(2.0 / ((time.time() - start) / 5)) + 1)
+        jobs = [{"name": "slow %d" % i, "env": env} for i in range(count)]
         with Peer(farm=True) as peer:
-            outcome, took = interrupted_after(0.5, lambda: _vx.submit(jobs, False))
+            outcome, _ = interrupted_after(0.5, lambda: _vx.submit(jobs, False))
             self.assertEqual(outcome, "interrupted")
             self.assertEqual(peer.requests(1, wait=0.5), [])
             sent = _vx.submit([{"name": "after"}], False)
             self.assertEqual([j["name"] for j in sent], ["after"])
             self.assertEqual([r["tag"] for r in peer.requests(1)], [SUBMIT])
-
 
 if __name__ == "__main__":
     unittest.main()
