@@ -4,7 +4,6 @@
 #include <Python.h>
 
 #include <cassert>
-#include <mutex>
 #include <utility>
 
 #include "python/VxPyBindingLock.h"
@@ -54,6 +53,9 @@ public:
 
     // Runs call() (the library call, which must not touch Python objects) and then
     // convert() (which builds the result: a new reference, or null with an exception).
+    // Null with a signal handler's exception instead when a handler raises for a signal
+    // that came while the arguments were read (call() is not made) or that made one of
+    // its waits give up (convert() is not made).
     template <class Library, class Convert>
     PyObject* library(Library&& call, Convert&& convert) {
         assert(vxpy::holdsInterpreter());
