@@ -17,9 +17,9 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A pause of 2 s that a signal interrupts after 100 ms: without a question, or with one
-// that answers no, it goes on with the time left; with one that answers yes it ends there
-// and the thread is stopped.
+// A pause of 2 s that a signal interrupts every 100 ms: without a question, or with one
+// that answers no, it goes on each time with the time left; with one that answers yes it
+// ends at the first and the thread is stopped.
 TEST(VxInterrupt, APauseASignalInterruptsGoesOnUnlessTheQuestionGivesUp) {
     const struct {
         const char* name;
@@ -32,12 +32,13 @@ TEST(VxInterrupt, APauseASignalInterruptsGoesOnUnlessTheQuestionGivesUp) {
         if (row.question >= 0) question.reset(new InterruptQuestion(row.question == 1));
         const auto start = Clock::now();
         {
-            AlarmAfter alarm(100);
+            AlarmEvery alarm(100);
             VxTime::sleep_seconds(2);
         }
         const double took = secondsSince(start);
         if (question) {
-            EXPECT_EQ(question->count(), 1);
+            EXPECT_EQ(question->count() == 1, row.gaveUp);  // a wait that goes on is asked again
+            EXPECT_GE(question->count(), 1);
         }
         EXPECT_EQ(VxInterrupt::stopped(), row.gaveUp);
         if (row.gaveUp) {

@@ -904,7 +904,7 @@ TEST_F(PeerTest, APollWhoseWaitGaveUpToASignalEndsAtOnce) {
         VxMessage request(401);
         const auto start = Clock::now();
         {
-            AlarmAfter alarm(100);
+            AlarmEvery alarm(100);
             EXPECT_FALSE(row.poll(client, request));
         }
         EXPECT_LT(secondsSince(start), 2.5);

@@ -297,7 +297,7 @@ TEST(VxConnection, SignalsDoNotCutWaitsShort) {
 
 // A wait that a signal interrupts gives up when the question says so and fails as if its
 // time had run out: the reply, a send, a connect, a datagram. Each could wait 6 s or more;
-// the signal comes after 100 ms. The thread then waits, connects and sends no more until
+// the signal comes every 100 ms. The thread then waits, connects and sends no more until
 // it is let wait again. A question that answers no lets the wait go on.
 TEST(VxConnection, AWaitASignalInterruptsGivesUpWhenAsked) {
     const std::string big = randomBytes(1 << 20, 9);  // more than the socket buffers hold
@@ -347,7 +347,7 @@ TEST(VxConnection, AWaitASignalInterruptsGivesUpWhenAsked) {
         LogCapture log;
         const auto start = Clock::now();
         {
-            AlarmAfter alarm(100);
+            AlarmEvery alarm(100);
             EXPECT_EQ(row.run(), row.error);
         }
         EXPECT_LT(secondsSince(start), 3.0);
@@ -390,11 +390,11 @@ TEST(VxConnection, AWaitASignalInterruptsGivesUpWhenAsked) {
     SocketPair pair;
     const auto start = Clock::now();
     {
-        AlarmAfter alarm(100);
+        AlarmEvery alarm(100);
         EXPECT_EQ(checkpoint(pair.a, 600, 1), 1);
     }
     EXPECT_GE(secondsSince(start), 0.59);
-    EXPECT_EQ(no.count(), 1);
+    EXPECT_GE(no.count(), 1);
     EXPECT_FALSE(VxInterrupt::stopped());
 }
 

@@ -397,7 +397,7 @@ TEST(VxServer, AWaitASignalInterruptsGivesUpWhenAsked) {
     for (int round = 0; round < 2; ++round) {
         const auto start = Clock::now();
         {
-            AlarmAfter alarm(100);
+            AlarmEvery alarm(100);
             EXPECT_EQ(server.service(-1), nullptr);
         }
         EXPECT_LT(secondsSince(start), 3.0) << round;

@@ -8,27 +8,27 @@
 
 #include "core/VxInterrupt.h"
 
-// SIGALRM to this process ms milliseconds after the object is made (and every ms after
-// that when repeating), caught by a handler that does nothing and installed without
-// SA_RESTART, so that the wait it comes in sees EINTR. The timer and the old handler are
-// put back when the object ends.
-class AlarmAfter {
+// SIGALRM to this process every ms milliseconds while the object lives, caught by a
+// handler that does nothing and installed without SA_RESTART, so that a wait it comes in
+// sees EINTR; repeated, so that a wait that a busy machine starts late is still
+// interrupted. The timer and the old handler are put back when the object ends.
+class AlarmEvery {
 public:
-    explicit AlarmAfter(int ms, bool repeating = false) {
+    explicit AlarmEvery(int ms) {
         struct sigaction sa = {};
         sa.sa_handler = [](int) {};
         sigaction(SIGALRM, &sa, &_old);
-        const timeval first = {ms / 1000, (ms % 1000) * 1000};
-        const itimerval timer = {repeating ? first : timeval{0, 0}, first};
+        const timeval every = {ms / 1000, (ms % 1000) * 1000};
+        const itimerval timer = {every, every};
         setitimer(ITIMER_REAL, &timer, nullptr);
     }
-    ~AlarmAfter() {
+    ~AlarmEvery() {
         const itimerval off = {};
         setitimer(ITIMER_REAL, &off, nullptr);
         sigaction(SIGALRM, &_old, nullptr);
     }
-    AlarmAfter(const AlarmAfter&) = delete;
-    AlarmAfter& operator=(const AlarmAfter&) = delete;
+    AlarmEvery(const AlarmEvery&) = delete;
+    AlarmEvery& operator=(const AlarmEvery&) = delete;
 
 private:
     struct sigaction _old;
