@@ -53,6 +53,11 @@
 // and the functions that touch no state do not take it. vxerror() and vxgetsupervisor()
 // return references to the shared state: what they refer to may change with another
 // thread's next call.
+//
+// Signals: a wait of a call (a connection, a send, a reply, a poll, a pause before a
+// retry, a listener) that a signal interrupts goes on with the time it has left, unless
+// the question set with VxInterrupt (core/VxInterrupt.h) says to give up. Then the call
+// ends as when that wait runs out of time, sending nothing more.
 
 // ---- settings and small functions ----
 
@@ -421,7 +426,8 @@ int vxrequestwork(VxWork& work);
 // or not reported.
 int vxreportwork(VxWork& work);
 // Reports the instance's status to the local worker: 1 when it confirms. The worker's
-// order to shut down, or 64 tries without an answer, end the process with status 1.
+// order to shut down, or 64 tries without an answer, end the process with status 1; a
+// wait that gave up to a signal ends the report with 0 instead.
 int vxreportjob(VxSubjob& subjob);
 int vxreportjob(const VxStatus& status);
 // Job and global variables (classes 1 and 2) at the supervisor, host and scoped ones (256

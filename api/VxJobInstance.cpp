@@ -17,6 +17,7 @@
 #include "config/VxEnv.h"
 #include "config/VxFlags.h"
 #include "core/VxDebug.h"
+#include "core/VxInterrupt.h"
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxAssignment.h"
@@ -335,6 +336,8 @@ int vxreportjob(VxSubjob& subjob) {
                 vx_debug_line(true, "WARNING: worker reports a general problem... will retry again.");
             sleepingLine(pause);
         }
+        // A wait that gave up to a signal ends the report as failed, not the process.
+        if (VxInterrupt::stopped()) return 0;
         VxTime::sleep_seconds(pause);
         if (pause <= kJobReportPauseGrowth) pause *= 2;
     }

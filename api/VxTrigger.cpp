@@ -11,6 +11,7 @@
 #include "api/VxApiTesting.h"
 #include "api/VxCall.h"
 #include "api/VxCallRows.h"
+#include "core/VxInterrupt.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxAssignment.h"
 #include "job/VxPost.h"
@@ -88,6 +89,9 @@ int vxwaitfor(const VxString& triggers, int seconds) {
     if (listener.openport(AnyAddress, AnyPort, vxtype::VxConnectionUdp) == 0) return 0;
     if (!announce(listener, triggers)) return 0;
     const bool listened = listen(listener, seconds);
+    // Handed back however listening ended, also when a signal ended it, so that the
+    // supervisor forgets the wait; a further signal may cut that conversation short too.
+    VxInterrupt::Resumed handingBack;
     const int handed = handBack(listener.post());
     return listened ? handed : 0;
 }

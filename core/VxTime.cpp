@@ -13,6 +13,7 @@
 
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
+#include "core/VxInterrupt.h"
 #include "core/VxLogin.h"
 #include "core/VxStringList.h"
 #include "core/VxTimeService.h"
@@ -318,12 +319,17 @@ VxString vx_time_counter(int64_t n) {
 
 void _vx_time_sleep_hook(void (*hook)(int seconds)) { sleepHook = hook; }
 
+// A pause a signal interrupts goes on with the time left, unless the interruption
+// gives up (VxInterrupt); a thread that gave up pauses no more.
 void VxTime::sleep_seconds(int n) {
+    if (VxInterrupt::stopped()) return;
     if (sleepHook != nullptr) {
         sleepHook(n);
         return;
     }
-    if (n > 0) sleep(static_cast<unsigned>(n));
+    if (n <= 0) return;
+    timespec left{static_cast<time_t>(n), 0};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR && !VxInterrupt::interrupted()) {}
 }
 
 void VxTime::sleep_milliseconds(int n) {

@@ -10,6 +10,7 @@
 
 #include "core/VxDebug.h"
 #include "core/VxDecodeBudget.h"
+#include "core/VxInterrupt.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxClientTesting.h"
 #include "net/VxConnection.h"
@@ -166,6 +167,7 @@ bool VxClient::retrying(long long attempts, const std::function<bool()>& exchang
         srand(static_cast<unsigned>(time(nullptr)));
         const int pause = 5 + rand() % 6;
         if (exchange()) return true;
+        if (VxInterrupt::stopped()) return false;  // a wait gave up: so does the call
         const int seconds = lines(i, attempts, pause);
         if (seconds > 0) VxTime::sleep_seconds(seconds);
     }
@@ -234,7 +236,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessage& reply) {
     const bool ready = _prepare(request, connection);
     char* bytes = nullptr;
     int length = 0;
-    for (int pass = 0; pass < PollPasses && bytes == nullptr; ++pass) {
+    for (int pass = 0; pass < PollPasses && bytes == nullptr && !VxInterrupt::stopped(); ++pass) {
         // Every pass broadcasts again, whoever answered a datagram before.
         connection.host(VxString());
         connection.port(port);
@@ -283,7 +285,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
         }
         return vxpoll::Datagram;
     };
-    for (int pass = 0; pass < PollPasses; ++pass) {
+    for (int pass = 0; pass < PollPasses && !VxInterrupt::stopped(); ++pass) {
         connection.host(VxString());
         connection.port(port);
         if (!ready || _send(request, connection) <= 0) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/VxDebug.h"
+#include "core/VxInterrupt.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxClient.h"
 #include "net/VxConnection.h"
@@ -196,7 +197,7 @@ bool VxClient::findSupervisor(VxHostnameList& list, bool force) {
         _failLine(connection);
         return false;
     }
-    for (int pass = 0; pass < kFindPasses; ++pass) {
+    for (int pass = 0; pass < kFindPasses && !VxInterrupt::stopped(); ++pass) {
         // A receive leaves the sender as the connection's peer: every send names its
         // destination again.
         for (int i = -1; i < hosts.length(); ++i) {

@@ -18,6 +18,7 @@
 #include <new>
 
 #include "core/VxDebug.h"
+#include "core/VxInterrupt.h"
 #include "core/VxLimits.h"
 #include "core/VxRegrow.h"
 #include "core/VxTypeCodes.h"
@@ -46,11 +47,12 @@ long long nowMs() {
 }
 
 // Waits as checkpoint does: 0 ready, 1 time ran out, -1 the wait failed (err holds
-// errno). Interrupted waits resume with the time left; poll has no limit on descriptor
-// numbers, unlike a select set.
+// errno). Interrupted waits resume with the time left, unless the interruption gives up
+// (VxInterrupt): that reads as the time running out, and so does any wait of a thread
+// that gave up. poll has no limit on descriptor numbers, unlike a select set.
 int waitFor(int sock, int ms, int mode, int& err) {
     err = 0;
-    if (ms < 0) return 1;
+    if (ms < 0 || VxInterrupt::stopped()) return 1;
     pollfd p;
     p.fd = sock;
     p.events = mode == 1 ? POLLIN : POLLOUT;
@@ -73,7 +75,7 @@ int waitFor(int sock, int ms, int mode, int& err) {
             err = errno;
             return -1;
         }
-        if (nowMs() >= end) return 1;
+        if (VxInterrupt::interrupted() || nowMs() >= end) return 1;
     }
 }
 
@@ -110,7 +112,7 @@ bool wouldBlock(ssize_t rc) { return rc < 0 && (errno == EAGAIN || errno == EWOU
 template <class Transfer>
 ssize_t frameStep(int sock, int step, long long deadline, int mode, const Transfer& transfer,
                   bool& timedOut) {
-    if (nowMs() >= deadline) {
+    if (nowMs() >= deadline || VxInterrupt::stopped()) {
         timedOut = true;
         return -1;
     }
@@ -265,6 +267,11 @@ int VxConnection::_connect() {
     _owns = true;
     if (_host.length() == 0) {
         _fail(vxframe::NoHost);
+        return 0;
+    }
+    // A thread that gave up a wait makes no new connection: it fails as one timed out.
+    if (VxInterrupt::stopped()) {
+        _fail(vxframe::ConnectFailed);
         return 0;
     }
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, _tcpid);
@@ -522,6 +529,11 @@ bool VxConnection::_udpSocket() {
 }
 
 int VxConnection::sendUdp(char* data, int length) {
+    // A thread that gave up a wait sends nothing more.
+    if (VxInterrupt::stopped()) {
+        _failText(vxframe::UdpSendFailed, "ERROR", vxframe::errorText(EINTR));
+        return 0;
+    }
     size_t size;
     int err;
     char* datagram = vxframe::buildDatagram(data, length, size, err);

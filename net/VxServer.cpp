@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/VxDebug.h"
+#include "core/VxInterrupt.h"
 #include "core/VxMachineName.h"
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
@@ -189,7 +190,8 @@ int VxServer::openport(int address, int group, int port, int kind) {
 }
 
 // Binds the row's socket to its address and port, trying again every 10 seconds while the
-// budget lasts. False when the budget ran out (the error holds the last failure).
+// budget lasts. False when the budget ran out or a pause gave up to a signal (the error
+// holds the last failure).
 bool VxServer::_bind(Row& row, int error, const char* what, bool withReason) {
     sockaddr_in sa = socketAddress(row.address, row.port);
     int budget = BindBudget;
@@ -204,6 +206,7 @@ bool VxServer::_bind(Row& row, int error, const char* what, bool withReason) {
         line += VxString(what) + VxString(row.port);
         infoLine(line);
         VxTime::sleep_seconds(BindPause);
+        if (VxInterrupt::stopped()) return false;  // the pause gave up to a signal
     }
     return true;
 }
@@ -325,15 +328,19 @@ VxConnection* VxServer::service(int mask) {
         _status = -1;
         return nullptr;
     }
+    // A wait a signal interrupts resumes with the time left, unless the interruption gives
+    // up (VxInterrupt): then, and on a thread that gave up before, it fails as an
+    // interrupted wait.
     const long long end = nowMs() + _timeout;
-    int rc;
-    for (;;) {
+    int rc = -1;
+    int failure = EINTR;
+    while (!VxInterrupt::stopped()) {
         long long left = end - nowMs();
         if (left < 0) left = 0;
         rc = ::poll(fds, static_cast<nfds_t>(n), static_cast<int>(left));
-        if (rc >= 0 || errno != EINTR) break;
+        failure = rc < 0 ? errno : 0;
+        if (failure != EINTR || VxInterrupt::interrupted()) break;
     }
-    int failure = rc < 0 ? errno : 0;
     bool readable[vxlimit::ServerPorts] = {};
     int classes[vxlimit::ServerPorts];
     for (int i = 0; i < _length; ++i)

@@ -1,6 +1,35 @@
 #include "python/VxPyBindingLock.h"
 
+#include <cassert>
+
+namespace {
+
+thread_local bool t_held = false;
+
+}  // namespace
+
 std::mutex& VxPyBindingLock::mutex() {
     static std::mutex lock;
     return lock;
+}
+
+bool VxPyBindingLock::heldHere() { return t_held; }
+
+VxPyBindingLock::Held::~Held() {
+    if (!_held) return;
+    t_held = false;
+    mutex().unlock();
+}
+
+void VxPyBindingLock::Held::take() {
+    assert(!_held && !t_held);
+    mutex().lock();
+    _held = t_held = true;
+}
+
+bool VxPyBindingLock::Held::tryTake() {
+    assert(!_held && !t_held);
+    if (!mutex().try_lock()) return false;
+    _held = t_held = true;
+    return true;
 }

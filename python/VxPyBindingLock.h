@@ -14,9 +14,35 @@
 // so before taking the binding lock, and one that keeps it first only tries the binding
 // lock and lets the interpreter lock go for as long as it waits. So a call that keeps the
 // interpreter lock never freezes the interpreter behind a long call of another thread.
+//
+// Python code runs while the lock is held (a conversion's new objects start the cycle
+// collector, which runs weakref callbacks and finalisers), and may call the module again
+// on the same thread. Such a call must neither wait for the lock nor try it again: the
+// thread that holds the lock is marked, and heldHere() tells a new call to refuse.
 class VxPyBindingLock {
 public:
     static std::mutex& mutex();
+
+    // Whether this thread holds the lock.
+    static bool heldHere();
+
+    // The lock as one call holds it: taken by take() or tryTake(), let go with the object.
+    // The thread is marked as holding it for as long as it does.
+    class Held {
+    public:
+        Held() = default;
+        ~Held();
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+        // Waits for the lock; never while holding the interpreter lock.
+        void take();
+        // Takes the lock if it is free: true when it did.
+        bool tryTake();
+
+    private:
+        bool _held = false;
+    };
 };
 
 #endif

@@ -3,7 +3,22 @@
 #include <exception>
 #include <new>
 
+#include "core/VxInterrupt.h"
 #include "python/VxPyRef.h"
+
+namespace {
+
+// The exception a signal handler raised while a wait of this thread's library call was
+// interrupted, kept until the call raises it. Plain pointers: nothing may be let go
+// without the interpreter lock when a thread ends, and every call takes what it kept.
+struct KeptException {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+};
+thread_local KeptException t_kept;
+
+}  // namespace
 
 bool VxPyCall::textAt(Py_ssize_t position, VxString& out) {
     PyObject* item = position < PyTuple_GET_SIZE(_args) ? PyTuple_GET_ITEM(_args, position) : nullptr;
@@ -36,8 +51,41 @@ PyObject* VxPyCall::afterSignals(PyObject* result) {
     return result;
 }
 
+bool VxPyCall::signalRaised() {
+    // Taken where the call let it go, counted once more where it kept it.
+    const PyGILState_STATE interpreter = PyGILState_Ensure();
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    const bool raised = PyErr_CheckSignals() != 0;
+    if (raised) {
+        if (t_kept.type == nullptr) {
+            PyErr_Fetch(&t_kept.type, &t_kept.value, &t_kept.traceback);
+        } else {
+            PyErr_Clear();  // the first handler's exception is the one the call raises
+        }
+    }
+    PyErr_Restore(type, value, traceback);
+    PyGILState_Release(interpreter);
+    return raised;
+}
+
+bool VxPyCall::raiseKept() {
+    if (t_kept.type == nullptr) return false;
+    const KeptException kept = t_kept;
+    t_kept = KeptException();
+    PyErr_Restore(kept.type, kept.value, kept.traceback);
+    return true;
+}
+
 PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
     assert(vxpy::holdsInterpreter());
+    // Called from Python code that runs inside one of the module's calls on this thread,
+    // while that call holds the binding lock: waiting for it would never end.
+    if (VxPyBindingLock::heldHere()) {
+        PyErr_Format(PyExc_RuntimeError, "%s: the module was called from inside one of its own calls",
+                     method.name);
+        return nullptr;
+    }
     PyObject* result = nullptr;
     VxPyCall call(method, args);
     try {
@@ -48,6 +96,13 @@ PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
         PyErr_Format(PyExc_RuntimeError, "%s: %s", method.name, e.what());
     } catch (...) {
         PyErr_Format(PyExc_RuntimeError, "%s: unexpected failure", method.name);
+    }
+    // A wait that gave up to a signal: the library may wait again. Where the call did not
+    // reach its conversion (a C++ exception), the handler's exception still wins.
+    VxInterrupt::clear();
+    if (raiseKept()) {
+        Py_XDECREF(result);
+        result = nullptr;
     }
     // A handler returns a result or raises, never both and never neither.
     assert((result == nullptr) == (PyErr_Occurred() != nullptr));

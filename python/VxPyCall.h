@@ -4,7 +4,6 @@
 #include <Python.h>
 
 #include <cassert>
-#include <mutex>
 #include <utility>
 
 #include "python/VxPyBindingLock.h"
@@ -21,6 +20,17 @@
 // run() keeps C++ exceptions from the interpreter: std::bad_alloc becomes MemoryError,
 // any other RuntimeError. After a method that let the interpreter lock go it runs the
 // handlers of the signals that came meanwhile (afterSignals).
+//
+// Python code that runs while the binding lock is held (during the conversion) and calls
+// the module again gets RuntimeError from that call; the call that holds the lock goes on.
+// A call made while a method reads its arguments runs as any other.
+//
+// Ctrl-C: signals that came while the arguments were read are handled before the library
+// call, and one whose handler raises ends the method with that, nothing sent. A signal
+// that interrupts one of the library's waits has its handlers run at once (signalRaised,
+// the library's VxInterrupt question); when one raises, the wait gives up, the library
+// call ends with its failure, and the method raises the handler's exception instead of
+// converting the result.
 class VxPyCall {
 public:
     VxPyCall(const VxPyMethod& method, PyObject* args) : _method(method), _args(args) {}
@@ -43,30 +53,44 @@ public:
 
     // Runs call() (the library call, which must not touch Python objects) and then
     // convert() (which builds the result: a new reference, or null with an exception).
+    // Null with a signal handler's exception instead when a handler raises for a signal
+    // that came while the arguments were read (call() is not made) or that made one of
+    // its waits give up (convert() is not made).
     template <class Library, class Convert>
     PyObject* library(Library&& call, Convert&& convert) {
         assert(vxpy::holdsInterpreter());
-        std::unique_lock<std::mutex> binding(VxPyBindingLock::mutex(), std::defer_lock);
+        if (PyErr_CheckSignals() != 0) return nullptr;
+        VxPyBindingLock::Held binding;
         if (_method.lock == VxPyLockRule::Released) {
             _released = true;
             VxPyInterpreterRelease interpreter;
-            binding.lock();
+            binding.take();
             std::forward<Library>(call)();
         } else {
-            if (!binding.try_lock()) {
+            if (!binding.tryTake()) {
                 _released = true;
                 VxPyInterpreterRelease interpreter;
-                binding.lock();
+                binding.take();
             }
             std::forward<Library>(call)();
         }
+        if (raiseKept()) return nullptr;
         return std::forward<Convert>(convert)();
     }
+
+    // The library's question when a signal interrupts one of its waits: runs the signal
+    // handlers, taking the interpreter lock where the call let it go. True, with the
+    // exception kept for the call to raise, when a handler raised.
+    static bool signalRaised();
 
     // Runs the method's handler for one call from the interpreter.
     static PyObject* run(const VxPyMethod& method, PyObject* args);
 
 private:
+    // Sets the exception a signal handler raised during a wait of this thread's call as
+    // the current one; false when there is none.
+    static bool raiseKept();
+
     // A signal's Python handler after a call that let the interpreter lock go; gives
     // result, or null with the handler's exception in place of result or of the method's
     // own exception.

@@ -1,7 +1,9 @@
 #include "python/VxPyModule.h"
 
 #include "config/VxDefaults.h"
+#include "core/VxInterrupt.h"
 #include "core/VxString.h"
+#include "python/VxPyCall.h"
 #include "python/VxPyMethodTable.h"
 
 namespace {
@@ -42,6 +44,8 @@ void init_vxModule(const char* name) {
     PyObject* module = Py_InitModule4(const_cast<char*>(name), vxpytable::interpreterTable(), nullptr,
                                       nullptr, InterpreterApi);
     if (!module) return;
+    // Ctrl-C ends the library's waits where the script's signal handler raises.
+    VxInterrupt::question(VxPyCall::signalRaised);
     for (const IntConstant& c : IntConstants)
         if (PyModule_AddIntConstant(module, c.name, c.value) != 0) return;
     for (const TextConstant& c : TextConstants) {

@@ -13,7 +13,9 @@
 #include "api/VxApiLock.h"
 #include "api/VxApiState.h"
 #include "core/VxError.h"
+#include "core/VxInterrupt.h"
 #include "core/VxStringList.h"
+#include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxAssignment.h"
 #include "job/VxJobId.h"
@@ -25,6 +27,7 @@
 #include "net/VxTags.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/ClientConfigFile.h"
+#include "tests/support/InterruptSeam.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/StreamCapture.h"
@@ -466,6 +469,23 @@ TEST_F(JobInstanceTest, AJobReportDoublesItsPause) {
     EXPECT_LE(p, 5);
     EXPECT_EQ(sleeps.seconds(), (std::vector<int>{p, 2 * p, 4 * p, 8 * p}));
     EXPECT_EQ(countOf(log.text(), "WARNING: worker reports a general problem... will retry again.\n"), 4u);
+}
+
+// A retry pause that a signal cuts short with a give-up ends the retrying reports with
+// their failure at once: no further tries, and the job report does not end the process.
+TEST_F(JobInstanceTest, AReportWhosePauseGaveUpToASignalFailsAtOnce) {
+    RefusingPort refusing;
+    configure(refusing.port);
+    InterruptQuestion question(true);
+    _vx_time_sleep_hook([](int) { VxInterrupt::interrupted(); });
+    std::unique_ptr<VxWork> work(itemOf("4"));
+    EXPECT_EQ(vxreportwork(*work), 0);
+    EXPECT_EQ(countOf(log.text(), "WARNING: work report attempt["), 1u);
+    VxInterrupt::clear();
+    VxSubjob subjob;
+    EXPECT_EQ(vxreportjob(subjob), 0);
+    EXPECT_EQ(log.text().find("I'm exiting now"), std::string::npos);
+    EXPECT_EQ(question.count(), 2);
 }
 
 using JobInstanceDeathTest = JobInstanceTest;

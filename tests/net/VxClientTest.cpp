@@ -27,6 +27,7 @@
 #include "tests/support/ClientConfigFile.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/InterruptSeam.h"
 #include "tests/support/LargestArray.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
@@ -872,4 +873,44 @@ TEST_F(PeerTest, UnansweredPoll) {
     EXPECT_EQ(client.error()->integervalue(), 28);
     EXPECT_EQ(log.text(), "ERROR: udp receive socket timed out.\n");
     EXPECT_TRUE(pauses.seconds().empty());
+}
+
+// A signal that ends a poll's wait with a give-up ends the poll with that pass: one
+// broadcast of the six, the receive time-out as the error, and no wait of 5 s.
+TEST_F(PeerTest, APollWhoseWaitGaveUpToASignalEndsAtOnce) {
+    ASSERT_TRUE(peer.ok());
+    peer.start();
+    const struct {
+        const char* form;
+        std::function<bool(VxClient&, VxMessage&)> poll;
+    } rows[] = {
+        {"first answer",
+         [this](VxClient& client, VxMessage& request) {
+             VxMessage reply;
+             return client.poll(peer.port(), request, reply);
+         }},
+        {"every answer",
+         [this](VxClient& client, VxMessage& request) {
+             VxMessageList list;
+             return client.poll(peer.port(), request, list);
+         }},
+    };
+    size_t sent = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.form);
+        VxClient client;
+        InterruptQuestion question(true);
+        LogCapture log;
+        VxMessage request(401);
+        const auto start = Clock::now();
+        {
+            AlarmEvery alarm(100);
+            EXPECT_FALSE(row.poll(client, request));
+        }
+        EXPECT_LT(secondsSince(start), 2.5);
+        EXPECT_EQ(question.count(), 1);
+        EXPECT_EQ(client.error()->integervalue(), 28);
+        sent += 1;
+        EXPECT_EQ(peer.requests(sent + 1, 300).size(), sent);
+    }
 }

@@ -11,17 +11,21 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/VxInterrupt.h"
 #include "core/VxPack.h"
+#include "core/VxTypeCodes.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxFrame.h"
 #include "net/VxMessage.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/InterruptSeam.h"
 #include "tests/support/LargestArray.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
@@ -289,6 +293,109 @@ TEST(VxConnection, SignalsDoNotCutWaitsShort) {
     itimerval off{{0, 0}, {0, 0}};
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &old, nullptr);
+}
+
+// A wait that a signal interrupts gives up when the question says so and fails as if its
+// time had run out: the reply, a send, a connect, a datagram. Each could wait 6 s or more;
+// the signal comes every 100 ms. The thread then waits, connects and sends no more until
+// it is let wait again. A question that answers no lets the wait go on.
+TEST(VxConnection, AWaitASignalInterruptsGivesUpWhenAsked) {
+    const std::string big = randomBytes(1 << 20, 9);  // more than the socket buffers hold
+    FullListener full;
+    ASSERT_TRUE(full.full);
+    const struct {
+        const char* wait;
+        std::function<int()> run;  // the connection's error number
+        int error;
+    } rows[] = {
+        {"reply",
+         [] {
+             SocketPair pair;
+             VxConnection c(pair.takeA(), vxtype::VxConnectionTcp, 30000);
+             int length;
+             EXPECT_EQ(c.receive(length), nullptr);
+             return c.error()->integervalue();
+         },
+         15},
+        {"send",
+         [&big] {
+             SocketPair pair;
+             VxConnection c(pair.takeA(), vxtype::VxConnectionTcp, 30000);
+             EXPECT_EQ(c.send(const_cast<char*>(big.data()), static_cast<int>(big.size())), -1);
+             return c.error()->integervalue();
+         },
+         5},
+        {"connect",
+         [&full] {
+             VxConnection c(VxString("127.0.0.1"), full.port, vxtype::VxConnectionTcp, 30000);
+             EXPECT_FALSE(c.active());
+             return c.error()->integervalue();
+         },
+         35},
+        {"datagram",
+         [] {
+             VxConnection c(VxString(), 9, vxtype::VxConnectionUdp, 30000);
+             int length;
+             EXPECT_EQ(c.receive(length), nullptr);
+             return c.error()->integervalue();
+         },
+         28},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.wait);
+        InterruptQuestion question(true);
+        LogCapture log;
+        const auto start = Clock::now();
+        {
+            AlarmEvery alarm(100);
+            EXPECT_EQ(row.run(), row.error);
+        }
+        EXPECT_LT(secondsSince(start), 3.0);
+        EXPECT_EQ(question.count(), 1);
+        EXPECT_TRUE(VxInterrupt::stopped());
+    }
+
+    // A stopped thread: a listening peer sees no connection, a datagram peer nothing.
+    {
+        InterruptQuestion question(true);
+        ASSERT_TRUE(VxInterrupt::interrupted());
+        int port = 0;
+        int listener = boundSocket(SOCK_STREAM, port);
+        ASSERT_GE(listener, 0);
+        ASSERT_EQ(listen(listener, 4), 0);
+        int udpPort = 0;
+        int udp = boundSocket(SOCK_DGRAM, udpPort);
+        ASSERT_GE(udp, 0);
+        {
+            LogCapture log;
+            VxConnection c(VxString("127.0.0.1"), port, vxtype::VxConnectionTcp, 30000);
+            EXPECT_FALSE(c.active());
+            EXPECT_EQ(c.error()->integervalue(), 35);
+            VxConnection d(VxString("127.0.0.1"), udpPort, vxtype::VxConnectionUdp, 30000);
+            std::string message = "hello";
+            EXPECT_EQ(d.send(&message[0], static_cast<int>(message.size())), 0);
+            EXPECT_EQ(d.error()->integervalue(), 13);
+            SocketPair pair;
+            EXPECT_EQ(checkpoint(pair.a, 30000, 1), 1);
+        }
+        pollfd seen[2] = {{listener, POLLIN, 0}, {udp, POLLIN, 0}};
+        EXPECT_EQ(poll(seen, 2, 200), 0);
+        close(listener);
+        close(udp);
+        EXPECT_EQ(question.count(), 1);
+    }
+
+    // Answered no, the wait goes on to its time-out.
+    InterruptQuestion no(false);
+    SocketPair pair;
+    const auto start = Clock::now();
+    {
+        AlarmEvery alarm(100);
+        EXPECT_EQ(checkpoint(pair.a, 600, 1), 1);
+    }
+    EXPECT_GE(secondsSince(start), 0.59);
+    EXPECT_GE(no.count(), 1);
+    EXPECT_FALSE(VxInterrupt::stopped());
 }
 
 TEST(VxConnection, CheckpointWithANegativeTimeFailsAtOnce) {

@@ -20,6 +20,7 @@
 #include "core/VxDebug.h"
 #include "core/VxTypeCodes.h"
 #include "net/VxServerTesting.h"
+#include "tests/support/InterruptSeam.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/SleepRecorder.h"
@@ -384,6 +385,26 @@ TEST(VxServer, ASignalRestartsTheWaitWithTheTimeLeft) {
     // A wait that started again in full at every signal would never end.
     EXPECT_GE(took, 0.55);
     EXPECT_LT(took, 6.0);
+}
+
+// A listener's wait that a signal interrupts gives up when the question says so: the wait
+// fails as an interrupted one, and a stopped thread's next wait fails at once.
+TEST(VxServer, AWaitASignalInterruptsGivesUpWhenAsked) {
+    InterruptQuestion question(true);
+    VxServer server;
+    ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
+    server.timeout(30000);
+    for (int round = 0; round < 2; ++round) {
+        const auto start = Clock::now();
+        {
+            AlarmEvery alarm(100);
+            EXPECT_EQ(server.service(-1), nullptr);
+        }
+        EXPECT_LT(secondsSince(start), 3.0) << round;
+        EXPECT_EQ(server.status(), -1) << round;
+        EXPECT_EQ(server.error()->value(), VxString("select fail: Interrupted system call")) << round;
+        EXPECT_EQ(question.count(), 1) << round;
+    }
 }
 
 TEST(VxServer, ReleaseClosesTheRowsAndTheServerCanReopen) {

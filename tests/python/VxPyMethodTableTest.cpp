@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "core/VxInterrupt.h"
 #include "python/VxPyBindingLock.h"
 #include "python/VxPyCall.h"
 #include "tests/python/EmbeddedPython.h"
@@ -232,6 +233,84 @@ TEST_F(VxPyCallTest, ASignalDuringACallThatLetTheLockGoRaisesFromTheCall) {
         Py_DECREF(made);
         EXPECT_EQ(runPython("assert seen == (1 if signal.getsignal(signal.SIGINT) is quiet else None), seen"),
                   "");
+    }
+    EXPECT_EQ(runPython("signal.signal(signal.SIGINT, signal.SIG_DFL if previous is None else previous)"),
+              "");
+}
+
+TEST_F(VxPyCallTest, ASignalThatCameWhileTheArgumentsWereReadEndsTheCallBeforeTheLibrary) {
+    // SIGINT comes while the handler reads its arguments (no Python code runs after it):
+    // the call raises KeyboardInterrupt and the library call never runs, whichever the
+    // lock rule.
+    static int calls = 0;
+    const VxPyHandler handler = [](VxPyCall& call) {
+        std::raise(SIGINT);
+        return call.library([] { ++calls; }, [] { Py_RETURN_NONE; });
+    };
+    static const VxPyMethod released = {"reading", handler, nullptr, VxPyLockRule::Released, nullptr};
+    static const VxPyMethod kept = {"reading", handler, nullptr, VxPyLockRule::Kept, nullptr};
+    ASSERT_EQ(runPython("import signal\n"
+                        "previous = signal.signal(signal.SIGINT, signal.default_int_handler)\n"),
+              "");
+    for (const VxPyMethod* method : {&released, &kept}) {
+        VxPyRef args(PyTuple_New(0));
+        VxPyRef result(VxPyCall::run(*method, args.get()));
+        EXPECT_EQ(result.get(), nullptr);
+        EXPECT_EQ(takeException(), "exceptions.KeyboardInterrupt: ");
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(runPython("signal.signal(signal.SIGINT, signal.SIG_DFL if previous is None else previous)"),
+              "");
+}
+
+TEST_F(VxPyCallTest, AWaitThatASignalInterruptsEndsTheCallWithTheHandlersException) {
+    // The library call stands for a wait that SIGINT interrupts: it asks the library's
+    // question as such a wait does. A handler that raises makes the wait give up, and the
+    // call raises the handler's exception without converting, whichever the lock rule; one
+    // that does not raise lets the wait go on and the call convert. Either way the thread
+    // may wait again afterwards.
+    static int converted = 0;
+    static bool gaveUp = false;
+    const VxPyHandler handler = [](VxPyCall& call) {
+        return call.library(
+            [] {
+                std::raise(SIGINT);
+                gaveUp = VxInterrupt::interrupted();
+            },
+            [] {
+                ++converted;
+                Py_RETURN_NONE;
+            });
+    };
+    static const VxPyMethod released = {"waiting", handler, nullptr, VxPyLockRule::Released, nullptr};
+    static const VxPyMethod kept = {"waiting", handler, nullptr, VxPyLockRule::Kept, nullptr};
+    ASSERT_EQ(runPython("import signal, _vx\n"
+                        "previous = signal.getsignal(signal.SIGINT)\n"
+                        "def quiet(*args):\n"
+                        "    pass\n"),
+              "");
+    const struct {
+        const VxPyMethod* method;
+        const char* handler;
+        bool givesUp;
+    } rows[] = {
+        {&released, "signal.default_int_handler", true},
+        {&kept, "signal.default_int_handler", true},
+        {&released, "quiet", false},
+        {&kept, "quiet", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.handler) + (row.method == &kept ? ", kept" : ", released"));
+        ASSERT_EQ(runPython((std::string("signal.signal(signal.SIGINT, ") + row.handler + ")").c_str()), "");
+        converted = 0;
+        gaveUp = false;
+        VxPyRef args(PyTuple_New(0));
+        VxPyRef result(VxPyCall::run(*row.method, args.get()));
+        EXPECT_EQ(takeException(), row.givesUp ? "exceptions.KeyboardInterrupt: " : "nothing");
+        EXPECT_EQ(result.get() == nullptr, row.givesUp);
+        EXPECT_EQ(gaveUp, row.givesUp);
+        EXPECT_EQ(converted, row.givesUp ? 0 : 1);
+        EXPECT_FALSE(VxInterrupt::stopped());
     }
     EXPECT_EQ(runPython("signal.signal(signal.SIGINT, signal.SIG_DFL if previous is None else previous)"),
               "");
