@@ -1,8 +1,10 @@
 // The configuration, text utility and administration methods, and the user, resource and
 // preference queries.
+#include <cstdio>
 #include <memory>
 
 #include "api/VxApi.h"
+#include "core/VxLimits.h"
 #include "expr/VxRange.h"
 #include "farm/VxResourceList.h"
 #include "python/VxPyAdminArgs.h"
@@ -70,13 +72,24 @@ PyObject* farmTable(VxPyCall& call, Query query, Convert convert, const char* fa
 
 namespace vxpyhandler {
 
+// A range the reader refused (past the frames or name bytes one text may make, or out of
+// memory) would otherwise come back cut short as though the text named no more.
+PyObject* rangeRefused() {
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "range texts name more than %d frames or %lld bytes of names",
+                  vxlimit::RangeFrames, vxlimit::RangeNameBytes);
+    PyErr_SetString(PyExc_RuntimeError, reason);
+    return nullptr;
+}
+
 PyObject* rangesplit(VxPyCall& call) {
     if (count(call) == 0) Py_RETURN_NONE;
     VxString text;
     if (!vxpy::joinedTexts(call.args(), 0, text)) return nullptr;
     VxStringList names;
-    return call.library([&] { VxRange::patternsplit(0, text, names); },
-                        [&] { return vxpy::textList(names); });
+    bool whole = false;
+    return call.library([&] { whole = VxRange::_patternsplit(0, text, names, VxRange::MAX_FRAMES); },
+                        [&] { return whole ? vxpy::textList(names) : rangeRefused(); });
 }
 
 PyObject* rangechunk(VxPyCall& call) {
@@ -85,13 +98,17 @@ PyObject* rangechunk(VxPyCall& call) {
     VxString text;
     if (!vxpy::joinedTexts(call.args(), 1, text)) return nullptr;
     VxStringList chunks;
+    bool whole = false;
     return call.library(
         [&] {
+            long long frames = 0;
+            if (!VxRange::count(text, frames)) return;
             VxRange range;
             range.parse(text);
-            range.chunk(n, chunks);
+            whole = range.length() == frames;
+            if (whole) range.chunk(n, chunks);
         },
-        [&] { return vxpy::textList(chunks); });
+        [&] { return whole ? vxpy::textList(chunks) : rangeRefused(); });
 }
 
 PyObject* configStrToDict(VxPyCall& call) {
