@@ -68,10 +68,6 @@ PyObject* farmTable(VxPyCall& call, Query query, Convert convert, const char* fa
                         });
 }
 
-}  // namespace
-
-namespace vxpyhandler {
-
 // A range the reader refused (past the frames or name bytes one text may make, or out of
 // memory) would otherwise come back cut short as though the text named no more.
 PyObject* rangeRefused() {
@@ -81,6 +77,10 @@ PyObject* rangeRefused() {
     PyErr_SetString(PyExc_RuntimeError, reason);
     return nullptr;
 }
+
+}  // namespace
+
+namespace vxpyhandler {
 
 PyObject* rangesplit(VxPyCall& call) {
     if (count(call) == 0) Py_RETURN_NONE;
@@ -98,17 +98,22 @@ PyObject* rangechunk(VxPyCall& call) {
     VxString text;
     if (!vxpy::joinedTexts(call.args(), 1, text)) return nullptr;
     VxStringList chunks;
+    bool counted = false;
     bool whole = false;
     return call.library(
         [&] {
             long long frames = 0;
-            if (!VxRange::count(text, frames)) return;
+            counted = VxRange::count(text, frames);
+            if (!counted) return;
             VxRange range;
             range.parse(text);
-            whole = range.length() == frames;
+            whole = range.length() == frames;  // short only when memory ran out
             if (whole) range.chunk(n, chunks);
         },
-        [&] { return whole ? vxpy::textList(chunks) : rangeRefused(); });
+        [&] {
+            if (whole) return vxpy::textList(chunks);
+            return counted ? PyErr_NoMemory() : rangeRefused();
+        });
 }
 
 PyObject* configStrToDict(VxPyCall& call) {
