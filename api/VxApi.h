@@ -213,7 +213,8 @@ bool _vx_is_work_command(int code);
 // the separator is a frame range of job (callback) ids, the part after it one of subjob
 // (call) numbers; a text holding another kind's separator before its own names nothing.
 // A list holds at most vxlimit::CommandIds ids: a text that would take it past that
-// names nothing and leaves the reason in vxerror().
+// names nothing and leaves the reason in vxerror(). So does a text with a part the range
+// reader stops at vxlimit::RangeFrames frames, which names more than any list may hold.
 int _vx_interprit_jobids(const VxString& text, VxJobIdList& ids);
 int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids);
 int _vx_interprit_callbackids(const VxString& text, VxCallbackIdList& ids);

@@ -62,14 +62,18 @@ struct IdText {
 
 // Reads text as one kind of id; numbered kinds multiply the numbers of both parts. False
 // when it names more than room ids (nothing is made then; a text's parts are each bounded
-// by the range reader, but their product is not: "0-9999999.0-9999999" names 10^14).
+// by the range reader, but their product is not: "0-9999999.0-9999999" names 10^14). A
+// part with an element the range reader refuses names more than that reader's bound, and
+// so more than any room: the text is refused whole, never cut to the elements before it.
 bool countIds(const VxString& text, char own, char otherA, char otherB, bool numbered, long long room,
               IdText& out) {
     out.count = 0;
     if (!splitIdText(text, own, otherA, otherB, out.first, out.second)) return true;
-    const long long outer = VxRange::count(out.first);
+    long long outer = 0;
+    if (!VxRange::count(out.first, outer)) return false;
     if (outer == 0) return true;
-    const long long inner = numbered ? VxRange::count(out.second) : 0;
+    long long inner = 0;
+    if (numbered && !VxRange::count(out.second, inner)) return false;
     if (outer > room || inner > room) return false;
     out.count = outer * (inner > 0 ? inner : 1);
     return out.count <= room;

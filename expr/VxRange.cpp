@@ -112,7 +112,8 @@ int VxRange::get(int position) const { return (position >= 0 && position < _coun
 bool VxRange::has(int frame) const { return std::find(_frames, _frames + _count, frame) != _frames + _count; }
 
 bool VxRange::has(const VxString& text) const {
-    VxRange wanted(text);
+    VxRange wanted;
+    if (!wanted._add(text, MAX_FRAMES)) return false;
     if (wanted._count == 0) return true;
     if (_count == 0) return false;
     // A few frames are looked up by scanning; more through a sorted copy, so that two
@@ -159,11 +160,10 @@ void VxRange::add(int frame) {
 
 void VxRange::add(const VxString& text) { _add(text, MAX_FRAMES); }
 
-long long VxRange::count(const VxString& text) {
+bool VxRange::count(const VxString& text, long long& frames) {
     VxRange none;
-    long long frames = 0;
-    none._add(text, MAX_FRAMES, &frames);
-    return frames;
+    frames = 0;
+    return none._add(text, MAX_FRAMES, &frames);
 }
 
 // Reads a range text generating at most limit frames; false when an element was

@@ -13,7 +13,9 @@ class VxStringList;
 // (every frame from a to b, descending when b < a), "a-bxn" (every n-th frame) or
 // "a-bXn" (every frame except every n-th). Blanks (space, tab, line feed) may stand
 // before numbers and separators. Reading stops silently at the first element that
-// is not well formed and keeps what was read before it.
+// is not well formed and keeps what was read before it. Reading also stops at an
+// element that would take one text past MAX_FRAMES frames; add() and parse() keep the
+// frames before it, count() says that it stopped there.
 //
 // Frames keep the order in which they were added; nothing keeps them sorted or
 // unique until value() or chunk() sorts and de-duplicates them.
@@ -36,7 +38,8 @@ public:
     int get(int position) const;
     bool has(int frame) const;
     // True when every frame of the text's range is present here (an empty or
-    // unreadable text counts as present).
+    // unreadable text counts as present). A text with an element past MAX_FRAMES is
+    // never present: its frames cannot all be read.
     bool has(const VxString& text) const;
     void clear();
     // Digit count of the first number of the text most recently added.
@@ -45,8 +48,10 @@ public:
     void add(int frame);
     void add(const VxString& text);
     void parse(const VxString& text);
-    // How many frames add(text) would make, without making them.
-    static long long count(const VxString& text);
+    // How many frames add(text) would make, without making them, into frames. False when
+    // the text holds an element that add() refuses because it would take the text past
+    // MAX_FRAMES; frames then holds those of the elements before it.
+    static bool count(const VxString& text, long long& frames);
 
     void sort();
     void reverse();

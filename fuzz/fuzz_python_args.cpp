@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/VxLimits.h"
 #include "farm/VxModifyCommand.h"
 #include "farm/VxQuery.h"
 #include "farm/VxResult.h"
@@ -69,10 +70,13 @@ void settled() {
     PyErr_Clear();
 }
 
-// A command packs, unpacks and packs to the same bytes. One call may name up to a bound of
-// ids far past what the round trip needs to show this; a command of more is only made.
+// A command names at most one call's bound of ids, however its ids came (id texts, a
+// command dict's items), and packs, unpacks and packs to the same bytes. The bound is far
+// past what the round trip needs to show this; a command of more is only made.
 void repacks(VxCommand& command, VxCommand& again) {
-    if (command.jobids().length() + command.workids().length() > 20000) return;
+    const long long ids = static_cast<long long>(command.jobids().length()) + command.workids().length();
+    check(ids <= vxlimit::CommandIds);
+    if (ids > 20000) return;
     std::string first, second;
     fuzzRepack(command, again, first, second);
     check(fuzzPySamePacking(first, second));

@@ -16,12 +16,11 @@ namespace {
 
 // The names of a value appended to list; false with the exception as eachName.
 bool readNames(PyObject* value, VxStringList& list) {
-    bool stored = true;
-    const bool read = vxpy::eachName(value, [&](const VxString& name) {
-        if (stored && !list.pushOwned(new VxString(name))) stored = false;
+    return vxpy::eachName(value, [&](const VxString& name) {
+        if (list.pushOwned(new VxString(name))) return true;
+        PyErr_NoMemory();
+        return false;
     });
-    if (read && !stored) PyErr_NoMemory();
-    return read && stored;
 }
 
 // The configuration sections of a "config" dict stored by name; values that are no

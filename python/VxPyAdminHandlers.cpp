@@ -1,8 +1,10 @@
 // The configuration, text utility and administration methods, and the user, resource and
 // preference queries.
+#include <cstdio>
 #include <memory>
 
 #include "api/VxApi.h"
+#include "core/VxLimits.h"
 #include "expr/VxRange.h"
 #include "farm/VxResourceList.h"
 #include "python/VxPyAdminArgs.h"
@@ -66,6 +68,16 @@ PyObject* farmTable(VxPyCall& call, Query query, Convert convert, const char* fa
                         });
 }
 
+// A range the reader refused (past the frames or name bytes one text may make, or out of
+// memory) would otherwise come back cut short as though the text named no more.
+PyObject* rangeRefused() {
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "range texts name more than %d frames or %lld bytes of names",
+                  vxlimit::RangeFrames, vxlimit::RangeNameBytes);
+    PyErr_SetString(PyExc_RuntimeError, reason);
+    return nullptr;
+}
+
 }  // namespace
 
 namespace vxpyhandler {
@@ -75,8 +87,9 @@ PyObject* rangesplit(VxPyCall& call) {
     VxString text;
     if (!vxpy::joinedTexts(call.args(), 0, text)) return nullptr;
     VxStringList names;
-    return call.library([&] { VxRange::patternsplit(0, text, names); },
-                        [&] { return vxpy::textList(names); });
+    bool whole = false;
+    return call.library([&] { whole = VxRange::_patternsplit(0, text, names, VxRange::MAX_FRAMES); },
+                        [&] { return whole ? vxpy::textList(names) : rangeRefused(); });
 }
 
 PyObject* rangechunk(VxPyCall& call) {
@@ -85,13 +98,22 @@ PyObject* rangechunk(VxPyCall& call) {
     VxString text;
     if (!vxpy::joinedTexts(call.args(), 1, text)) return nullptr;
     VxStringList chunks;
+    bool counted = false;
+    bool whole = false;
     return call.library(
         [&] {
+            long long frames = 0;
+            counted = VxRange::count(text, frames);
+            if (!counted) return;
             VxRange range;
             range.parse(text);
-            range.chunk(n, chunks);
+            whole = range.length() == frames;  // short only when memory ran out
+            if (whole) range.chunk(n, chunks);
         },
-        [&] { return vxpy::textList(chunks); });
+        [&] {
+            if (whole) return vxpy::textList(chunks);
+            return counted ? PyErr_NoMemory() : rangeRefused();
+        });
 }
 
 PyObject* configStrToDict(VxPyCall& call) {

@@ -1,6 +1,7 @@
 #include "python/VxPyCommandArgs.h"
 
 #include "api/VxApi.h"
+#include "core/VxLimits.h"
 #include "core/VxStringList.h"
 #include "python/VxPyCommandDicts.h"
 #include "python/VxPyConvert.h"
@@ -42,6 +43,13 @@ std::unique_ptr<VxCommand> commandFromArgs(PyObject* args) {
         return nullptr;
     }
     return command;
+}
+
+bool roomForIds(const VxCommand& command, long long more) {
+    const long long held = static_cast<long long>(command.jobids().length()) + command.workids().length();
+    if (more <= vxlimit::CommandIds - held) return true;
+    PyErr_Format(PyExc_RuntimeError, "id texts name more than %d ids in one call", vxlimit::CommandIds);
+    return false;
 }
 
 const char* commandGap(const VxCommand& command, int code) {

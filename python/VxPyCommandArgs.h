@@ -21,6 +21,11 @@ namespace vxpy {
 // raised.
 std::unique_ptr<VxCommand> commandFromArgs(PyObject* args);
 
+// Whether command may take more ids: one call names at most vxlimit::CommandIds, its job
+// ids and work ids counted together, whether they come from id texts, a command dict or
+// modify's job arguments. False with the RuntimeError of id texts past that bound.
+bool roomForIds(const VxCommand& command, long long more = 1);
+
 // Whether a command built for code names what that code acts on: null when it does, else
 // the text of the RuntimeError to raise. Code 0 (history, statistics) needs some id.
 const char* commandGap(const VxCommand& command, int code);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "python/VxPyCommandArgs.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyJobDict.h"
@@ -13,6 +14,16 @@
 namespace {
 
 VxPyRef item(PyObject* dict, const char* key) { return vxpy::dictItem(dict, key); }
+
+// How many names vxpy::eachName gives for value when that is known without running
+// Python code; else 0.
+Py_ssize_t plainNameCount(PyObject* value) {
+    if (value == nullptr) return 0;
+    if (PyString_Check(value) || PyUnicode_Check(value)) return 1;
+    if (PyList_CheckExact(value)) return PyList_GET_SIZE(value);
+    if (PyTuple_CheckExact(value)) return PyTuple_GET_SIZE(value);
+    return 0;
+}
 
 unsigned char flagByte(PyObject* value) { return static_cast<unsigned char>(_py_int(value) & 0xff); }
 
@@ -130,23 +141,41 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     if (const VxPyRef v = item(object, "background")) command->background(flagByte(v.get()));
     if (const VxPyRef v = item(object, "limit")) command->limit(_py_int(v.get()));
     if (const VxPyRef v = item(object, "action")) command->action(_py_int(v.get()));
+    // The ids share the call's id bound: counted before anything is built where the
+    // values tell their number without running Python code, and in any case as each is made.
+    if (!vxpy::roomForIds(*command, vxpy::plainIdCount(object))) return 0;
     const VxPyRef filters = vxpy::sequenceAt(object, "filters");
     if (filters && !vxpy::readRecords(filters.get(), command->filters(), _vx_py_dict_filter)) return 0;
     if (const VxPyRef v = item(object, "jobids")) {
-        if (!vxpy::eachName(v.get(), [&](const VxString& t) { command->jobids().pushOwned(new VxJobId(t)); }))
+        if (!vxpy::eachName(v.get(), [&](const VxString& t) {
+                if (!vxpy::roomForIds(*command)) return false;
+                command->jobids().pushOwned(new VxJobId(t));
+                return true;
+            }))
             return 0;
     }
     if (const VxPyRef v = item(object, "workids")) {
-        if (!vxpy::eachName(v.get(),
-                            [&](const VxString& t) { command->workids().pushOwned(new VxWorkId(t)); }))
+        if (!vxpy::eachName(v.get(), [&](const VxString& t) {
+                if (!vxpy::roomForIds(*command)) return false;
+                command->workids().pushOwned(new VxWorkId(t));
+                return true;
+            }))
             return 0;
     }
     if (const VxPyRef v = item(object, "groups")) {
-        if (!vxpy::eachName(v.get(),
-                            [&](const VxString& t) { command->groups().pushOwned(new VxString(t)); }))
+        if (!vxpy::eachName(v.get(), [&](const VxString& t) {
+                command->groups().pushOwned(new VxString(t));
+                return true;
+            }))
             return 0;
     }
     return 1;
+}
+
+Py_ssize_t vxpy::plainIdCount(PyObject* object) {
+    if (object == nullptr || !PyDict_Check(object)) return 0;
+    const Py_ssize_t jobs = plainNameCount(item(object, "jobids").get());
+    return jobs + plainNameCount(item(object, "workids").get());
 }
 
 VxCommand* _vx_py_dict_command(PyObject* object) {

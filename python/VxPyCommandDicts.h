@@ -16,7 +16,8 @@
 // "jobids", "workids" and "groups" hold a sequence whose items each name one id or group
 // by their loose text. A str or unicode there is one item: a str is also a sequence of
 // its characters, and reading it so would make {'jobids': '12'} name jobs 1 and 2, which
-// a kill or remove would then hit.
+// a kill or remove would then hit. The ids under "jobids" and "workids" count against the
+// call's id bound (vxpy::roomForIds): past it the converters fail with its RuntimeError.
 
 // Fills command from the dict's command keys; false, the command untouched, for a null
 // or non-dict object.
@@ -31,5 +32,14 @@ VxCommand* _vx_py_parse_command(PyObject* object);
 // names under "fields" or the attribute keys, each of which appends its field and sets
 // its attribute in the command's job. Null when the dict holds neither.
 VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object);
+
+namespace vxpy {
+
+// How many ids a command dict names under "jobids" and "workids" as far as that is known
+// without running Python code (a str or unicode is one, an exact list or tuple its items,
+// other values are counted as their ids are made); 0 for anything but a dict.
+Py_ssize_t plainIdCount(PyObject* object);
+
+}  // namespace vxpy
 
 #endif

@@ -177,11 +177,17 @@ PyObject* modify(VxPyCall& call) {
     PyObject* args = call.args();
     const Py_ssize_t n = PyTuple_GET_SIZE(args);
     if (n == 0) Py_RETURN_NONE;
-    std::unique_ptr<VxModifyCommand> command(_vx_py_dict_modifycommand(PyTuple_GET_ITEM(args, 0)));
+    // Each further argument is one job id: with the dict's they share the call's id bound,
+    // checked before the dict is read and again once its ids are made.
+    PyObject* dict = PyTuple_GET_ITEM(args, 0);
+    if (PyDict_Check(dict) && !vxpy::roomForIds(VxCommand(), vxpy::plainIdCount(dict) + (n - 1)))
+        return nullptr;
+    std::unique_ptr<VxModifyCommand> command(_vx_py_dict_modifycommand(dict));
     if (!command) {
         if (PyErr_Occurred()) return nullptr;
         Py_RETURN_NONE;
     }
+    if (!vxpy::roomForIds(*command, n - 1)) return nullptr;
     for (Py_ssize_t k = 1; k < n; ++k) {
         if (!modifyTarget(PyTuple_GET_ITEM(args, k), command->jobids()))
             return PyString_FromString("invalid reference");

@@ -186,6 +186,14 @@ TEST(IdTexts, OneCallNamesAtMostTheIdBound) {
         {"job and work ids one past it", {"0-" + std::to_string(bound / 2)}, true, 0, 0, true},
         {"texts passing it only together", {quarter, quarter, quarter}, true, 0, 0, true},
         {"a last small text passing it", {half, "12.0-3"}, true, 0, 0, true},
+        // A part the range reader stops at its own bound names more than any call may:
+        // refused whole, never cut to the elements before the one it refused.
+        {"a later element past the frame bound", {"1-5,6-12000000"}, true, 0, 0, true},
+        {"one such text into a list", {"1-5,6-12000000"}, false, 0, 0, true},
+        {"subjobs past it after a small first part", {"7.0-2,3-12000000"}, true, 0, 0, true},
+        {"the same in the second of two texts", {"7", "1-5,6-12000000"}, true, 0, 0, true},
+        {"a first element past the frame bound", {"0-10000000"}, true, 0, 0, true},
+        {"subjobs past it under a part naming nothing", {"x.0-12000000"}, true, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,20 +236,30 @@ TEST(IdTexts, OneCallNamesAtMostTheIdBound) {
     }
 }
 
-// Callback ids and work ids are bounded alike, each list on its own.
+// Callback ids and work ids are bounded alike, each list on its own, and refuse a part
+// cut short by the range reader as the job ids do.
 TEST(IdTexts, EveryKindStopsAtTheBound) {
-    const std::string past = "0-" + std::to_string(vxlimit::CommandIds);
-    const VxString text(past.data(), static_cast<int>(past.size()));
-    VxWorkIdList works;
-    VxCallbackIdList callbacks;
-    _vx_api_reset();
-    EXPECT_EQ(_vx_interprit_workids(text, works), 0);
-    EXPECT_EQ(works.length(), 0);
-    EXPECT_EQ(vxerror().integervalue(), 100000);
-    _vx_api_reset();
-    EXPECT_EQ(_vx_interprit_callbackids(VxString("1-2^0-9999999"), callbacks), 0);
-    EXPECT_EQ(callbacks.length(), 0);
-    EXPECT_EQ(vxerror().integervalue(), 100000);
+    const struct {
+        bool work;
+        std::string text;
+    } cases[] = {
+        {true, "0-" + std::to_string(vxlimit::CommandIds)},
+        {true, "1-5,6-12000000:a"},
+        {false, "1-2^0-9999999"},
+        {false, "1-2^0,1-12000000"},
+        {false, "1-5,6-12000000^1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const VxString text(c.text.data(), static_cast<int>(c.text.size()));
+        VxWorkIdList works;
+        VxCallbackIdList callbacks;
+        _vx_api_reset();
+        EXPECT_EQ(c.work ? _vx_interprit_workids(text, works) : _vx_interprit_callbackids(text, callbacks),
+                  0);
+        EXPECT_EQ(works.length() + callbacks.length(), 0);
+        EXPECT_EQ(vxerror().integervalue(), 100000);
+    }
 }
 
 // ---- codes ----

@@ -428,24 +428,37 @@ TEST(VxRangeTest, OneCallGeneratesAtMostTenMillionFrames) {
     r.add(7);  // single frames are not capped
     EXPECT_EQ(r.length(), 2 * VxRange::MAX_FRAMES + 1);
 
-    // The element that would pass the cap ends the reading; earlier ones stay.
+    // The element that would pass the cap ends the reading; earlier ones stay. count()
+    // says how many frames the reading keeps and whether the cap stopped it, which an
+    // element that is not well formed does not.
     const struct {
         const char* text;
         int length;
+        bool whole;  // what count() answers
     } rows[] = {
-        {"1-10000001", 0},
-        {"1-2000000000", 0},
-        {"-2147483648-2147483647", 0},
-        {"1-20000000x2", 10000000},
-        {"1-20000001x2", 0},
-        {"1-5,6-10000001,7", 5},
-        {"1-5000000,1-5000000,1", 10000000},
-        {"0-2147483647X2147483647", 0},
+        {"1-10000001", 0, false},
+        {"1-2000000000", 0, false},
+        {"-2147483648-2147483647", 0, false},
+        {"1-20000000x2", 10000000, true},
+        {"1-20000001x2", 0, false},
+        {"1-5,6-10000001,7", 5, false},
+        {"1-5000000,1-5000000,1", 10000000, false},
+        {"0-2147483647X2147483647", 0, false},
+        {"1-10000000", 10000000, true},
+        {"1-5,x,6-10000001", 5, true},
     };
     for (const auto& row : rows) {
         VxRange capped{VxString(row.text)};
         EXPECT_EQ(capped.length(), row.length) << row.text;
+        long long counted = -1;
+        EXPECT_EQ(VxRange::count(VxString(row.text), counted), row.whole) << row.text;
+        EXPECT_EQ(counted, row.length) << row.text;
     }
+    // A text the cap stopped is not present, though the frames before the stop are.
+    const VxRange small(VxString("1-5"));
+    EXPECT_TRUE(small.has(VxString("1-5,x,6-10000001")));
+    EXPECT_FALSE(small.has(VxString("1-5,6-10000001")));
+    EXPECT_FALSE(small.has(VxString("0-10000000")));
 }
 
 // An element that makes no frames ("X1": every distance is a multiple of 1) must not

@@ -69,12 +69,23 @@ class RangeTest(unittest.TestCase):
         self.assertEqual(_vx.rangechunk(2), [])
         self.assertEqual(_vx.rangechunk(), [])
 
-    def test_a_range_past_the_frame_bound_yields_no_more_than_the_bound(self):
-        frames = 0
-        for chunk in _vx.rangechunk(10 ** 6, "1-2000000000"):
-            first, _, last = chunk.partition("-")
-            frames += int(last or first) - int(first) + 1
-        self.assertLessEqual(frames, 10 ** 7)
+    def test_a_range_past_the_frame_bound_raises_instead_of_coming_back_cut(self):
+        refusal = "range texts name more than 10000000 frames or 268435456 bytes of names"
+        for method, args in [
+                (_vx.rangechunk, (10 ** 6, "1-2000000000")),
+                (_vx.rangechunk, (2, "1-5,6-12000000")),
+                (_vx.rangechunk, (2, "1-5", "1-9999996")),  # past it only once joined
+                (_vx.rangesplit, ("1-5,6-12000000",)),
+                (_vx.rangesplit, ("a[1-5],b[6-12000000]",)),
+                (_vx.rangesplit, ("a[1-3],%s[1-9999]" % ("p" * 100000),)),  # a gigabyte of names
+        ]:
+            with self.assertRaises(RuntimeError) as caught:
+                method(*args)
+            self.assertEqual(str(caught.exception), refusal, args)
+        # At the bound the frames come back whole; an element that is not well formed
+        # still ends the reading quietly.
+        self.assertEqual(_vx.rangechunk(10 ** 6, "1-10000000"), ["%d-%d" % (k + 1, k + 10 ** 6) for k in range(0, 10 ** 7, 10 ** 6)])
+        self.assertEqual(_vx.rangesplit("1-3,x,6-12000000"), ["1", "2", "3"])
 
     def test_calls_leak_nothing(self):
         leakcheck.flat(self, _vx.rangesplit, ("a[1-20]",), times=2000)

@@ -14,6 +14,7 @@ import testpeer
 
 # The most ids one call's texts may name, job ids and work ids together.
 ID_BOUND = 1800000
+REFUSAL = "id texts name more than %d ids in one call" % ID_BOUND
 
 # A filter dict of many keys, each with a list of values.
 BIG_FILTER = dict(("key%d" % i, ["v%d" % j for j in range(10)]) for i in range(50))
@@ -124,6 +125,17 @@ class IdBoundTest(unittest.TestCase):
     together (a text without a separator names one of each): past that the call raises,
     naming the bound, before it builds what the texts name, and sends nothing."""
 
+    def assert_refused_sending_nothing(self, cases, most_kib):
+        """Each (name, statements) raises naming the bound within a second of processor
+        time and a peak growth below most_kib, and the peer receives nothing."""
+        with testpeer.Peer(farm=True) as peer:
+            for name, statements in cases:
+                outcome, kib, seconds = peak.run(statements)
+                self.assertEqual(outcome, REFUSAL, name)
+                self.assertLess(kib, most_kib, name)
+                self.assertLess(seconds, 1.0, name)
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+
     def test_texts_past_the_bound_are_refused_whole(self):
         half = "0-%d" % (ID_BOUND // 2 - 1)  # half the bound as job ids, half as work ids
         cases = [
@@ -134,15 +146,44 @@ class IdBoundTest(unittest.TestCase):
             ("many texts passing it together", "_vx.killwork(*['0-99999'] * 10)"),
             ("a filter dict before them", "_vx.remove({'user': 'x'}, '0-999999', '0-999999')"),
             ("the history", "_vx.hist('0-9999999')"),
+            # A part the range reader stops at its own bound is refused whole, never cut
+            # to the elements before the one it refused.
+            ("a later element past the frame bound", "_vx.kill('1-5,6-12000000')"),
+            ("subjobs past it after a small first part", "_vx.kill('7.0-2,3-12000000')"),
+            ("the same in the second of two texts", "_vx.kill(7, '1-5,6-12000000')"),
+            ("a work id text cut the same way", "_vx.killwork('1-5,6-12000000:a')"),
+            ("a first element past the frame bound", "_vx.kill('0-10000000')"),
         ]
+        # What the texts name would take hundreds of megabytes.
+        self.assert_refused_sending_nothing(cases, 32 * 1024)
+
+    def test_ids_of_command_dicts_share_the_bound(self):
+        # A sequence that claims far more items than it will be asked for.
+        endless = "class Endless(object):\n    def __len__(self): return 10 ** 12\n    def __getitem__(self, i): return '1'\n"
+        cases = [
+            ("job ids past it as items", "_vx.kill({'jobids': ['1'] * %d})" % (ID_BOUND + 1)),
+            ("job and work ids past it only together",
+             "_vx.kill({'jobids': ('1',) * %d, 'workids': ['1:a'] * %d})" % (ID_BOUND // 2 + 1, ID_BOUND // 2)),
+            ("a work id text among items past it", "_vx.command({'workids': ['1:a'] * %d, 'jobids': '1', 'action': 207})" % ID_BOUND),
+            ("the history", "_vx.hist({'workids': ['1:a'] * %d})" % (ID_BOUND + 1)),
+            ("modify's dict with its job arguments", "_vx.modify({'jobids': ['1'] * %d, 'priority': 1}, 7)" % ID_BOUND),
+            ("modify's job arguments alone", "_vx.modify({'priority': 1}, *[7] * %d)" % (ID_BOUND + 1)),
+        ]
+        # The statements' own lists take 8 bytes an item (some 28 MB for modify's arguments,
+        # list and tuple); the ids they name would take about 140 each.
+        self.assert_refused_sending_nothing(cases, 40 * 1024)
         with testpeer.Peer(farm=True) as peer:
-            for name, statements in cases:
-                outcome, kib, seconds = peak.run(statements)
-                self.assertEqual(outcome, "id texts name more than %d ids in one call" % ID_BOUND, name)
-                # What the texts name would take hundreds of megabytes.
-                self.assertLess(kib, 32 * 1024, name)
-                self.assertLess(seconds, 1.0, name)
+            # A sequence that tells its length only by running its code is stopped at the
+            # bound as its ids are made, never walked to the length it claims.
+            outcome, kib, _ = peak.run("_vx.kill({'workids': Endless()})", setup=endless)
+            self.assertEqual(outcome, REFUSAL)
+            self.assertLess(kib, 512 * 1024)
             self.assertEqual(peer.requests(1, wait=0.5), [])
+        # At the bound the call is made (here to no supervisor: nothing listens). A text
+        # is one id, however long, never one per character.
+        for statements in ["print(_vx.kill({'jobids': ['1'] * %d, 'workids': ('1:a',) * %d}))" % (ID_BOUND // 2, ID_BOUND // 2),
+                           "print(_vx.kill({'jobids': '1' * %d}))" % (ID_BOUND + 1)]:
+            self.assertEqual(peak.run(statements)[0], "returned", statements)
 
     def test_calls_within_the_bound_are_unchanged(self):
         with testpeer.Peer(farm=True) as peer:
@@ -156,7 +197,7 @@ class IdBoundTest(unittest.TestCase):
         # At the bound itself the call is made (here to no supervisor: nothing listens).
         half = "0-%d" % (ID_BOUND // 2 - 1)
         self.assertEqual(peak.run("print(_vx.kill(%r))" % half)[0], "returned")
-        self.assertEqual(peak.run("_vx.killwork(%r, '0:a')" % half)[0], "id texts name more than %d ids in one call" % ID_BOUND)
+        self.assertEqual(peak.run("_vx.killwork(%r, '0:a')" % half)[0], REFUSAL)
 
 
 if __name__ == "__main__":
