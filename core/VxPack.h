@@ -160,6 +160,9 @@ public:
     // would have passed INT32_MAX bytes, or memory ran out): its bytes miss fields and
     // must not be sent or stored.
     bool packIncomplete() const { return _incomplete; }
+    // True when the output buffer has held a secure string: a copy of its bytes (a frame,
+    // a datagram) must be wiped as the buffer itself is.
+    bool packSecret() const { return _secure; }
 
     void store(short id, int v);
     void store(short id, char c);
