@@ -255,12 +255,13 @@ TEST(VxFrame, WaitRules) {
 // thread ends. A message that is not marked secret shows that the window did hold it.
 TEST(VxFrame, ASecretMessageLeavesNothingInTheCompressor) {
     const std::string secret = "frame-pw-77a1-never-left-behind";
-    VxPassword* password = new VxPassword();
-    password->user(VxString("ana"));
-    password->password(VxString(secret.c_str()));
+    VxPassword password;
+    password.user(VxString("ana"));
+    password.password(VxString(secret.c_str()));
     VxMessage message(1);
-    message.content(password);
+    message.content(&password);
     message.pack();
+    message.content(nullptr);  // lent: the packed bytes stay the message's
     ASSERT_TRUE(message.packSecret());
     VxMessage plain(1);
     plain.pack();
