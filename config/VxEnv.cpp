@@ -212,8 +212,26 @@ void VxEnv::clear() {
 // ---- mounts
 
 void VxEnv::mount(const VxString& drive, const VxString& source) {
-    VxString* copy = new VxString(source);
+    VxString* copy = new VxString();
+    copy->secure(1);
+    copy->copy(source.value(), source.length());
     if (!_mounts.set(copy, drive)) delete copy;
+}
+
+void VxEnv::_secureMounts() {
+    _mounts.forEach([](VxString*, VxString* source) {
+        if (source != nullptr) source->secure(1);
+    });
+}
+
+void VxEnv::decode() {
+    VxPack::decode();
+    _secureMounts();
+}
+
+void VxEnv::decodeXML() {
+    VxPack::decodeXML();
+    _secureMounts();
 }
 
 VxString VxEnv::mount(const VxString& drive) const {
@@ -239,6 +257,7 @@ void VxEnv::mountmap(const char* bytes, int length) {
     if (bytes == nullptr) return;
     VxString drive;
     VxString source;
+    source.secure(1);
     for (int pos = 0; pos < length;) {
         const int end = next(bytes, pos, length, '\n');
         splitMountLine(bytes + pos, end - pos, drive, source);
@@ -255,6 +274,7 @@ void VxEnv::_mountsplit(const VxString& source, VxString& user, VxString& passwo
         share = source;
         return;
     }
+    password.secure(1);
     const int colon = next(p, 0, at, ':');
     user.append(p, colon);
     if (colon < at) password.append(p + colon + 1, at - colon - 1);
@@ -344,6 +364,7 @@ void VxEnv::setToEnv(const VxString& user, const VxString& shell) {
 
 VxString VxEnv::convert() const {
     VxString out("umask=");
+    if (_mounts.length() > 0) out.secure(1);  // the drive lines may hold passwords
     out += octalText(_umask);
     out += "\ncwd=";
     if (holds(_cwd, '\n')) {
@@ -395,6 +416,7 @@ void VxEnv::revert(const char* bytes, int length) {
     VxString value;
     VxString drive;
     VxString source;
+    source.secure(1);
     for (int pos = 0; pos < length;) {
         // The name runs to the next "=", over line feeds; an empty one ends the text.
         const int nameEnd = next(bytes, pos, length, '=');
@@ -402,6 +424,13 @@ void VxEnv::revert(const char* bytes, int length) {
         name.copy(bytes + pos, nameEnd - pos);
         const int valueStart = nameEnd < length ? nameEnd + 1 : length;
         int end = next(bytes, valueStart, length, '\n');
+        if (name == driveName) {
+            // Read straight into the secure source: the plain value never holds it.
+            splitMountLine(bytes + valueStart, end - valueStart, drive, source);
+            mount(drive, source);
+            pos = end + 1;
+            continue;
+        }
         value.copy(bytes + valueStart, end - valueStart);
         if (name == umaskName && !haveMask) {
             _umask = octalValue(value);
@@ -409,9 +438,6 @@ void VxEnv::revert(const char* bytes, int length) {
         } else if (name == cwdName && !haveCwd) {
             _cwd = value;
             haveCwd = true;
-        } else if (name == driveName) {
-            splitMountLine(value.value(), value.length(), drive, source);
-            mount(drive, source);
         } else {
             if (startsWith(value.value(), value.length(), kFunctionHead, kFunctionHeadLength)) {
                 // An exported shell function runs on to the first line feed followed by

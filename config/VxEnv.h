@@ -27,6 +27,11 @@ class VxFieldTable;
 // Record: binary fields keys 1, values 2 (string lists), umask 3 (int32), cwd 4 (string),
 // mounts 5 (string hash); XML elements "keys", "values", "umask", "cwd", "mounts".
 //
+// A mount source may hold a password, so every text that holds one is secure (wiped when
+// given back) from the moment it is read: the sources the environment keeps, however
+// they came (set, read from a text form or a record, copied), the password _mountsplit()
+// gives out, and the text form convert() writes when there are mounts.
+//
 // Setting, reading and testing a variable cost constant time on average, whatever the
 // number of variables: an index of the names is kept beside the lists (see
 // VxStringIndex), so filling an environment variable by variable stays linear. The lists
@@ -42,6 +47,9 @@ public:
 
     int type() override;
     VxString typeXML() override;
+    // The field table's decoders, then every mount source marked secure.
+    void decode() override;
+    void decodeXML() override;
 
     // Takes variables, umask, working directory and mounts of other.
     void copy(const VxEnv& other);
@@ -81,7 +89,8 @@ public:
     void mountmap(const char* bytes, int length);
     // user:password@share, user@share or share. Without "@" the share is replaced by the
     // whole source and user and password stay; otherwise the three parts are
-    // appended to the strings given (a password holding "@" is cut there).
+    // appended to the strings given (a password holding "@" is cut there). The password
+    // string is made secure before anything is appended to it.
     static void _mountsplit(const VxString& source, VxString& user, VxString& password, VxString& share);
 
     // Capture.
@@ -125,6 +134,8 @@ private:
     // a value get an empty one).
     void _append(const VxString& name, const VxString& value);
     void _even();
+    // Marks every mount source secure (decoded ones arrive as plain texts).
+    void _secureMounts();
 
     VxStringList _keys;
     VxStringList _values;

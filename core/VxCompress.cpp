@@ -8,16 +8,32 @@
 #include <zlib.h>
 
 #include "core/VxRegrow.h"
+#include "core/VxStringAlloc.h"
 
 namespace {
 
 // A thread's deflate stream, kept between messages: setting a stream up clears a few
 // hundred kilobytes of state, far more than compressing a short message costs.
+//
+// Its buffers come from the strings' allocator and are noted, so that after a secret
+// input they can be wiped: the window and the pending symbols hold the input's bytes.
+// The first is zlib's own state (counters and pointers, no input); the others are
+// only read again after a reset has started them afresh, so zeroes do no harm.
 struct DeflateStream {
+    static constexpr int MaxBlocks = 8;  // zlib asks for five
+    // Each block carries its size in front, where zfree finds it.
+    static constexpr size_t Front = 16;
     z_stream s;
     bool ready;
+    int blocks = 0;
+    char* block[MaxBlocks] = {};
+    size_t bytes[MaxBlocks] = {};
+
     DeflateStream() {
         std::memset(&s, 0, sizeof s);
+        s.zalloc = take;
+        s.zfree = give;
+        s.opaque = this;
         ready = deflateInit(&s, Z_DEFAULT_COMPRESSION) == Z_OK;
     }
     ~DeflateStream() {
@@ -25,11 +41,39 @@ struct DeflateStream {
     }
     DeflateStream(const DeflateStream&) = delete;
     DeflateStream& operator=(const DeflateStream&) = delete;
+
+    void wipe() {
+        for (int i = 1; i < blocks; ++i)
+            if (block[i] != nullptr) explicit_bzero(block[i], bytes[i]);
+    }
+
+    static voidpf take(voidpf opaque, uInt items, uInt size) {
+        DeflateStream* self = static_cast<DeflateStream*>(opaque);
+        const size_t n = static_cast<size_t>(items) * size;
+        char* p = vx_internal::vx_string_allocator.allocate(n + Front);
+        if (p == nullptr) return Z_NULL;
+        std::memcpy(p, &n, sizeof n);
+        if (self->blocks < MaxBlocks) {
+            self->block[self->blocks] = p + Front;
+            self->bytes[self->blocks] = n;
+            ++self->blocks;
+        }
+        return p + Front;
+    }
+    static void give(voidpf opaque, voidpf address) {
+        DeflateStream* self = static_cast<DeflateStream*>(opaque);
+        char* p = static_cast<char*>(address) - Front;
+        size_t n;
+        std::memcpy(&n, p, sizeof n);
+        for (int i = 0; i < self->blocks; ++i)
+            if (self->block[i] == address) self->block[i] = nullptr;
+        vx_internal::vx_string_allocator.release(p, n + Front);
+    }
 };
 
 }  // namespace
 
-bool VxCompress::deflateInto(char* out, size_t& outlen, const char* data, size_t len) {
+bool VxCompress::deflateInto(char* out, size_t& outlen, const char* data, size_t len, bool secret) {
     if (len > UINT_MAX) return false;
     thread_local DeflateStream stream;
     if (!stream.ready) {  // no memory for a kept stream: the one-call form
@@ -49,6 +93,7 @@ bool VxCompress::deflateInto(char* out, size_t& outlen, const char* data, size_t
     outlen = static_cast<size_t>(s.total_out);
     s.next_in = nullptr;  // nothing of the caller's stays pointed at
     s.next_out = nullptr;
+    if (secret) stream.wipe();
     return rc == Z_STREAM_END;
 }
 

@@ -28,9 +28,10 @@ public:
 
     // Compresses the len bytes at data into out, which holds outlen bytes (at least
     // zlib's compressBound(len)), setting outlen to the compressed length: the bytes of
-    // zlib's compress(). Each thread keeps one stream and resets it between calls. False
-    // on failure.
-    static bool deflateInto(char* out, size_t& outlen, const char* data, size_t len);
+    // zlib's compress(). Each thread keeps one stream and resets it between calls; after
+    // a secret input (a message holding a password) its buffers, which keep the input's
+    // bytes, are wiped. False on failure.
+    static bool deflateInto(char* out, size_t& outlen, const char* data, size_t len, bool secret = false);
 
     // Restores the len compressed bytes at data, origlen being the length announced by the
     // sender. The result holds at least origlen restored bytes (at most twice that), in a

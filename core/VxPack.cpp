@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include "core/VxLimits.h"
 #include "core/VxPackObj.h"
 #include "core/VxPackObjList.h"
+#include "core/VxStringAlloc.h"
 #include "core/VxTypeCodes.h"
 
 static_assert(vxlimit::RecordNesting < SHRT_MAX, "a record's nesting level fits its counter");
@@ -26,7 +28,8 @@ VxPack::VxPack()
       _value_type(0),
       _nesting(0),
       _consumed(false),
-      _incomplete(false) {}
+      _incomplete(false),
+      _secure(false) {}
 
 VxPack::VxPack(const VxPack& other) : VxPack() { _xml_depth = other._xml_depth; }
 
@@ -59,7 +62,16 @@ void VxPack::decodeXML() { fieldTable().decodeXML(*this); }
 
 // ---- writing ----
 
-// Output buffer growth: 4 x (needed) + 16 bytes.
+// Output buffers come from the strings' allocator, so a buffer that held a secret is
+// given back the way a secure string's is.
+void VxPack::_giveBack(char* buffer, int capacity, bool secure) {
+    if (buffer == nullptr || capacity <= 0) return;
+    if (secure) explicit_bzero(buffer, static_cast<size_t>(capacity));
+    vx_internal::vx_string_allocator.release(buffer, static_cast<size_t>(capacity));
+}
+
+// Output buffer growth: 4 x (needed) + 16 bytes. The bytes move to a new buffer and the
+// old one is given back (zeroed when it has held a secret).
 bool VxPack::_grow(int64_t n) {
     int64_t need = static_cast<int64_t>(_length) + n;
     if (need <= _capacity) return true;
@@ -69,13 +81,18 @@ bool VxPack::_grow(int64_t n) {
     }
     int64_t grown = 4 * need + 16;
     if (grown > INT32_MAX) grown = INT32_MAX;
-    // Without an owned buffer the pointer may still be a read position in someone
-    // else's bytes: start afresh then.
-    char* bigger =
-        static_cast<char*>(std::realloc(_capacity > 0 ? _buffer : nullptr, static_cast<size_t>(grown)));
+    char* bigger = vx_internal::vx_string_allocator.allocate(static_cast<size_t>(grown));
     if (bigger == nullptr) {
         _incomplete = true;
         return false;
+    }
+    // Without an owned buffer the pointer may still be a read position in someone
+    // else's bytes: start afresh then.
+    if (_capacity > 0) {
+        // Only the bytes written move (never more than the old buffer holds).
+        const int kept = _length < _capacity ? _length : _capacity;
+        if (kept > 0) std::memcpy(bigger, _buffer, static_cast<size_t>(kept));
+        _giveBack(_buffer, _capacity, _secure);
     }
     _buffer = bigger;
     _capacity = static_cast<int>(grown);
@@ -90,21 +107,24 @@ void VxPack::_startWrite() {
 }
 
 void VxPack::_lend(VxPack& r) {
-    r._clear();
+    if (r._capacity > 0) r._clear();
     r._buffer = _buffer;
     r._length = _length;
     r._capacity = _capacity;
     r._incomplete = false;
+    r._secure = _secure;
 }
 
 void VxPack::_reclaim(VxPack& r) {
     _buffer = r._buffer;
     _length = r._length;
     _capacity = r._capacity;
-    if (r._incomplete) _incomplete = true;
+    _incomplete |= r._incomplete;
+    _secure |= r._secure;
     r._buffer = nullptr;
     r._length = 0;
     r._capacity = 0;
+    r._secure = false;
 }
 
 void VxPack::pack() {
@@ -121,10 +141,11 @@ void VxPack::_package() {
 }
 
 void VxPack::_clear() {
-    if (_capacity > 0) std::free(_buffer);
+    if (_capacity > 0) _giveBack(_buffer, _capacity, _secure);
     _buffer = nullptr;
     _length = 0;
     _capacity = 0;
+    _secure = false;
 }
 
 void VxPack::_tag(short id, short type) {
@@ -200,9 +221,12 @@ int VxPack::unpack(char* data, int size) {
     // The record gives up its output buffer, but frees it only after the decode: the
     // bytes may be the record's own last pack.
     char* owned = _capacity > 0 ? _buffer : nullptr;
+    const int ownedCapacity = _capacity;
+    const bool ownedSecure = _secure;
     _buffer = nullptr;
     _length = 0;
     _capacity = 0;
+    _secure = false;
     int rc = Unpacked;
     if (_rc_int32(data) != 1) {
         rc = UnpackBadFormat;
@@ -221,14 +245,17 @@ int VxPack::unpack(char* data, int size) {
             _capacity = 0;
         }
     }
-    std::free(owned);
+    _giveBack(owned, ownedCapacity, ownedSecure);
     return rc;
 }
 
 int VxPack::_unpack(char* data, int n) {
     // An output buffer left from an earlier pack is freed (not lost), after the decode.
     char* owned = _capacity > 0 ? _buffer : nullptr;
+    const int ownedCapacity = _capacity;
+    const bool ownedSecure = _secure;
     _capacity = 0;
+    _secure = false;
     _buffer = data;
     _length = (data != nullptr && n > 0) ? n : 0;
     while (_readtag()) {
@@ -238,7 +265,7 @@ int VxPack::_unpack(char* data, int n) {
     _buffer = nullptr;
     _length = 0;
     _capacity = 0;
-    if (owned != nullptr) std::free(owned);
+    _giveBack(owned, ownedCapacity, ownedSecure);
     return 0;
 }
 
@@ -420,6 +447,7 @@ const VxString& numberText(const char* p, int n) {
 }  // namespace
 
 void VxPack::storeXML(const char* name, const VxString& value) {
+    if (value.secure()) _secure = true;
     _textXML(name, textLength(name), value.value(), value.length(), true);
 }
 
@@ -459,6 +487,7 @@ void VxPack::storeXML(const char* name, unsigned char value) {
 void VxPack::storeXML(const char* name, VxPack& r) { _recordXML(name, textLength(name), r); }
 
 void VxPack::storeXML(const VxString& name, const VxString& value) {
+    if (value.secure()) _secure = true;
     _textXML(name.value(), name.length(), value.value(), value.length(), true);
 }
 

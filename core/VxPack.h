@@ -81,6 +81,11 @@ inline void _wc_tag(char* p, short id, int type) {
 // decode(), decodeField()) and adds its own store/restore/storeXML/restoreXML code.
 // VxPack turns that into bytes and back.
 //
+// Secrets: once a secure string (a password) is written into the output buffer, in
+// either form, by the record itself or by a record nested in it, that buffer is zeroed
+// before it is given back, whether it is freed, replaced by a bigger one or dropped by a
+// decode; a record that holds no secure string pays nothing for it.
+//
 // Packed record:   int32 format word (1), then the fields until the bytes end.
 // Field:           int16 field id | int16 value type | value
 //
@@ -155,6 +160,9 @@ public:
     // would have passed INT32_MAX bytes, or memory ran out): its bytes miss fields and
     // must not be sent or stored.
     bool packIncomplete() const { return _incomplete; }
+    // True when the output buffer has held a secure string: a copy of its bytes (a frame,
+    // a datagram) must be wiped as the buffer itself is.
+    bool packSecret() const { return _secure; }
 
     void store(short id, int v);
     void store(short id, char c);
@@ -258,7 +266,8 @@ protected:
 
     // Writing internals. _tag and _store append a field header and raw bytes; _package
     // and _packageXML write the record's fields or object element afresh (no format word,
-    // no version element); _clear frees the output buffer.
+    // no version element); _clear frees the output buffer (wiped first when it has held
+    // a secure string).
     void _tag(short id, short type);
     void _store(const char* p, int n);
     void _package();
@@ -296,6 +305,8 @@ protected:
     // never exceed INT32_MAX.
     bool _reserve(int64_t n) { return static_cast<int64_t>(_length) + n <= _capacity || _grow(n); }
     bool _grow(int64_t n);
+    // Gives back an output buffer of capacity bytes, zeroed first when secure.
+    static void _giveBack(char* buffer, int capacity, bool secure);
     // Starts a write of this record's own: no bytes, nothing refused yet.
     void _startWrite();
     // A nested record writes straight into this record's buffer (no copy): _lend hands r
@@ -371,6 +382,7 @@ protected:
     bool _putString(short id, const VxString& s, int64_t extra = 0) {
         const int n = s.length();
         if (!_reserve(8 + static_cast<int64_t>(n) + extra)) return false;
+        if (s.secure()) _secure = true;
         _wc_tag(_buffer + _length, id, FieldString);
         _wc_int32(_buffer + _length + 4, static_cast<uint32_t>(n));
         if (n > 0) std::memcpy(_buffer + _length + 8, s.value(), static_cast<size_t>(n));
@@ -432,6 +444,7 @@ protected:
     short _nesting;        // levels this record sits below the top of the current decode
     bool _consumed;        // a restore has taken the field being read
     bool _incomplete;      // a write since the last pack was refused
+    bool _secure;          // the output buffer has held a secure string: wiped when given back
 };
 
 #endif

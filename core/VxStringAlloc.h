@@ -3,10 +3,11 @@
 
 #include <cstddef>
 
-// Internal seam: where VxString takes its text buffers from and returns them to.
-// Tests swap the two functions to watch the sizes a string asks for and to check that
-// a secure buffer holds only zero bytes when it is handed back. Not part of the
-// library's interface; nothing outside VxString.cpp and the tests includes this.
+// Internal seam: where VxString takes its text buffers from and returns them to, and
+// VxPack its output buffers. Tests swap the two functions to watch the sizes a string
+// asks for and to check that a secure buffer holds only zero bytes when it is handed
+// back. Not part of the library's interface; nothing outside VxString.cpp, VxPack.cpp
+// and the tests includes this.
 namespace vx_internal {
 
 struct VxStringAllocator {

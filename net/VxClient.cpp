@@ -90,7 +90,7 @@ bool VxClient::_prepare(VxMessage& message, VxConnection& connection) {
 }
 
 int VxClient::_send(VxMessage& message, VxConnection& connection) {
-    return connection.send(message.packContents(), message.packSize());
+    return connection.send(message.packContents(), message.packSize(), message.packSecret());
 }
 
 int64_t VxClient::_unpackReply(VxMessage& reply, char* bytes, int length) {

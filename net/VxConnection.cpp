@@ -135,6 +135,12 @@ sockaddr_in socketAddress(const VxAddress& a, int port) {
     return sa;
 }
 
+// A datagram goes; one that carried a secret message is wiped first.
+void dropDatagram(char* datagram, size_t size, bool secret) {
+    if (secret) explicit_bzero(datagram, size);
+    delete[] datagram;
+}
+
 }  // namespace
 
 void _vx_connection_broadcast(const VxAddress* address) {
@@ -330,10 +336,10 @@ int VxConnection::_connect() {
 
 // ---- dispatch ----
 
-int VxConnection::send(char* data, int length) {
+int VxConnection::send(char* data, int length, bool secret) {
     switch (_kind) {
-    case vxtype::VxConnectionTcp: return sendTcp(data, length);
-    case vxtype::VxConnectionUdp: return sendUdp(data, length);
+    case vxtype::VxConnectionTcp: return sendTcp(data, length, secret);
+    case vxtype::VxConnectionUdp: return sendUdp(data, length, secret);
     case vxtype::VxConnectionRawTcp: return sendRawTcp(data, length);
     case vxtype::VxConnectionSslTcp: return sendOpenSSLTcp(data, length);
     case vxtype::VxConnectionSslRawTcp: return sendOpenSSLRawTcp(data, length);
@@ -354,13 +360,13 @@ char* VxConnection::receive(int& length) {
 
 // ---- TCP frames ----
 
-int VxConnection::sendTcp(char* data, int length) {
+int VxConnection::sendTcp(char* data, int length, bool secret) {
     if (!_active) {
         _fail(vxframe::NotActive);
         return -1;
     }
     int size, err;
-    char* frame = vxframe::buildFrame(data, length, size, err);
+    char* frame = vxframe::buildFrame(data, length, size, err, secret);
     if (frame == nullptr) {
         _fail(err);
         return -1;
@@ -380,6 +386,7 @@ int VxConnection::sendTcp(char* data, int length) {
         done += static_cast<int>(n);
     }
     finished();
+    if (secret) explicit_bzero(frame, static_cast<size_t>(size));
     delete[] frame;
     if (timedOut) {
         _fail(vxframe::SendTimeout);
@@ -528,7 +535,7 @@ bool VxConnection::_udpSocket() {
     return true;
 }
 
-int VxConnection::sendUdp(char* data, int length) {
+int VxConnection::sendUdp(char* data, int length, bool secret) {
     // A thread that gave up a wait sends nothing more.
     if (VxInterrupt::stopped()) {
         _failText(vxframe::UdpSendFailed, "ERROR", vxframe::errorText(EINTR));
@@ -547,7 +554,7 @@ int VxConnection::sendUdp(char* data, int length) {
     }
     if (_sock < 0) {
         if (!_udpSocket()) {
-            delete[] datagram;
+            dropDatagram(datagram, size, secret);
             return 0;
         }
         if (_host.length() == 0) {
@@ -561,7 +568,7 @@ int VxConnection::sendUdp(char* data, int length) {
     VxAddress dest;
     err = vxframe::udpDestination(_host, _address, vxframe::resolve, g_broadcast, dest);
     if (err != vxframe::None) {
-        delete[] datagram;
+        dropDatagram(datagram, size, secret);
         _fail(err);
         if (_owns) _closeSocket();
         return 0;
@@ -572,7 +579,7 @@ int VxConnection::sendUdp(char* data, int length) {
     do {
         sent = ::sendto(_sock, datagram, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
     } while (sent < 0 && errno == EINTR);
-    delete[] datagram;
+    dropDatagram(datagram, size, secret);
     if (sent < 0) {
         _failText(vxframe::UdpSendFailed, "ERROR", vxframe::errorText(errno));
         return 0;

@@ -39,14 +39,15 @@ public:
 
     // The bytes of one message out. TCP: the compressed bytes written, -1 on failure;
     // UDP: the length, 0 on failure; raw TCP: the bytes written (fewer when a write
-    // failed), -1 when a wait ran out; kinds 5 and 7 and unknown kinds: 0.
-    int send(char* data, int length);
+    // failed), -1 when a wait ran out; kinds 5 and 7 and unknown kinds: 0. A secret
+    // message (VxPack::packSecret()) is wiped from every copy the send makes.
+    int send(char* data, int length, bool secret = false);
     // The bytes of one message in: a new[] buffer the caller releases, with its length;
     // null on failure, the reason in error().
     char* receive(int& length);
 
-    int sendTcp(char* data, int length);
-    int sendUdp(char* data, int length);
+    int sendTcp(char* data, int length, bool secret = false);
+    int sendUdp(char* data, int length, bool secret = false);
     int sendRawTcp(char* data, int length);
     int sendOpenSSLTcp(char* data, int length);
     int sendOpenSSLRawTcp(char* data, int length);

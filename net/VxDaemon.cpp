@@ -144,7 +144,7 @@ int VxDaemon::reply(VxMessage& message, VxConnection& connection) {
     message.pack();
     // Bytes that miss fields must never reach a peer.
     if (message.packIncomplete()) return 0;
-    const int sent = connection.send(message.packContents(), message.packSize());
+    const int sent = connection.send(message.packContents(), message.packSize(), message.packSecret());
     if (sent >= 0) return sent > 0 ? 1 : 0;
     errorLine("ERROR: unable to reply - ", *connection.error());
     return 0;

@@ -48,7 +48,7 @@ char* restoreBody(char* body, int z, int l, int& error) {
     return out;
 }
 
-char* buildFrame(char* data, int l, int& size, int& error) {
+char* buildFrame(char* data, int l, int& size, int& error, bool secret) {
     size = 0;
     error = CompressFailed;
     if (l < 0 || (data == nullptr && l > 0)) return nullptr;
@@ -57,7 +57,7 @@ char* buildFrame(char* data, int l, int& size, int& error) {
     char* out = new (std::nothrow) char[HeaderBytes + bound];
     if (out == nullptr) return nullptr;
     size_t z = bound;
-    if (!VxCompress::deflateInto(out + HeaderBytes, z, data, static_cast<size_t>(l)) ||
+    if (!VxCompress::deflateInto(out + HeaderBytes, z, data, static_cast<size_t>(l), secret) ||
         z > static_cast<size_t>(INT32_MAX - HeaderBytes)) {
         delete[] out;
         return nullptr;

@@ -109,8 +109,9 @@ size_t bodyCapacity(size_t capacity, size_t z);
 char* restoreBody(char* body, int z, int l, int& error);
 
 // A whole frame (header and body) in one new[] buffer of size bytes, or null with
-// the error. The bytes a send writes, in one piece.
-char* buildFrame(char* data, int l, int& size, int& error);
+// the error. The bytes a send writes, in one piece. A secret message (one holding a
+// password) leaves nothing of itself in the compressor.
+char* buildFrame(char* data, int l, int& size, int& error, bool secret = false);
 // Reads one frame from the n bytes at data as a receive reads them from a peer in one
 // read before it closes (see VxFrameReader): a new[] buffer of length (L) message bytes,
 // or null with the error and, once it came, the version byte in version.

@@ -24,7 +24,9 @@ bool VxPyCall::textAt(Py_ssize_t position, VxString& out) {
     PyObject* item = position < PyTuple_GET_SIZE(_args) ? PyTuple_GET_ITEM(_args, position) : nullptr;
     if (item && PyUnicode_Check(item)) {
         VxPyRef encoded(PyUnicode_AsEncodedString(item, nullptr, nullptr));
-        return encoded && vxpy::text(encoded.get(), out);
+        const bool read = encoded && vxpy::text(encoded.get(), out);
+        vxpy::wipeTemporary(encoded.get());  // the text may be a password
+        return read;
     }
     if (item && PyString_Check(item)) return vxpy::text(item, out);
     PyErr_Format(PyExc_TypeError, "%s() argument at pos[%zd] must be a string, not %s", _method.name,

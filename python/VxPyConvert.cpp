@@ -78,9 +78,17 @@ bool text(PyObject* value, VxString& out) {
             PyErr_Clear();
             return true;
         }
-        return strText(encoded.get(), out);
+        const bool read = strText(encoded.get(), out);
+        wipeTemporary(encoded.get());
+        return read;
     }
     return true;
+}
+
+void wipeTemporary(PyObject* str) {
+    if (str == nullptr || !PyString_Check(str) || Py_REFCNT(str) != 1 || PyString_CHECK_INTERNED(str)) return;
+    explicit_bzero(PyString_AS_STRING(str), static_cast<size_t>(PyString_GET_SIZE(str)));
+    reinterpret_cast<PyStringObject*>(str)->ob_shash = -1;  // a hash taken of the old bytes
 }
 
 bool text(const char* parsed, VxString& out) {

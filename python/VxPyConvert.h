@@ -39,6 +39,10 @@ bool text(const char* parsed, VxString& out);
 bool looseText(PyObject* value, VxString& out);
 // The decimal text of an int or long (a value of either type), "-1" outside 64 bits.
 VxString decimal(PyObject* number);
+// Zeroes the bytes of a str that the caller alone holds (a temporary a unicode was
+// encoded into, whose text may be a password) before its last reference goes. A str
+// anyone else holds, or one the interpreter shares (interned), is left as it is.
+void wipeTemporary(PyObject* str);
 
 }  // namespace vxpy
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "tests/support/EnvGuard.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/SecretWatch.h"
 #include "tests/support/TempDir.h"
 
 // The umask can only be read by setting it: these tests run on one thread.
@@ -395,6 +398,58 @@ TEST(VxEnvMounts, MountLines) {
     EXPECT_EQ(drives(e).size(), 2u);
     e.mountclear();
     EXPECT_EQ(e.mountcount(), 0);
+}
+
+// A mount's password stays out of every buffer an environment gives back, however the
+// source came in, was copied, split or written out, and the environment destroyed.
+TEST(VxEnvMounts, PasswordsAreWipedFromEveryBufferGivenBack) {
+    const std::string secret = "mount-pw-5e1d-never-left-behind";
+    const std::string source = "bob:" + secret + "@//srv/share";
+    VxEnv filled;
+    filled.set(VxString("HOME"), VxString("/home/bob"));
+    filled.mount(VxString("Z"), vx(source));
+    const std::string bytes = packedBytes(filled);
+    const std::string xml = xmlText(filled);
+    const std::string mapLine = "Y|dummy\nZ|" + source;
+    const std::string textForm = "umask=22\ncwd=/tmp\ndrivemap=Z|" + source + "\nHOME=/home/bob";
+    VxString given = vx(source);
+    given.secure(1);  // the caller's own text is the caller's to keep secure
+    struct Row {
+        const char* what;
+        std::function<void(VxEnv&)> fill;
+    };
+    const Row rows[] = {
+        {"set", [&](VxEnv& e) { e.mount(VxString("Z"), given); }},
+        {"set twice, the first replaced",
+         [&](VxEnv& e) {
+             e.mount(VxString("Z"), given);
+             e.mount(VxString("Z"), given);
+         }},
+        {"read from mount lines",
+         [&](VxEnv& e) { e.mountmap(mapLine.data(), static_cast<int>(mapLine.size())); }},
+        {"read from the text form",
+         [&](VxEnv& e) { e.revert(textForm.data(), static_cast<int>(textForm.size())); }},
+        {"decoded", [&](VxEnv& e) { ASSERT_EQ(readPacked(e, bytes), 0); }},
+        {"decoded from XML", [&](VxEnv& e) { ASSERT_EQ(readXML(e, xml), 0); }},
+        {"copied", [&](VxEnv& e) { e = VxEnv(filled); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SecretWatch watch(secret);
+        {
+            VxEnv e;
+            r.fill(e);
+            VxString user, password, share;
+            ASSERT_TRUE(e.mount(VxString("Z"), user, password, share));
+            EXPECT_EQ(str(password), secret);
+            EXPECT_EQ(str(share), "//srv/share");
+            EXPECT_NE(str(e.convert()).find(secret), std::string::npos);
+            e.pack();
+            e.packXML();
+        }
+        EXPECT_GT(watch.released(), 0);
+        EXPECT_EQ(watch.holding(), 0);
+    }
 }
 
 // ---- text form

@@ -134,6 +134,25 @@ TEST(VxPasswordTest, EveryBufferThatHeldThePasswordIsWiped) {
              ASSERT_EQ(readXML(p, xml), 0);
              EXPECT_EQ(str(p.password()), secret);
          }},
+        // The output buffer grows from nothing to the record's size, so these also give
+        // back the smaller buffers it outgrew.
+        {"packed", [&] { VxPassword(source).pack(); }},
+        {"packed as XML", [&] { VxPassword(source).packXML(); }},
+        {"packed in both forms, one after the other, and then decoded over",
+         [&] {
+             VxPassword p(source);
+             p.pack();
+             p.packXML();
+             p.pack();
+             ASSERT_EQ(p.unpack(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size())), 0);
+         }},
+        {"packed inside a list, in both forms",
+         [&] {
+             VxPasswordList list;
+             list.pushOwned(new VxPassword(source));
+             list.pack();
+             list.packXML();
+         }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

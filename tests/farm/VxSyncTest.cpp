@@ -9,6 +9,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/SecretWatch.h"
 #include "tests/support/SyncFixtures.h"
 
 namespace {
@@ -145,6 +146,37 @@ TEST(VxSyncTest, CopiesReplaceAndShareNothing) {
     built = same;
     built.copy(built);
     expectFilled(built);
+}
+
+// A bundle of many password records packs into buffers that grow many times over, the
+// passwords nested two levels down (the list, then each record): every buffer the
+// bundle gives back, outgrown or last, is wiped of each of them, in both forms.
+TEST(VxSyncTest, PackedPasswordsAreWipedFromEveryBufferGivenBack) {
+    const int count = 50;
+    const auto secretOf = [](int i) { return "sync-pw-" + std::to_string(1000 + i) + "-never-left-behind"; };
+    VxSync sync;
+    fillSync(sync);
+    for (int i = 0; i < count; ++i) {
+        VxPassword* p = new VxPassword();
+        p->user(VxString(("user" + std::to_string(i)).c_str()));
+        p->password(VxString(secretOf(i).c_str()));
+        sync.passwords().pushOwned(p);
+    }
+    for (bool xml : {false, true}) {
+        for (int i : {0, count / 2, count - 1}) {
+            SCOPED_TRACE((xml ? "XML, password " : "binary, password ") + std::to_string(i));
+            SecretWatch watch(secretOf(i));
+            {
+                VxSync copy(sync);
+                xml ? copy.packXML() : copy.pack();
+                ASSERT_FALSE(copy.packIncomplete());
+                const std::string packed(copy.packContents(), static_cast<size_t>(copy.packSize()));
+                EXPECT_NE(packed.find(secretOf(i)), std::string::npos);
+            }
+            EXPECT_GT(watch.released(), 0);
+            EXPECT_EQ(watch.holding(), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include "core/VxPack.h"
+#include "farm/VxPassword.h"
+#include "net/VxMessage.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/LargestArray.h"
+#include "tests/support/SecretWatch.h"
 
 namespace {
 
@@ -243,6 +247,41 @@ TEST(VxFrame, WaitRules) {
         EXPECT_EQ(vxframe::stepWait(r.t), r.step) << r.t;
         EXPECT_EQ(vxframe::rawSendWait(r.t), r.raw) << r.t;
         EXPECT_EQ(vxframe::frameDeadline(r.t, 600000), r.frame) << r.t;
+    }
+}
+
+// A message that carries a password is secret, and framing it leaves nothing of it in
+// the thread's kept compressor, whose window holds what it last compressed until the
+// thread ends. A message that is not marked secret shows that the window did hold it.
+TEST(VxFrame, ASecretMessageLeavesNothingInTheCompressor) {
+    const std::string secret = "frame-pw-77a1-never-left-behind";
+    VxPassword password;
+    password.user(VxString("ana"));
+    password.password(VxString(secret.c_str()));
+    VxMessage message(1);
+    message.content(&password);
+    message.pack();
+    message.content(nullptr);  // lent: the packed bytes stay the message's
+    ASSERT_TRUE(message.packSecret());
+    VxMessage plain(1);
+    plain.pack();
+    EXPECT_FALSE(plain.packSecret());
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "framed as secret" : "framed as plain");
+        SecretWatch watch(secret);
+        std::thread([&] {
+            int size = 0, error = 0;
+            char* frame =
+                vxframe::buildFrame(message.packContents(), message.packSize(), size, error, marked);
+            ASSERT_NE(frame, nullptr);
+            delete[] frame;
+        }).join();  // the thread's compressor is given back as it ends
+        EXPECT_GT(watch.released(), 0);
+        if (marked) {
+            EXPECT_EQ(watch.holding(), 0);
+        } else {
+            EXPECT_GT(watch.holding(), 0);
+        }
     }
 }
 

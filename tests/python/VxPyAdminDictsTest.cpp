@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "python/VxPyConvert.h"
 #include "tests/python/EmbeddedPython.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/SecretWatch.h"
@@ -271,6 +273,67 @@ TEST_F(VxPyAdminDictsTest, PasswordsReadFromScriptsLeaveNothingInFreedMemory) {
     VxPyRef encrypted = eval("_vx.encryptpassword('pw-51d0c3-never-in-freed-memory')");
     EXPECT_GT(watch.released(), 0);
     EXPECT_EQ(watch.holding(), 0);
+}
+
+// A unicode text is encoded into a temporary str; when the module holds it alone, its
+// bytes are zeroed before it goes, whether the method reads its arguments by position or
+// converts a value. The encoding here makes str objects that note their bytes as they are
+// freed, and can keep one, which must then stay whole.
+TEST_F(VxPyAdminDictsTest, EncodedTemporariesOfUnicodeTextsAreWipedBeforeTheyGo) {
+    ASSERT_EQ(runPython("import _vx, codecs, sys\n"
+                        "freed, kept = [], []\n"
+                        "class Noted(str):\n"
+                        "    def __del__(self): freed.append(self[:])\n"
+                        "def encode(text, errors='strict'):\n"
+                        "    out = Noted(text.encode('ascii'))\n"
+                        "    if keep: kept.append(out)\n"
+                        "    return out, len(text)\n"
+                        "def search(name):\n"
+                        "    if name == 'vx_noted':\n"
+                        "        return codecs.CodecInfo(encode, codecs.ascii_decode, name='vx_noted')\n"
+                        "codecs.register(search)\n"),
+              "");
+    const std::string secret = "pw-u-3b9e-never-in-freed-memory";
+    const std::string setup = "secret = u'" + secret + "'\n";
+    struct Row {
+        const char* what;
+        bool keep;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"read by position", false,
+         [] {
+             EXPECT_FALSE(evalPython("_vx.updatepassword('ana', secret, 5)"));
+             EXPECT_EQ(takeException().rfind("exceptions.TypeError", 0), 0u);
+         }},
+        {"converted", false,
+         [&] {
+             VxString out;
+             out.secure(1);
+             ASSERT_TRUE(vxpy::text(pythonGlobal("secret"), out));
+             EXPECT_EQ(std::string(out.value()), secret);
+         }},
+        {"read by position, the encoder keeping the str", true,
+         [] {
+             EXPECT_FALSE(evalPython("_vx.updatepassword('ana', secret, 5)"));
+             takeException();
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(runPython((setup + "del kept[:], freed[:]\nkeep = " + (r.keep ? "True" : "False") +
+                             "\nsys.setdefaultencoding('vx_noted')\n")
+                                .c_str()),
+                  "");
+        r.run();
+        ASSERT_EQ(runPython("sys.setdefaultencoding('ascii')\n"), "");
+        if (r.keep) {
+            EXPECT_EQ(runPython("assert freed == [] and kept == [secret], (freed, kept)\n"), "");
+        } else {
+            EXPECT_EQ(runPython("assert freed == ['\\0' * len(secret)], freed\n"), "");
+        }
+    }
+    ASSERT_EQ(runPython("del secret, kept[:], freed[:]\n"), "");
 }
 
 }  // namespace

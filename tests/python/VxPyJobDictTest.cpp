@@ -25,6 +25,7 @@
 #include "python/VxPyRecordList.h"
 #include "tests/python/EmbeddedPython.h"
 #include "tests/python/FullJobDict.h"
+#include "tests/support/SecretWatch.h"
 
 namespace {
 
@@ -255,6 +256,25 @@ TEST_F(PyJobDictTest, OutgoingKeySetsOfABareAndAFullJob) {
                         "import json\n"
                         "assert 'secret' not in json.dumps(full)\n"),
               "");
+}
+
+// Converting a job whose drives carry passwords leaves none in the dict, nor in any buffer
+// the conversion gives back (the mount is split to leave its password out).
+TEST_F(PyJobDictTest, DriveMountPasswordsAreWipedFromEveryBufferTheConversionGivesBack) {
+    const std::string secret = "drive-pw-8c2e-never-in-freed-memory";
+    VxJob j;
+    j.env().mount(VxString("X:"), VxString(("ann:" + secret + "@//srv/share").c_str()));
+    j.env().mount(VxString("Y:"), VxString((":" + secret + "@//srv/other").c_str()));
+    j.children().pushOwned(new VxJob(j));
+    SecretWatch watch(secret);
+    let("converted", _vx_py_job_dict(&j));
+    EXPECT_EQ(runPython("drives = {'X': 'ann@//srv/share', 'Y': '//srv/other'}\n"
+                        "assert converted['drivemap'] == drives, converted['drivemap']\n"
+                        "assert converted['children'][0]['drivemap'] == drives\n"
+                        "del converted\n"),
+              "");
+    EXPECT_GT(watch.released(), 0);
+    EXPECT_EQ(watch.holding(), 0);
 }
 
 // Every both-way key comes back equal through a dict, a job and a dict again.
