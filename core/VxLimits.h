@@ -227,6 +227,26 @@ inline constexpr int PyJobNesting = RecordNesting / 2;
 // of other kinds ever build up to the bound before they are refused.
 inline constexpr int PyJobRecords = 100000;
 
+// Most bytes one conversion of job dicts may build beyond its job records (which
+// PyJobRecords bounds by their count), and most items it may walk. Each job copies what
+// its dict shares with other dicts, so a few kilobytes of Python objects (one agenda, one
+// text, one environment under hundreds of children) would otherwise build gigabytes.
+// Texts count by their length; work items, subjobs, callbacks and variables by a fixed
+// estimate of their size (a work item takes about 600 bytes, a variable about 200 before
+// its texts); items walked are the jobs, the elements of every list a job holds (work
+// items, children and all, whether they make a record or not), the variables of an
+// environment and the nodes of a package. Both are counted as the conversion goes, and
+// first, before anything is built, as far as plain dicts, lists, tuples and str reach.
+// The job records themselves are not in the byte budget: 100,000 empty jobs take as much
+// memory (about 4 KB each) as one 1 MB text shared by 400 of them, and the first must pass
+// where the second must not. So one conversion peaks near 400 MB of job records plus
+// 256 MiB of what they carry: 100,000 jobs each carrying a name, a package, a dozen
+// variables and a work item or two still pass (about 1 KB each: 110 MB). Walking an
+// item costs about 10 ns when it builds nothing (a list of None); sixteen million of
+// them take a fraction of a second, and real submissions walk a few million at most.
+inline constexpr long long PyConversionBytes = 256LL << 20;
+inline constexpr long long PyConversionItems = 16000000;
+
 // Widest zero-padding of a job instance's padded frame variables. The width comes from
 // the environment, and each variable handed to the environment stays allocated for the
 // life of the process, so a width near 2^31 would cost four texts of 2 GiB per work
