@@ -216,38 +216,7 @@ template <class Record>
 constexpr long long recordBytes = static_cast<long long>(sizeof(Record)) + 64;
 constexpr long long variableBytes = 192;
 
-// What one conversion of job dicts may still make and walk: jobs by their count, what they
-// carry by its bytes, and the items walked on the way (vxlimit::PyJobRecords,
-// PyConversionBytes, PyConversionItems). A dict may hold the same child, agenda, text or
-// environment many times and each copy is built anew (the wire has no sharing), so the
-// depth or the jobs alone would let a few shared objects ask for gigabytes.
-class Conversion {
-public:
-    // Each false with RuntimeError naming its bound once the conversion would pass it.
-    bool job() {
-        if (--_jobs >= 0) return true;
-        PyErr_Format(PyExc_RuntimeError, "job dicts hold more than %d jobs", vxlimit::PyJobRecords);
-        return false;
-    }
-    bool bytes(long long n) {
-        if ((_bytes -= n) >= 0) return true;
-        PyErr_Format(PyExc_RuntimeError, "job dicts carry more than %lld bytes of records and texts",
-                     vxlimit::PyConversionBytes);
-        return false;
-    }
-    bool items(long long n) {
-        if ((_items -= n) >= 0) return true;
-        PyErr_Format(PyExc_RuntimeError, "job dicts hold more than %lld items", vxlimit::PyConversionItems);
-        return false;
-    }
-    // A value read into a record: its text and the package nodes it walked.
-    bool take(const VxPyScalar& value) { return bytes(value.text.length()) && items(value.walked); }
-
-private:
-    long long _jobs = vxlimit::PyJobRecords;
-    long long _bytes = vxlimit::PyConversionBytes;
-    long long _items = vxlimit::PyConversionItems;
-};
+using vxpy::JobConversion;
 
 // The bytes of the text a plain str gives (up to its first NUL byte); 0 for any other
 // value, whose text only its own code can tell.
@@ -272,18 +241,35 @@ bool plainKeys(PyObject* dict) {
 }
 
 // Counts, before anything is built, what job dicts are sure to make and walk, into a
-// conversion of its own, as far as plain dicts (with plain str keys), lists, tuples and str
-// reach: reading those runs no Python code, so nothing they hold can change or go while
-// they are counted. What lies beyond is left to the count the conversion keeps as it goes,
-// which this never passes. A refusal here is fast and has built nothing.
+// conversion of its own (a copy of what one has left), as far as plain dicts (with plain
+// str keys), lists, tuples and str reach: reading those runs no Python code, so nothing
+// they hold can change or go while they are counted. What lies beyond is left to the count
+// the conversion keeps as it goes, which this never passes. A refusal here is fast and has
+// built nothing.
 class Precount {
 public:
+    Precount() = default;
+    // Counting on from what a conversion has left.
+    explicit Precount(const JobConversion& from) : _counted(from) {}
+
     // False with the conversion's error when a job dict, or the job dicts of a plain list
     // or tuple, pass one of its bounds.
     bool job(PyObject* dict) { return dict == nullptr || job(dict, 1); }
     bool jobs(PyObject* sequence) {
         return !plainSequence(sequence) ||
                elements(sequence, [this](PyObject* item) { return job(item, 1); });
+    }
+
+    // The variables of an environment dict.
+    bool variables(PyObject* env) {
+        if (env == nullptr || !PyDict_CheckExact(env)) return true;
+        Py_ssize_t position = 0;
+        PyObject *name = nullptr, *value = nullptr;
+        while (PyDict_Next(env, &position, &name, &value))
+            if (!_counted.items(1) ||
+                !_counted.bytes(variableBytes + plainTextBytes(name) + plainTextBytes(value)))
+                return false;
+        return true;
     }
 
 private:
@@ -365,18 +351,7 @@ private:
         });
     }
 
-    bool variables(PyObject* env) {
-        if (env == nullptr || !PyDict_CheckExact(env)) return true;
-        Py_ssize_t position = 0;
-        PyObject *name = nullptr, *value = nullptr;
-        while (PyDict_Next(env, &position, &name, &value))
-            if (!_counted.items(1) ||
-                !_counted.bytes(variableBytes + plainTextBytes(name) + plainTextBytes(value)))
-                return false;
-        return true;
-    }
-
-    Conversion _counted;
+    JobConversion _counted;
 };
 
 // A record from a dict by its key table alone; null for no dict or on failure.
@@ -395,10 +370,8 @@ PyObject* plainDict(Record* record, const typename VxPyKeyTable<Record>::Key (&k
     return dict.release();
 }
 
-// Sets each text pair of dict in place of what holds the same name, else appended, in
-// the dict's order (two keys may still name one variable: texts end at their first NUL
-// byte). The environment finds a name through its index, so this stays linear.
-bool readEnv(PyObject* dict, VxEnv& env, Conversion& conversion) {
+// Sets the variables of dict into env (see vxpy::readEnv), counted as they go.
+bool setVariables(PyObject* dict, VxEnv& env, JobConversion& conversion) {
     Py_ssize_t position = 0;
     PyObject *key = nullptr, *value = nullptr;
     VxString name, text;
@@ -421,7 +394,7 @@ bool readTally(PyObject* dict, const char* key, VxStatusTally& tally) {
 // element walked counted as an item and each record by its estimate and its texts.
 template <class Record, size_t N>
 bool readCarried(PyObject* job, const char* key, VxBaseList<Record>& list,
-                 const typename VxPyKeyTable<Record>::Key (&keys)[N], Conversion& conversion) {
+                 const typename VxPyKeyTable<Record>::Key (&keys)[N], JobConversion& conversion) {
     VxPyRef sequence = VxPyRef::borrow(vxpy::sequenceAt(job, key));
     return !sequence || vxpy::readRecords(sequence.get(), list, [&](PyObject* item) -> Record* {
         if (!conversion.items(1) || !PyDict_Check(item) || !conversion.bytes(recordBytes<Record>))
@@ -433,7 +406,7 @@ bool readCarried(PyObject* job, const char* key, VxBaseList<Record>& list,
     });
 }
 
-VxJob* jobFromDict(PyObject* object, int depth, Conversion& conversion) {
+VxJob* jobFromDict(PyObject* object, int depth, JobConversion& conversion) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     if (depth > vxlimit::PyJobNesting) {
         nestingTooDeep();
@@ -458,7 +431,7 @@ VxJob* jobFromDict(PyObject* object, int depth, Conversion& conversion) {
         return nullptr;
     if (!readCarried(object, "subjobs", job->subjobs(), subjobKeys, conversion)) return nullptr;
     PyObject* env = PyDict_GetItemString(object, "env");
-    if (env && PyDict_Check(env) && !readEnv(env, job->env(), conversion)) return nullptr;
+    if (env && PyDict_Check(env) && !setVariables(env, job->env(), conversion)) return nullptr;
     PyObject* cwd = PyDict_GetItemString(object, "cwd");
     if (cwd) {
         VxString dir;
@@ -550,14 +523,21 @@ PyObject* jobDict(VxJob& job, int depth) {
 }  // namespace
 
 VxJob* _vx_py_dict_job(PyObject* object) {
-    if (!Precount().job(object)) return nullptr;
-    Conversion conversion;
-    return jobFromDict(object, 1, conversion);
+    JobConversion conversion;
+    return vxpy::readJob(object, conversion);
+}
+
+VxJob* vxpy::readJob(PyObject* object, JobConversion& conversion) {
+    return Precount(conversion).job(object) ? jobFromDict(object, 1, conversion) : nullptr;
+}
+
+bool vxpy::readEnv(PyObject* dict, VxEnv& env, JobConversion& conversion) {
+    return Precount(conversion).variables(dict) && setVariables(dict, env, conversion);
 }
 
 bool vxpy::readJobs(PyObject* sequence, VxJobList& jobs) {
     if (!Precount().jobs(sequence)) return false;
-    Conversion conversion;
+    JobConversion conversion;
     return vxpy::readRecords(sequence, jobs, [&conversion](PyObject* item) {
         return conversion.items(1) ? jobFromDict(item, 1, conversion) : nullptr;
     });

@@ -138,29 +138,33 @@ class JobsTest(Farm):
         built = "job dicts carry more than 268435456 bytes of records and texts"
         walked = "job dicts hold more than 16000000 items"
         sanitized = os.environ.get("VX_TEST_SANITIZED") == "1"
+        shapes = [("job(agenda=agenda)", built), ("job(notes=text)", built), ("job(env=env)", built),
+                  ("job(children=nones)", walked), ("job(package=package)", walked),
+                  # Of other kinds: counted as they are made.
+                  ("job(agenda=Items(agenda))", built), ("job(env=Names(env))", built),
+                  ("{'children': Items([{'notes': text}] * 400)}", built),
+                  ("job(children=Items(nones))", walked)]
+        calls = ["_vx.archivejob('/tmp/j', %s, 1)", "_vx.submit([%s], False)",
+                 "_vx.modify({'job': %s, 'fields': ['name']}, 12)"]
+        statements = [(call % shape, refusal) for shape, refusal in shapes for call in calls]
+        # modify's own job keys: the same text under 400 names, of both kinds.
+        statements += [("_vx.modify({'env': dict(('N%d' % i, text) for i in range(400))}, 12)", built),
+                       ("_vx.modify({'env': Names(('N%d' % i, text) for i in range(400))}, 12)", built)]
         with Peer(farm=True) as peer:
-            for shape, refusal in [("job(agenda=agenda)", built), ("job(notes=text)", built),
-                                   ("job(env=env)", built), ("job(children=nones)", walked),
-                                   ("job(package=package)", walked),
-                                   # Of other kinds: counted as they are made.
-                                   ("job(agenda=Items(agenda))", built), ("job(env=Names(env))", built),
-                                   ("{'children': Items([{'notes': text}] * 400)}", built),
-                                   ("job(children=Items(nones))", walked)]:
-                for call in ("_vx.archivejob('/tmp/j', %s, 1)", "_vx.submit([%s], False)"):
-                    statement = call % shape
-                    made = "".join("%s = %s\n" % (name, value) for name, value in values.items()
-                                   if re.search(r"\b%s\b" % name, shape))
-                    outcome, kib, seconds = peak.run(statement, setup + made)
-                    self.assertEqual(outcome, refusal, statement)
-                    if "Items" in shape or "Names" in shape:
-                        # Built up to the budget (and the few jobs' own records), no further.
-                        if not sanitized:
-                            self.assertLess(kib, 256 * 1024 + 16 * 1024, statement)
-                        self.assertLess(seconds, 10.0, statement)
-                    else:
-                        # Plain values are counted before anything is built.
-                        self.assertLess(kib, 32 * 1024, statement)
-                        self.assertLess(seconds, 1.0, statement)
+            for statement, refusal in statements:
+                made = "".join("%s = %s\n" % (name, value) for name, value in values.items()
+                               if re.search(r"\b%s\b" % name, statement))
+                outcome, kib, seconds = peak.run(statement, setup + made)
+                self.assertEqual(outcome, refusal, statement)
+                if "Items" in statement or "Names" in statement:
+                    # Built up to the budget (and the few jobs' own records), no further.
+                    if not sanitized:
+                        self.assertLess(kib, 256 * 1024 + 16 * 1024, statement)
+                    self.assertLess(seconds, 10.0, statement)
+                else:
+                    # Plain values are counted before anything is built.
+                    self.assertLess(kib, 32 * 1024, statement)
+                    self.assertLess(seconds, 1.0, statement)
             self.assertFalse(os.path.exists("/tmp/j"))
             self.assertEqual(peer.requests(1, wait=0.5), [])
             # One long agenda goes out whole, and so do 100,000 ordinary jobs (one under
