@@ -231,19 +231,20 @@ inline constexpr int PyJobRecords = 100000;
 // PyJobRecords bounds by their count), and most items it may walk. Each job copies what
 // its dict shares with other dicts, so a few kilobytes of Python objects (one agenda, one
 // text, one environment under hundreds of children) would otherwise build gigabytes.
-// Texts count by their length; work items, subjobs, callbacks and variables by a fixed
-// estimate of their size (a work item takes about 600 bytes, a variable about 200 before
-// its texts); items walked are the jobs, the elements of every list a job holds (work
-// items, children and all, whether they make a record or not), the variables of an
-// environment and the nodes of a package. Both are counted as the conversion goes, and
-// first, before anything is built, as far as plain dicts, lists, tuples and str reach.
-// The job records themselves are not in the byte budget: 100,000 empty jobs take as much
-// memory (about 4 KB each) as one 1 MB text shared by 400 of them, and the first must pass
-// where the second must not. So one conversion peaks near 400 MB of job records plus
-// 256 MiB of what they carry: 100,000 jobs each carrying a name, a package, a dozen
-// variables and a work item or two still pass (about 1 KB each: 110 MB). Walking an
-// item costs about 10 ns when it builds nothing (a list of None); sixteen million of
-// them take a fraction of a second, and real submissions walk a few million at most.
+// Texts count by their length; work items, subjobs and callbacks by their object's size
+// and 64 bytes (a work item takes about 600 bytes), variables by 192 bytes and their texts;
+// items walked are the elements of every list (submit's, children and agendas included,
+// whether they make a record or not), the variables of an environment and the nodes of a
+// package. Both are counted as the conversion goes, and first, before anything is built,
+// as far as plain dicts, lists, tuples and str reach. The job records stay out of the
+// byte budget: 100,000 empty jobs take as much memory (about 4 KB each) as one 1 MB text
+// shared by 400 jobs, and the first must pass where the second must not. An ordinary job
+// (a name, a small package, two variables and a work item) carries about 1.1 KB, so
+// 100,000 of them use 41% of the budget (measured: a conversion of them peaks at 512 MB,
+// job records included); the most a conversion within both bounds was measured to build
+// is 680 MB (100,000 jobs, each with a 2,650-byte text). Walking an item that builds
+// nothing costs up to about 50 ns (sixteen million None in a list subclass: 0.6 to 0.9 s
+// of CPU), a plain list's far less; a package at PackageNodes still fits four times over.
 inline constexpr long long PyConversionBytes = 256LL << 20;
 inline constexpr long long PyConversionItems = 16000000;
 

@@ -376,7 +376,9 @@ bool setVariables(PyObject* dict, VxEnv& env, JobConversion& conversion) {
     PyObject *key = nullptr, *value = nullptr;
     VxString name, text;
     while (PyDict_Next(dict, &position, &key, &value)) {
-        if (!vxpy::text(key, name) || !vxpy::text(value, text)) return false;
+        // Held: a unicode's encoding may run code that changes the dict.
+        const VxPyRef heldKey = VxPyRef::borrow(key), heldValue = VxPyRef::borrow(value);
+        if (!vxpy::text(heldKey.get(), name) || !vxpy::text(heldValue.get(), text)) return false;
         if (!conversion.items(1) || !conversion.bytes(variableBytes + name.length() + text.length()))
             return false;
         env.set(name, text);
@@ -424,18 +426,18 @@ VxJob* jobFromDict(PyObject* object, int depth, JobConversion& conversion) {
         !readCarried(object, "agenda", job->agenda(), workKeys, conversion) ||
         !readCarried(object, "p_agenda", job->p_agenda(), workKeys, conversion))
         return nullptr;
-    PyObject* list = vxpy::sequenceAt(object, "children");
-    if (list && !vxpy::readRecords(list, job->children(), [depth, &conversion](PyObject* item) {
+    VxPyRef children = VxPyRef::borrow(vxpy::sequenceAt(object, "children"));
+    if (children && !vxpy::readRecords(children.get(), job->children(), [depth, &conversion](PyObject* item) {
             return conversion.items(1) ? jobFromDict(item, depth + 1, conversion) : nullptr;
         }))
         return nullptr;
     if (!readCarried(object, "subjobs", job->subjobs(), subjobKeys, conversion)) return nullptr;
-    PyObject* env = PyDict_GetItemString(object, "env");
-    if (env && PyDict_Check(env) && !setVariables(env, job->env(), conversion)) return nullptr;
-    PyObject* cwd = PyDict_GetItemString(object, "cwd");
+    VxPyRef env = VxPyRef::borrow(PyDict_GetItemString(object, "env"));
+    if (env && PyDict_Check(env.get()) && !setVariables(env.get(), job->env(), conversion)) return nullptr;
+    VxPyRef cwd = VxPyRef::borrow(PyDict_GetItemString(object, "cwd"));
     if (cwd) {
         VxString dir;
-        if (!vxpy::text(cwd, dir) || !conversion.bytes(dir.length())) return nullptr;
+        if (!vxpy::text(cwd.get(), dir) || !conversion.bytes(dir.length())) return nullptr;
         job->env().set_cwd(dir);
     }
     return job.release();
