@@ -26,11 +26,10 @@ class VxWork;
 // owns and deletes, or null: for a null object or one that is no dict (a dict subclass
 // is taken), for a path map whose "directmap" is no dict, and when the conversion failed
 // (an overlong text, a package that cannot be packed, a job tree deeper than
-// vxlimit::PyJobNesting or past the bounds of a JobConversion); only
-// the failure leaves an exception set. Values of the wrong
-// type become the neutral value of their kind; items of record lists that are no dicts
-// are skipped. They run with the interpreter lock held and keep no reference to what
-// they read.
+// vxlimit::PyJobNesting or past the bounds of a JobConversion); only the failure leaves an
+// exception set. Values of the wrong type become the neutral value of their kind; items
+// of record lists that are no dicts are skipped. They run with the interpreter lock held and keep no
+// reference to what they read.
 
 VxJob* _vx_py_dict_job(PyObject* object);
 VxWork* _vx_py_dict_work(PyObject* object);
