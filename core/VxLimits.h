@@ -236,6 +236,27 @@ inline constexpr int PyJobNesting = RecordNesting / 2;
 // of other kinds ever build up to the bound before they are refused.
 inline constexpr int PyJobRecords = 100000;
 
+// Most bytes one conversion of job dicts may build beyond its job records (which
+// PyJobRecords bounds by their count), and most items it may walk. Each job copies what
+// its dict shares with other dicts, so a few kilobytes of Python objects (one agenda, one
+// text, one environment under hundreds of children) would otherwise build gigabytes.
+// Texts count by their length; work items, subjobs and callbacks by their object's size
+// and 64 bytes (a work item takes about 600 bytes), variables by 192 bytes and their texts;
+// items walked are the elements of every list (submit's, children and agendas included,
+// whether they make a record or not), the variables of an environment and the nodes of a
+// package. Both are counted as the conversion goes, and first, before anything is built,
+// as far as plain dicts, lists, tuples and str reach. The job records stay out of the
+// byte budget: 100,000 empty jobs take as much memory (about 4 KB each) as one 1 MB text
+// shared by 400 jobs, and the first must pass where the second must not. An ordinary job
+// (a name, a small package, two variables and a work item) carries about 1.1 KB, so
+// 100,000 of them use 41% of the budget (measured: a conversion of them peaks at 512 MB,
+// job records included); the most a conversion within both bounds was measured to build
+// is 680 MB (100,000 jobs, each with a 2,650-byte text). Walking an item that builds
+// nothing costs up to about 50 ns (sixteen million None in a list subclass: 0.6 to 0.9 s
+// of CPU), a plain list's far less; a package at PackageNodes still fits four times over.
+inline constexpr long long PyConversionBytes = 256LL << 20;
+inline constexpr long long PyConversionItems = 16000000;
+
 // Widest zero-padding of a job instance's padded frame variables. The width comes from
 // the environment, and each variable handed to the environment stays allocated for the
 // life of the process, so a width near 2^31 would cost four texts of 2 GiB per work

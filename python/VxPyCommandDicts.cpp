@@ -29,46 +29,43 @@ unsigned char flagByte(PyObject* value) { return static_cast<unsigned char>(_py_
 
 // ---- the attribute keys of a modify dict ----
 
+// Each reads a value into the job, what it builds counted in the conversion the dict's
+// job keys make together.
 template <void (VxJob::*Set)(int)>
-bool integer(VxJob& job, PyObject* value) {
+bool integer(VxJob& job, PyObject* value, vxpy::JobConversion&) {
     (job.*Set)(_py_int(value));
     return true;
 }
 
 template <void (VxJob::*Set)(const VxString&)>
-bool text(VxJob& job, PyObject* value) {
+bool text(VxJob& job, PyObject* value, vxpy::JobConversion& conversion) {
     VxString t;
-    if (!vxpy::text(value, t)) return false;
+    if (!vxpy::text(value, t) || !conversion.bytes(t.length())) return false;
     (job.*Set)(t);
     return true;
 }
 
-bool maxCpus(VxJob& job, PyObject* value) {
+bool maxCpus(VxJob& job, PyObject* value, vxpy::JobConversion&) {
     const bool any = PyString_Check(value) && std::string(PyString_AS_STRING(value)) == "*";
     job.max_cpus(any ? -1 : _py_int(value));
     return true;
 }
 
-bool package(VxJob& job, PyObject* value) {
-    VxString t;
-    if (!vxpy::packageText(value, t)) return false;
-    job.data(t);
+bool package(VxJob& job, PyObject* value, vxpy::JobConversion& conversion) {
+    VxPyScalar t;
+    if (!vxpy::packageText(value, t.text, &t.walked) || !conversion.take(t)) return false;
+    job.data(t.text);
     return true;
 }
 
-bool env(VxJob& job, PyObject* value) {
-    VxString n, v;
-    return vxpy::eachItem(value, [&](PyObject* name, PyObject* setting) {
-        if (!vxpy::text(name, n) || !vxpy::text(setting, v)) return false;
-        job.env().set(n, v);
-        return true;
-    });
+bool env(VxJob& job, PyObject* value, vxpy::JobConversion& conversion) {
+    return vxpy::readEnv(value, job.env(), conversion);
 }
 
 struct Attribute {
     const char* key;
     const char* field;  // the name of the job field the modification changes
-    bool (*set)(VxJob& job, PyObject* value);
+    bool (*set)(VxJob& job, PyObject* value, vxpy::JobConversion& conversion);
 };
 
 // In the order the keys are read and their fields appended.
@@ -118,7 +115,7 @@ const Attribute Attributes[] = {
 
 // Reads the attribute keys the dict holds into job, appending a field for each; the
 // number read, or -1 with the exception when a value cannot be read.
-int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields) {
+int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields, vxpy::JobConversion& conversion) {
     int counted = 0;
     for (const Attribute& a : Attributes) {
         const VxPyRef value = item(dict, a.key);
@@ -126,7 +123,7 @@ int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields) {
         // The older spelling counts only when the current one is absent.
         if (std::string(a.key) == "agendatimeout" && item(dict, "agenda_timeout")) continue;
         if (a.set == env && !PyDict_Check(value.get())) continue;
-        if (!a.set(job, value.get())) return -1;
+        if (!a.set(job, value.get(), conversion)) return -1;
         fields.pushOwned(new VxField(VxString(a.field)));
         ++counted;
     }
@@ -196,8 +193,10 @@ VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     std::unique_ptr<VxModifyCommand> command(new VxModifyCommand());
     if (!__vx_py_dict_command(object, command.get())) return nullptr;
+    // The job under "job" and the job the attribute keys make are one conversion.
+    vxpy::JobConversion conversion;
     if (const VxPyRef v = item(object, "job")) {
-        std::unique_ptr<VxJob> job(_vx_py_dict_job(v.get()));
+        std::unique_ptr<VxJob> job(vxpy::readJob(v.get(), conversion));
         if (job)
             command->job(*job);
         else if (PyErr_Occurred())
@@ -207,7 +206,7 @@ VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object) {
         return vxpy::readRecords(fields.get(), command->fields(), _vx_py_dict_field) ? command.release()
                                                                                      : nullptr;
     VxJob job;
-    const int counted = readAttributes(object, job, command->fields());
+    const int counted = readAttributes(object, job, command->fields(), conversion);
     if (counted <= 0) return nullptr;
     command->job(job);
     return command.release();

@@ -3,8 +3,10 @@
 // children; the path map and configuration section on their own.
 #include "python/VxPyJobDict.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/VxConfig.h"
 #include "core/VxLimits.h"
@@ -199,85 +201,184 @@ void nestingTooDeep() {
     PyErr_Format(PyExc_RuntimeError, "job nesting deeper than %d levels", vxlimit::PyJobNesting);
 }
 
-// What one conversion of job dicts may still build. A dict may hold the same child many
-// times and each path becomes a job of its own, so the depth bound alone would let a few
-// shared dicts ask for billions of jobs.
-struct JobBudget {
-    int left = vxlimit::PyJobRecords;
-
-    // False with RuntimeError once the conversion would make one job too many.
-    bool take() {
-        if (left > 0) return --left, true;
-        return refuse();
-    }
-    static bool refuse() {
-        PyErr_Format(PyExc_RuntimeError, "job dicts hold more than %d jobs", vxlimit::PyJobRecords);
-        return false;
-    }
-};
-
-// Counts into jobs the job dicts of one item of a job list, children included, as far as
-// plain lists and tuples reach; stops once the count passes the budget. The budget alone
-// would refuse a tree of shared dicts only after building a hundred thousand jobs
-// (hundreds of megabytes), this refuses it before anything is built. Other sequences are
-// left to the budget. Each lookup of "children" may run a key's __eq__, which may change
-// any list of the tree: every list and dict is held while it is walked and its size read
-// anew for each item.
-void countJobs(PyObject* object, int depth, long long& jobs) {
-    if (object == nullptr || !PyDict_Check(object) || depth > vxlimit::PyJobNesting ||
-        jobs > vxlimit::PyJobRecords)
-        return;
-    ++jobs;
-    const VxPyRef children = vxpy::dictItem(object, "children");
-    if (!children || !(PyList_CheckExact(children.get()) || PyTuple_CheckExact(children.get()))) return;
-    for (Py_ssize_t i = 0; jobs <= vxlimit::PyJobRecords; ++i) {
-        const VxPyRef child = vxpy::listItem(children.get(), i);
-        if (!child) break;
-        countJobs(child.get(), depth + 1, jobs);
-    }
+// The table of a record's keys, made once.
+template <class Record, size_t N>
+const VxPyKeyTable<Record>& tableOf(const typename VxPyKeyTable<Record>::Key (&keys)[N]) {
+    static const VxPyKeyTable<Record> table(keys);
+    return table;
 }
 
-// False with the budget's error when the items (a job dict, or a plain list or tuple of
-// them) are sure to pass the budget.
-bool withinBudget(PyObject* items) {
-    long long jobs = 0;
-    if (items != nullptr && (PyList_CheckExact(items) || PyTuple_CheckExact(items))) {
-        for (Py_ssize_t i = 0; jobs <= vxlimit::PyJobRecords; ++i) {
-            const VxPyRef item = vxpy::listItem(items, i);
-            if (!item) break;
-            countJobs(item.get(), 1, jobs);
+// What a record a job carries (a work item, subjob or callback) costs before its texts: its
+// object and what it allocates when made (a work item takes 608 bytes, 584 of them its
+// object). A variable costs 192 bytes besides its texts: their objects and smallest
+// buffers, its places in the two lists and the index (measured: 186 to 236 bytes for
+// short texts, by the size of the environment).
+template <class Record>
+constexpr long long recordBytes = static_cast<long long>(sizeof(Record)) + 64;
+constexpr long long variableBytes = 192;
+
+using vxpy::JobConversion;
+
+// The bytes of the text a plain str gives (up to its first NUL byte); 0 for any other
+// value, whose text only its own code can tell.
+long long plainTextBytes(PyObject* value) {
+    if (value == nullptr || !PyString_CheckExact(value)) return 0;
+    return static_cast<long long>(
+        strnlen(PyString_AS_STRING(value), static_cast<size_t>(PyString_GET_SIZE(value))));
+}
+
+bool plainSequence(PyObject* value) {
+    return value != nullptr && (PyList_CheckExact(value) || PyTuple_CheckExact(value));
+}
+
+// A plain dict whose keys are all plain str: looking a key up in it runs no Python code.
+bool plainKeys(PyObject* dict) {
+    if (!PyDict_CheckExact(dict)) return false;
+    Py_ssize_t position = 0;
+    PyObject *key = nullptr, *value = nullptr;
+    while (PyDict_Next(dict, &position, &key, &value))
+        if (!PyString_CheckExact(key)) return false;
+    return true;
+}
+
+// Counts, before anything is built, what job dicts are sure to make and walk, into a
+// conversion of its own (a copy of what one has left), as far as plain dicts (with plain
+// str keys), lists, tuples and str reach: reading those runs no Python code, so nothing
+// they hold can change or go while they are counted. What lies beyond is left to the count
+// the conversion keeps as it goes, which this never passes. A refusal here is fast and has
+// built nothing.
+class Precount {
+public:
+    Precount() = default;
+    // Counting on from what a conversion has left.
+    explicit Precount(const JobConversion& from) : _counted(from) {}
+
+    // False with the conversion's error when a job dict, or the job dicts of a plain list
+    // or tuple, pass one of its bounds.
+    bool job(PyObject* dict) { return dict == nullptr || job(dict, 1); }
+    bool jobs(PyObject* sequence) {
+        return !plainSequence(sequence) ||
+               elements(sequence, [this](PyObject* item) { return job(item, 1); });
+    }
+
+    // The variables of an environment dict.
+    bool variables(PyObject* env) {
+        if (env == nullptr || !PyDict_CheckExact(env)) return true;
+        Py_ssize_t position = 0;
+        PyObject *name = nullptr, *value = nullptr;
+        while (PyDict_Next(env, &position, &name, &value))
+            if (!_counted.items(1) ||
+                !_counted.bytes(variableBytes + plainTextBytes(name) + plainTextBytes(value)))
+                return false;
+        return true;
+    }
+
+private:
+    template <class Each>
+    bool elements(PyObject* sequence, Each each) {
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(sequence); ++i)
+            if (!_counted.items(1) || !each(PySequence_Fast_ITEMS(sequence)[i])) return false;
+        return true;
+    }
+
+    // The plain texts a dict holds under the keys of its record that read texts.
+    template <class Record, size_t N>
+    bool texts(PyObject* dict, const typename VxPyKeyTable<Record>::Key (&keys)[N]) {
+        using Key = typename VxPyKeyTable<Record>::Key;
+        return tableOf<Record>(keys).eachIn(dict, [this](const Key& key, PyObject* value) {
+            if (key.kind == VxPyKind::Package) return packageNodes(value);
+            const bool text = key.kind == Text || key.kind == VxPyKind::LooseText || key.kind == Status ||
+                              key.kind == VxPyKind::MaxCpus;
+            return !text || _counted.bytes(plainTextBytes(value));
+        });
+    }
+
+    // The nodes the packer makes of a value (one for each item of a container), as far as
+    // plain lists, tuples and dicts reach and no deeper than it packs; items of one or
+    // open at once, never more.
+    bool packageNodes(PyObject* value) {
+        struct Open {
+            PyObject* container;
+            Py_ssize_t next;
+        };
+        const auto container = [](PyObject* v) { return plainSequence(v) || PyDict_CheckExact(v); };
+        std::vector<Open> open;
+        if (container(value)) open.push_back(Open{value, 0});
+        while (!open.empty()) {
+            Open& top = open.back();
+            PyObject* item = nullptr;
+            if (PyDict_CheckExact(top.container)) {
+                PyObject* key = nullptr;
+                if (!PyDict_Next(top.container, &top.next, &key, &item)) item = nullptr;
+            } else if (top.next < PySequence_Fast_GET_SIZE(top.container)) {
+                item = PySequence_Fast_ITEMS(top.container)[top.next++];
+            }
+            if (item == nullptr) {
+                open.pop_back();
+                continue;
+            }
+            if (!_counted.items(1)) return false;
+            if (container(item)) {
+                // The packer refuses a deeper value itself.
+                if (static_cast<int>(open.size()) >= vxlimit::PackageDepth) return true;
+                open.push_back(Open{item, 0});
+            }
         }
-    } else {
-        countJobs(items, 1, jobs);
+        return true;
     }
-    return jobs <= vxlimit::PyJobRecords || JobBudget::refuse();
-}
+
+    bool job(PyObject* dict, int depth) {
+        // Deeper dicts meet the nesting bound when they are converted.
+        if (!PyDict_Check(dict) || depth > vxlimit::PyJobNesting) return true;
+        if (!_counted.job()) return false;
+        if (!plainKeys(dict)) return true;
+        VxPyRef children = vxpy::dictItem(dict, "children");
+        VxPyRef env = vxpy::dictItem(dict, "env");
+        VxPyRef cwd = vxpy::dictItem(dict, "cwd");
+        return texts<VxJob>(dict, jobKeys) && records<VxCallback>(dict, "callbacks", callbackKeys) &&
+               records<VxWork>(dict, "agenda", workKeys) && records<VxWork>(dict, "p_agenda", workKeys) &&
+               records<VxSubjob>(dict, "subjobs", subjobKeys) &&
+               (!plainSequence(children.get()) ||
+                elements(children.get(), [this, depth](PyObject* child) { return job(child, depth + 1); })) &&
+               variables(env.get()) && _counted.bytes(plainTextBytes(cwd.get()));
+    }
+
+    template <class Record, size_t N>
+    bool records(PyObject* job, const char* key, const typename VxPyKeyTable<Record>::Key (&keys)[N]) {
+        VxPyRef list = vxpy::dictItem(job, key);
+        return !plainSequence(list.get()) || elements(list.get(), [this, &keys](PyObject* item) {
+            return !PyDict_Check(item) ||
+                   (_counted.bytes(recordBytes<Record>) && (!plainKeys(item) || texts<Record>(item, keys)));
+        });
+    }
+
+    JobConversion _counted;
+};
 
 // A record from a dict by its key table alone; null for no dict or on failure.
 template <class Record, size_t N>
 Record* plainRecord(PyObject* object, const typename VxPyKeyTable<Record>::Key (&keys)[N]) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
-    static const VxPyKeyTable<Record> table(keys);
     std::unique_ptr<Record> record(new Record());
-    return table.read(object, *record) ? record.release() : nullptr;
+    return tableOf<Record>(keys).read(object, *record) ? record.release() : nullptr;
 }
 
 // A new dict of a record by its key table; an empty dict for a null record.
 template <class Record, size_t N>
 PyObject* plainDict(Record* record, const typename VxPyKeyTable<Record>::Key (&keys)[N]) {
-    static const VxPyKeyTable<Record> table(keys);
     VxPyRef dict(PyDict_New());
-    if (!dict || (record != nullptr && !table.write(*record, dict.get()))) return nullptr;
+    if (!dict || (record != nullptr && !tableOf<Record>(keys).write(*record, dict.get()))) return nullptr;
     return dict.release();
 }
 
-// Sets each text pair of dict in place of what holds the same name, else appended, in
-// the dict's order (two keys may still name one variable: texts end at their first NUL
-// byte). The environment finds a name through its index, so this stays linear.
-bool readEnv(PyObject* dict, VxEnv& env) {
+// Sets the variables of dict into env (see vxpy::readEnv), counted as they go. Walked over
+// a snapshot of its pairs: a unicode's encoding may run code that changes the dict.
+bool setVariables(PyObject* dict, VxEnv& env, JobConversion& conversion) {
     VxString name, text;
     return vxpy::eachItem(dict, [&](PyObject* key, PyObject* value) {
         if (!vxpy::text(key, name) || !vxpy::text(value, text)) return false;
+        if (!conversion.items(1) || !conversion.bytes(variableBytes + name.length() + text.length()))
+            return false;
         env.set(name, text);
         if (!env.exists(name)) return PyErr_NoMemory(), false;  // the lists could not grow
         return true;
@@ -289,36 +390,52 @@ bool readTally(PyObject* dict, const char* key, VxStatusTally& tally) {
     return !value || !PyDict_Check(value.get()) || tallyTable().read(value.get(), tally);
 }
 
-VxJob* jobFromDict(PyObject* object, int depth, JobBudget& budget) {
+// Appends the records a job carries under key (work items, subjobs or callbacks), each
+// element walked counted as an item and each record by its estimate and its texts.
+template <class Record, size_t N>
+bool readCarried(PyObject* job, const char* key, VxBaseList<Record>& list,
+                 const typename VxPyKeyTable<Record>::Key (&keys)[N], JobConversion& conversion) {
+    const VxPyRef sequence = vxpy::sequenceAt(job, key);
+    return !sequence || vxpy::readRecords(sequence.get(), list, [&](PyObject* item) -> Record* {
+        if (!conversion.items(1) || !PyDict_Check(item) || !conversion.bytes(recordBytes<Record>))
+            return nullptr;
+        std::unique_ptr<Record> record(new Record());
+        const bool read = tableOf<Record>(keys).read(
+            item, *record, [&conversion](const VxPyScalar& value) { return conversion.take(value); });
+        return read ? record.release() : nullptr;
+    });
+}
+
+VxJob* jobFromDict(PyObject* object, int depth, JobConversion& conversion) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     if (depth > vxlimit::PyJobNesting) {
         nestingTooDeep();
         return nullptr;
     }
-    if (!budget.take()) return nullptr;
+    if (!conversion.job()) return nullptr;
     std::unique_ptr<VxJob> job(new VxJob());
-    if (!jobTable().read(object, *job)) return nullptr;
+    if (!jobTable().read(object, *job,
+                         [&conversion](const VxPyScalar& value) { return conversion.take(value); }))
+        return nullptr;
     if (!readTally(object, "cpustally", job->cpustally()) ||
         !readTally(object, "todotally", job->todotally()))
         return nullptr;
-    VxPyRef list = vxpy::sequenceAt(object, "callbacks");
-    if (list && !vxpy::readRecords(list.get(), job->callbacks(), _vx_py_dict_callback)) return nullptr;
-    list = vxpy::sequenceAt(object, "agenda");
-    if (list && !vxpy::readRecords(list.get(), job->agenda(), _vx_py_dict_work)) return nullptr;
-    list = vxpy::sequenceAt(object, "p_agenda");
-    if (list && !vxpy::readRecords(list.get(), job->p_agenda(), _vx_py_dict_work)) return nullptr;
-    list = vxpy::sequenceAt(object, "children");
-    if (list && !vxpy::readRecords(list.get(), job->children(), [depth, &budget](PyObject* item) {
-            return jobFromDict(item, depth + 1, budget);
+    if (!readCarried(object, "callbacks", job->callbacks(), callbackKeys, conversion) ||
+        !readCarried(object, "agenda", job->agenda(), workKeys, conversion) ||
+        !readCarried(object, "p_agenda", job->p_agenda(), workKeys, conversion))
+        return nullptr;
+    const VxPyRef children = vxpy::sequenceAt(object, "children");
+    if (children && !vxpy::readRecords(children.get(), job->children(), [depth, &conversion](PyObject* item) {
+            return conversion.items(1) ? jobFromDict(item, depth + 1, conversion) : nullptr;
         }))
         return nullptr;
-    list = vxpy::sequenceAt(object, "subjobs");
-    if (list && !vxpy::readRecords(list.get(), job->subjobs(), _vx_py_dict_subjob)) return nullptr;
+    if (!readCarried(object, "subjobs", job->subjobs(), subjobKeys, conversion)) return nullptr;
     const VxPyRef env = vxpy::dictItem(object, "env");
-    if (env && PyDict_Check(env.get()) && !readEnv(env.get(), job->env())) return nullptr;
-    if (const VxPyRef cwd = vxpy::dictItem(object, "cwd")) {
+    if (env && PyDict_Check(env.get()) && !setVariables(env.get(), job->env(), conversion)) return nullptr;
+    const VxPyRef cwd = vxpy::dictItem(object, "cwd");
+    if (cwd) {
         VxString dir;
-        if (!vxpy::text(cwd.get(), dir)) return nullptr;
+        if (!vxpy::text(cwd.get(), dir) || !conversion.bytes(dir.length())) return nullptr;
         job->env().set_cwd(dir);
     }
     return job.release();
@@ -406,16 +523,24 @@ PyObject* jobDict(VxJob& job, int depth) {
 }  // namespace
 
 VxJob* _vx_py_dict_job(PyObject* object) {
-    if (!withinBudget(object)) return nullptr;
-    JobBudget budget;
-    return jobFromDict(object, 1, budget);
+    JobConversion conversion;
+    return vxpy::readJob(object, conversion);
+}
+
+VxJob* vxpy::readJob(PyObject* object, JobConversion& conversion) {
+    return Precount(conversion).job(object) ? jobFromDict(object, 1, conversion) : nullptr;
+}
+
+bool vxpy::readEnv(PyObject* dict, VxEnv& env, JobConversion& conversion) {
+    return Precount(conversion).variables(dict) && setVariables(dict, env, conversion);
 }
 
 bool vxpy::readJobs(PyObject* sequence, VxJobList& jobs) {
-    if (!withinBudget(sequence)) return false;
-    JobBudget budget;
-    return vxpy::readRecords(sequence, jobs,
-                             [&budget](PyObject* item) { return jobFromDict(item, 1, budget); });
+    if (!Precount().jobs(sequence)) return false;
+    JobConversion conversion;
+    return vxpy::readRecords(sequence, jobs, [&conversion](PyObject* item) {
+        return conversion.items(1) ? jobFromDict(item, 1, conversion) : nullptr;
+    });
 }
 
 VxWork* _vx_py_dict_work(PyObject* object) { return plainRecord<VxWork>(object, workKeys); }

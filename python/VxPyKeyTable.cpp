@@ -68,6 +68,8 @@ namespace vxpy {
 
 bool scalarIn(VxPyKind kind, PyObject* value, VxPyScalar& out) {
     out.number = 0;
+    out.walked = 0;
+    out.text.clear();
     switch (kind) {
     case VxPyKind::Integer: out.number = _py_int(value); return true;
     case VxPyKind::Text:
@@ -79,7 +81,7 @@ bool scalarIn(VxPyKind kind, PyObject* value, VxPyScalar& out) {
         out.number = out.text == VxString("*") ? -1 : out.text.integervalue();
         return true;
     case VxPyKind::Address: return address(value, out.number);
-    case VxPyKind::Package: return packageText(value, out.text);
+    case VxPyKind::Package: return packageText(value, out.text, &out.walked);
     }
     return true;
 }

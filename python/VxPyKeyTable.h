@@ -35,12 +35,14 @@ enum class VxPyWay { In, Out, Both };
 struct VxPyScalar {
     int64_t number = 0;
     VxString text;
+    // Package nodes the last value read into it walked; 0 for the other kinds.
+    long long walked = 0;
 };
 
 namespace vxpy {
 
-// The Python value of a key into its scalar; false with an exception set (an overlong
-// text, a package that cannot be packed).
+// The Python value of a key into its scalar (text empty for the kinds that keep a number);
+// false with an exception set (an overlong text, a package that cannot be packed).
 bool scalarIn(VxPyKind kind, PyObject* value, VxPyScalar& out);
 // The scalar of a key as a new Python value, or null with an exception set.
 PyObject* scalarOut(VxPyKind kind, const VxPyScalar& value);
@@ -68,7 +70,25 @@ public:
 
     // Reads every incoming key that dict holds into record; false with an exception set.
     bool read(PyObject* dict, Record& record) const {
+        return read(dict, record, [](const VxPyScalar&) { return true; });
+    }
+    // The same, handing each value to take(value) before it is stored: false from take
+    // (with its exception set) ends the read, the value not stored.
+    template <class Take>
+    bool read(PyObject* dict, Record& record, Take take) const {
         VxPyScalar value;
+        return eachIn(dict, [&](const Key& k, PyObject* item) {
+            if (!vxpy::scalarIn(k.kind, item, value) || !take(value)) return false;
+            k.access(record, value, true);
+            return true;
+        });
+    }
+
+    // Calls each(key, value) for every incoming key that dict holds, in row order, holding
+    // a reference to the value meanwhile; false when each gives false or a key's name
+    // cannot be made (with an exception set).
+    template <class Each>
+    bool eachIn(PyObject* dict, Each each) const {
         for (size_t i = 0; i < _count; ++i) {
             const Key& k = _keys[i];
             if (k.way == VxPyWay::Out) continue;
@@ -77,9 +97,7 @@ public:
             // Held across the read: reading a value may run the caller's code (a codec, a
             // package's keys()), which may drop it from the dict.
             const VxPyRef item = vxpy::dictItem(dict, key);
-            if (!item) continue;
-            if (!vxpy::scalarIn(k.kind, item.get(), value)) return false;
-            k.access(record, value, true);
+            if (item && !each(k, item.get())) return false;
         }
         return true;
     }

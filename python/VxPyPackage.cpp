@@ -33,6 +33,9 @@ struct OpenContainer {
 
 class Packer {
 public:
+    // The nodes made so far.
+    long long nodes() const { return _nodes; }
+
     bool run(PyObject* value, _vx_package_pack* node) {
         if (!place(value, node)) return false;
         while (!_open.empty()) {
@@ -245,14 +248,17 @@ bool pack(PyObject* value, _vx_package_pack* node) {
     return Packer().run(value, node);
 }
 
-bool packageText(PyObject* value, VxString& out) {
+bool packageText(PyObject* value, VxString& out, long long* nodes) {
+    assert(holdsInterpreter());
     out.clear();
     _vx_package_pack* root = vx_package_new();
     if (!root) {
         PyErr_NoMemory();
         return false;
     }
-    bool ok = pack(value, root);
+    Packer packer;
+    bool ok = packer.run(value, root);
+    if (nodes != nullptr) *nodes += packer.nodes();
     if (ok) {
         const char* text = vx_package_compact(root);
         if (text) {

@@ -32,8 +32,9 @@ namespace vxpy {
 // _pack, telling success: false with an exception set.
 bool pack(PyObject* value, _vx_package_pack* node);
 // The package kind, Python to record: the compact text of the value's tree. False, with
-// RuntimeError, when the text would pass vxlimit::PackageTextBytes.
-bool packageText(PyObject* value, VxString& out);
+// RuntimeError, when the text would pass vxlimit::PackageTextBytes. With nodes, the nodes
+// the value's tree took are added to *nodes, whether it succeeds or not.
+bool packageText(PyObject* value, VxString& out, long long* nodes = nullptr);
 // The package kind, record to Python: the value of a compact text (None for the empty
 // text); null with an exception set.
 PyObject* packageValue(const char* text);

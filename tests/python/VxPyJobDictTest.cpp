@@ -337,6 +337,68 @@ TEST_F(PyJobDictTest, JobNestingIsBounded) {
     EXPECT_NE(takeException(), "nothing");
 }
 
+// A conversion takes texts up to its byte bound and list items up to its item bound
+// exactly, and refuses one more, whether the count is made before anything is built
+// (plain values) or as the conversion goes (values of other kinds): the first count never
+// refuses what the second would take.
+TEST_F(PyJobDictTest, ConversionBoundsHoldToTheByteAndTheItem) {
+    ASSERT_EQ(vxlimit::PyConversionBytes, 256LL << 20);
+    ASSERT_EQ(vxlimit::PyConversionItems, 16000000);
+    ASSERT_EQ(runPython("class Items(list): pass\n"
+                        "class Texts(dict): pass\n"
+                        "text = 'x' * (1 << 20)\n"),
+              "");
+    const std::string built =
+        "exceptions.RuntimeError: job dicts carry more than 268435456 bytes of records and texts";
+    const std::string walked = "exceptions.RuntimeError: job dicts hold more than 16000000 items";
+    struct Case {
+        const char* dict;
+        int children;  // the children it must bring back; -1: refused with refusal
+        const std::string* refusal;
+    };
+    const Case cases[] = {
+        // 256 texts of 1 MiB each: the whole budget.
+        {"{'children': [{'notes': text}] * 256}", 256, nullptr},
+        {"{'children': Items([Texts(notes=text)] * 256)}", 256, nullptr},
+        {"{'children': [{'notes': text}] * 256, 'cwd': 'x'}", -1, &built},
+        {"{'children': Items([Texts(notes=text)] * 256), 'cwd': 'x'}", -1, &built},
+        // A NUL ends a text: what follows it is never built, so it does not count.
+        {"{'children': [{'notes': text}] * 256, 'cwd': '\\0x'}", 256, nullptr},
+        // Every element of a list is walked, whether it makes a record or not.
+        {"{'children': [None] * 16000000}", 0, nullptr},
+        {"{'children': Items([None] * 16000000)}", 0, nullptr},
+        {"{'children': [None] * 16000000 + [{}]}", -1, &walked},
+        {"{'children': Items([None] * 15999999 + [{}])}", 1, nullptr},
+        {"{'children': [None] * 15999999, 'agenda': [{}, {}]}", -1, &walked},
+    };
+    for (const Case& c : cases) {
+        VxPyRef value = eval(c.dict);
+        std::unique_ptr<VxJob> out(_vx_py_dict_job(value.get()));
+        if (c.children >= 0) {
+            ASSERT_TRUE(out) << c.dict << ": " << takeException();
+            EXPECT_EQ(out->children().length(), c.children) << c.dict;
+        } else {
+            EXPECT_FALSE(out) << c.dict;
+            EXPECT_EQ(takeException(), *c.refusal) << c.dict;
+        }
+    }
+}
+
+// Submit's reader takes 100,000 ordinary jobs whole: the bounds leave room for real
+// submissions of many jobs.
+TEST_F(PyJobDictTest, ManyOrdinaryJobsAreReadWhole) {
+    VxPyRef jobs = eval(
+        "[{'name': 'frame %d' % i, 'package': {'cmd': 'render -f %d' % i},"
+        "  'env': {'SHOT': 'sh010', 'FRAME': str(i)}, 'agenda': [{'name': str(i)}]} for i in range(100000)]");
+    VxJobList read;
+    ASSERT_TRUE(vxpy::readJobs(jobs.get(), read)) << takeException();
+    ASSERT_EQ(read.length(), 100000);
+    VxJob* last = read.get(99999);
+    EXPECT_EQ(str(last->name()), "frame 99999");
+    EXPECT_EQ(str(last->env().value("FRAME")), "99999");
+    EXPECT_EQ(str(last->agenda().get(0)->name()), "99999");
+}
+
 TEST_F(PyJobDictTest, PathMapsAndSections) {
     // The dict's own order is the order translations are tried.
     ASSERT_EQ(runPython("given = dict(('/from%d' % i, '/to%d' % i) for i in range(40))\n"), "");

@@ -3,6 +3,7 @@ submitting and querying jobs, the host dicts, archiving and recovering, the boun
 job tree, the queries the argument forms send, and that no call leaks."""
 
 import os
+import re
 import shutil
 import signal
 import tempfile
@@ -123,6 +124,64 @@ class JobsTest(Farm):
                     self.assertEqual(len(at.get("children", [])), 0 if at["name"] == "l0" else 2)
                     todo.extend(at.get("children", []))
                 self.assertEqual(count, 511)
+
+    def test_shared_values_are_bounded_by_what_they_build_and_walk(self):
+        # 400 children share one value: a few objects that would copy into gigabytes, or
+        # walk hundreds of millions of items, were the jobs alone counted.
+        values = {"agenda": "[{'name': str(i)} for i in range(10000)]", "text": "'x' * (1 << 20)",
+                  "env": "dict(('NAME%d' % i, 'value') for i in range(10000))", "nones": "[None] * 1000000",
+                  "package": "range(1000000)"}
+        setup = ("class Items(list): pass\n"
+                 "class Names(dict): pass\n"
+                 "def job(**shared):\n"
+                 "    return {'name': 'top', 'children': [dict(shared, name='c%d' % i) for i in range(400)]}\n")
+        built = "job dicts carry more than 268435456 bytes of records and texts"
+        walked = "job dicts hold more than 16000000 items"
+        sanitized = os.environ.get("VX_TEST_SANITIZED") == "1"
+        shapes = [("job(agenda=agenda)", built), ("job(notes=text)", built), ("job(env=env)", built),
+                  ("job(children=nones)", walked), ("job(package=package)", walked),
+                  # Of other kinds: counted as they are made.
+                  ("job(agenda=Items(agenda))", built), ("job(env=Names(env))", built),
+                  ("{'children': Items([{'notes': text}] * 400)}", built),
+                  ("job(children=Items(nones))", walked)]
+        calls = ["_vx.archivejob('/tmp/j', %s, 1)", "_vx.submit([%s], False)",
+                 "_vx.modify({'job': %s, 'fields': ['name']}, 12)"]
+        statements = [(call % shape, refusal) for shape, refusal in shapes for call in calls]
+        # modify's own job keys: the same text under 400 names, of both kinds.
+        statements += [("_vx.modify({'env': dict(('N%d' % i, text) for i in range(400))}, 12)", built),
+                       ("_vx.modify({'env': Names(('N%d' % i, text) for i in range(400))}, 12)", built)]
+        with Peer(farm=True) as peer:
+            for statement, refusal in statements:
+                made = "".join("%s = %s\n" % (name, value) for name, value in values.items()
+                               if re.search(r"\b%s\b" % name, statement))
+                outcome, kib, seconds = peak.run(statement, setup + made)
+                self.assertEqual(outcome, refusal, statement)
+                if "Items" in statement or "Names" in statement:
+                    # Built up to the budget (and the few jobs' own records), no further.
+                    if not sanitized:
+                        self.assertLess(kib, 256 * 1024 + 16 * 1024, statement)
+                    self.assertLess(seconds, 10.0, statement)
+                else:
+                    # Plain values are counted before anything is built.
+                    self.assertLess(kib, 32 * 1024, statement)
+                    self.assertLess(seconds, 1.0, statement)
+            self.assertFalse(os.path.exists("/tmp/j"))
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+            # One long agenda goes out whole, and so do 100,000 ordinary jobs (one under
+            # the next as children: the peer does not wait for a request of that size).
+            long_agenda = {"name": "long", "agenda": [{"name": str(i)} for i in range(100000)]}
+            _vx.settimeout(60000)  # the peer logs the request, slowly on a busy machine
+            sent, = _vx.submit([long_agenda], False)
+            self.assertEqual([w["name"] for w in sent["agenda"]], [str(i) for i in range(100000)])
+        ordinary = {"name": "frames", "children": [
+            {"name": "frame %d" % i, "package": {"cmd": "render -f %d" % i},
+             "env": {"SHOT": "sh010", "FRAME": str(i)}, "agenda": [{"name": str(i)}]} for i in range(1, 100000)]}
+        path = os.path.join(self.folder, "ordinary")
+        self.assertEqual(_vx.archivejob(path, ordinary, _vx.VX_API_BINARY), 1)
+        back = _vx.recoverjob(path)["children"]
+        self.assertEqual(len(back), 99999)
+        self.assertEqual((back[-1]["name"], back[-1]["env"]["FRAME"], back[-1]["agenda"][0]["name"],
+                          back[-1]["package"]), ("frame 99999", "99999", "99999", {"cmd": "render -f 99999"}))
 
     def test_a_failed_submission_is_false_and_leaves_the_error(self):
         with Peer("port=supervisor,tag=200,reply=4,gen=olderror:no room"):
