@@ -71,18 +71,19 @@ class SignalTest(unittest.TestCase):
             self.assertEqual(_vx.jobinfo(), [])
 
     def test_ctrl_c_while_the_arguments_are_read_sends_nothing(self):
-        # Job dicts that take the module a while to read: each sets one variable again
-        # and again (names end at their first NUL byte). No Python code runs while they
-        # are read, so the signal waits until the reading ends. As many as take about
-        # 2 s, by the time archivejob takes to read one.
-        env = dict(("V\0%d" % i, "x") for i in range(100000))
+        # Job dicts that take the module a while to read: each carries a package of many
+        # items, packed anew for every job. No Python code runs while they are read, so
+        # the signal waits until the reading ends. As many as take about 2 s, by the time
+        # archivejob takes to read one, and few enough that the conversion stays within
+        # its bounds.
+        package = [0] * 100000
         path = os.path.join(tempfile.mkdtemp(), "job")
         start = time.time()
-        for _ in range(5):
-            self.assertEqual(_vx.archivejob(path, {"name": "slow", "env": env}, _vx.VX_API_BINARY), 1)
+        for _ in range(3):
+            self.assertEqual(_vx.archivejob(path, {"name": "slow", "package": package}, _vx.VX_API_BINARY), 1)
         shutil.rmtree(os.path.dirname(path))
-        count = min(1000, int(2.0 / ((time.time() - start) / 5)) + 1)
-        jobs = [{"name": "slow %d" % i, "env": env} for i in range(count)]
+        count = min(120, int(2.0 / ((time.time() - start) / 3)) + 1)
+        jobs = [{"name": "slow %d" % i, "package": package} for i in range(count)]
         with Peer(farm=True) as peer:
             outcome, _ = interrupted_after(0.5, lambda: _vx.submit(jobs, False))
             self.assertEqual(outcome, "interrupted")
