@@ -1,5 +1,6 @@
 // Hash tables of the library against std::unordered_map on the same string keys:
-// storing, hits, misses and removal, for 1k and 100k keys. Times are per key.
+// storing, hits, misses and removal, for 1k and 100k keys; beside them an environment's
+// variables, found through its index of names. Times are per key.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/VxEnv.h"
 #include "core/VxBaseHash.h"
 #include "core/VxSimpleHash.h"
 
@@ -195,6 +197,64 @@ void StdIntGet(benchmark::State& state, bool hit) {
 void StdIntGetHit(benchmark::State& s) { StdIntGet(s, true); }
 void StdIntGetMiss(benchmark::State& s) { StdIntGet(s, false); }
 
+// VxEnv (its index of names) against unordered_map<std::string, std::string>: setting
+// every name, then testing names present and absent.
+
+void EnvSet(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const Keys& k = keys(n);
+    const VxString value("v");
+    for (auto _ : state) {
+        VxEnv e;
+        for (int i = 0; i < n; ++i)
+            e.set(*k.vhit[i], value);
+        benchmark::DoNotOptimize(e.keys().length());
+    }
+    perKey(state, n);
+}
+
+void StdEnvSet(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const Keys& k = keys(n);
+    for (auto _ : state) {
+        std::unordered_map<std::string, std::string> m;
+        for (int i = 0; i < n; ++i)
+            m[k.hit[i]] = "v";
+        benchmark::DoNotOptimize(m.size());
+    }
+    perKey(state, n);
+}
+
+void EnvExists(benchmark::State& state, bool hit) {
+    const int n = static_cast<int>(state.range(0));
+    const Keys& k = keys(n);
+    VxEnv e;
+    for (int i = 0; i < n; ++i)
+        e.set(*k.vhit[i], VxString("v"));
+    const auto& q = hit ? k.vhit : k.vmiss;
+    for (auto _ : state)
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(e.exists(*q[i]));
+    perKey(state, n);
+}
+void EnvExistsHit(benchmark::State& s) { EnvExists(s, true); }
+void EnvExistsMiss(benchmark::State& s) { EnvExists(s, false); }
+
+void StdEnvExists(benchmark::State& state, bool hit) {
+    const int n = static_cast<int>(state.range(0));
+    const Keys& k = keys(n);
+    std::unordered_map<std::string, std::string> m;
+    for (int i = 0; i < n; ++i)
+        m[k.hit[i]] = "v";
+    const auto& q = hit ? k.hit : k.miss;
+    for (auto _ : state)
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(m.count(q[i]));
+    perKey(state, n);
+}
+void StdEnvExistsHit(benchmark::State& s) { StdEnvExists(s, true); }
+void StdEnvExistsMiss(benchmark::State& s) { StdEnvExists(s, false); }
+
 }  // namespace
 
 #define SIZES ->Arg(1000)->Arg(100000)
@@ -212,5 +272,11 @@ BENCHMARK(SimpleHashGetHit) SIZES;
 BENCHMARK(StdIntGetHit) SIZES;
 BENCHMARK(SimpleHashGetMiss) SIZES;
 BENCHMARK(StdIntGetMiss) SIZES;
+BENCHMARK(EnvSet) SIZES;
+BENCHMARK(StdEnvSet) SIZES;
+BENCHMARK(EnvExistsHit) SIZES;
+BENCHMARK(StdEnvExistsHit) SIZES;
+BENCHMARK(EnvExistsMiss) SIZES;
+BENCHMARK(StdEnvExistsMiss) SIZES;
 
 BENCHMARK_MAIN();

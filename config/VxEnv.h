@@ -35,9 +35,15 @@ class VxFieldTable;
 // Setting, reading and testing a variable cost constant time on average, whatever the
 // number of variables: an index of the names is kept beside the lists (see
 // VxStringIndex), so filling an environment variable by variable stays linear. The lists
-// may still be changed through keys() and values(); a name changed in place through the
-// pointer keys() lends is found again once the list itself next changes. Lookups update
-// the index, so even a const environment serves one thread at a time.
+// may still be changed through keys() and values(), by their own methods: the index
+// follows. A name changed in place through the pointer keys() lends is the exception
+// once there are more names than the index walks without a table: until the list next
+// changes other than by appends (a removal, a replacement, a sort, a clear; appends do
+// not count), the index keeps that variable under its old text, where it no longer
+// matches, and not under its new one. exists() of the new text is then false while
+// keys().find() gives its position, and set() of it appends a second variable of that
+// name. Lookups update the index, so even a const environment serves one thread at a
+// time.
 class VxEnv : public VxPack {
 public:
     VxEnv();

@@ -2,20 +2,21 @@
 #define VX_CORE_VXHASHOVERFLOW_H
 
 #include <cstddef>
-#include <functional>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/VxHashProbe.h"
+#include "core/VxKeyedHash.h"
 #include "core/VxString.h"
 
 // Entries a hash table could not place in its slots, in insertion order, indexed by key.
 //
 // Only keys that collide far beyond chance end up here (see VxHashProbe::mayGrow), for
 // instance many keys of one 32-bit hash sent by a peer; the index keeps each of them at
-// constant cost, so such input cannot make the table quadratic. The list holds the
-// pointers only: the owning hash creates and deletes keys and values.
+// constant cost, so such input cannot make the table quadratic. Those keys are chosen by
+// the sender, so the index hashes them with a secret key (VxKeyedHash), taken when the
+// first entry comes. The list holds the pointers only: the owning hash creates and
+// deletes keys and values.
 template <class V>
 class VxHashOverflow {
 public:
@@ -24,7 +25,7 @@ public:
         V value;
     };
 
-    VxHashOverflow() = default;
+    VxHashOverflow() : _index(0, KeyHash{&_key}) {}
     VxHashOverflow(const VxHashOverflow&) = delete;
     VxHashOverflow& operator=(const VxHashOverflow&) = delete;
 
@@ -42,6 +43,10 @@ public:
 
     // Appends an entry; no equal key may be present.
     void append(VxString* key, V value) {
+        if (!_keyed) {
+            _key = VxKeyedHash::processKey();
+            _keyed = true;
+        }
         _entries.push_back(Entry{key, value});
         _index.emplace(key, _entries.size() - 1);
         ++_live;
@@ -95,10 +100,11 @@ public:
 private:
     // Keys are the same as the slots compare them (VxHashProbe::same): every byte counts.
     struct KeyHash {
+        const VxKeyedHash::Key* key;
         size_t operator()(const VxString* k) const {
             const int n = k->length();
-            return std::hash<std::string_view>()(
-                std::string_view(k->value(), n > 0 ? static_cast<size_t>(n) : 0));
+            return static_cast<size_t>(
+                VxKeyedHash::hash(*key, k->value(), n > 0 ? static_cast<size_t>(n) : 0));
         }
     };
     struct KeyEq {
@@ -116,6 +122,10 @@ private:
         _entries.resize(w);
     }
 
+    // Declared before the index, whose hash reads it; it stays all zero, and unused, while
+    // the list is empty.
+    VxKeyedHash::Key _key{0, 0};
+    bool _keyed = false;
     std::vector<Entry> _entries;
     std::unordered_map<const VxString*, size_t, KeyHash, KeyEq> _index;
     size_t _live = 0;

@@ -85,6 +85,13 @@ inline constexpr long long RangePaddingBytes = 64LL << 20;
 inline constexpr int HashSlotsPerEntry = 8;
 inline constexpr int HashSlotsSpare = 1024;
 
+// Longest walk through an index of names (core/VxStringIndex) before it takes a fresh
+// key and files its names anew. Its walks are short by chance alone (the table is at
+// most half full: a walk this long turns up about once in 10^20 filings), so only names
+// chosen against the index's key make them; the fresh key is secret, and the names that
+// were chosen against the old one spread out under it.
+inline constexpr int IndexWalk = 256;
+
 // Bounds of one regular-expression match. Patterns come from callers and from farm texts,
 // and a pattern that backtracks badly can ask for seconds per start position and gigabytes
 // of backtracking frames. The step and depth bounds are PCRE2's usual defaults, fixed here

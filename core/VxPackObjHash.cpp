@@ -1,21 +1,18 @@
 #include "core/VxPackObjHash.h"
 
-#include <chrono>
 #include <cstring>
 #include <new>
+
+#include "core/VxKeyedHash.h"
 
 namespace {
 
 constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
 constexpr uint64_t kMul2 = 0xbf58476d1ce4e5b9ull;
 
-// A process-wide secret: where the program is loaded and when it started.
+// A process-wide secret from the random source of the keyed tables.
 uint64_t seed() {
-    static const uint64_t s = [] {
-        static const char here = 0;
-        const uint64_t t = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        return (reinterpret_cast<uintptr_t>(&here) * kMul) ^ (t * kMul2);
-    }();
+    static const uint64_t s = VxKeyedHash::freshKey().k0;
     return s;
 }
 

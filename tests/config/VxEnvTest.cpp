@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "config/VxEnvTesting.h"
+#include "core/VxKeyedHashTesting.h"
 #include "core/VxStringHash.h"
 #include "core/VxStringList.h"
 #include "tests/support/CpuTime.h"
@@ -754,6 +757,65 @@ TEST(VxEnvVariables, SettingAndReadingStayLinearInTheVariables) {
         large = std::min(large, fillSeconds(names, 100000));
     }
     EXPECT_LT(large, 15 * small) << "10,000: " << small << " s, 100,000: " << large << " s";
+}
+
+// Lets a test choose the key every index takes, until it ends.
+struct KnownKey {
+    explicit KnownKey(const VxKeyedHash::Key& key) { _vx_keyed_hash_process_key(&key); }
+    ~KnownKey() { _vx_keyed_hash_process_key(nullptr); }
+};
+
+constexpr VxKeyedHash::Key kKnown{0x0123456789abcdefull, 0xfedcba9876543210ull};
+
+// The index's hash of a name under the known key.
+uint32_t underKnownKey(const std::string& name) {
+    const uint64_t h = VxKeyedHash::hash(kKnown, name.data(), name.size());
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// The hash the index had while its key was fixed: the library's std::hash and the length.
+uint32_t unkeyed(const std::string& name) {
+    const size_t h = std::hash<std::string_view>()(name);
+    return static_cast<uint32_t>(h ^ (h >> 32) ^ (name.size() * 0x9e3779b9u));
+}
+
+// Names whose hashes have bits 12 to 17 clear: in any table of 2^13 to 2^18 slots they
+// all start their walks among the first 4096 slots, so that 8,000 and 80,000 of them
+// each make one run as long as they are many, and each lookup walks it: a cost of the
+// square of their number, unless the index holds against them.
+std::vector<VxString> crafted(uint32_t (*hash)(const std::string&), int count) {
+    std::vector<VxString> out;
+    for (uint64_t i = 0; static_cast<int>(out.size()) < count; ++i) {
+        const std::string name = "VAR_" + std::to_string(i);
+        if ((hash(name) & 0x3f000u) == 0) out.emplace_back(name.c_str());
+    }
+    return out;
+}
+
+// Names chosen against the hash the index of names used to have, and against the key it
+// takes when a test makes that key known: 80,000 of them cost about ten times 8,000,
+// where the walks they are made to share would cost a hundred times. Best of five rounds each.
+TEST(VxEnvVariables, NamesChosenAgainstTheIndexStayLinear) {
+    struct Case {
+        const char* what;
+        uint32_t (*hash)(const std::string&);
+        bool knownKey;
+    };
+    const Case cases[] = {
+        {"against the hash of a fixed key", unkeyed, false},
+        {"against the index's key, known", underKnownKey, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<VxString> names = crafted(c.hash, 80000);
+        std::unique_ptr<KnownKey> known(c.knownKey ? new KnownKey(kKnown) : nullptr);
+        double small = 1e9, large = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            small = std::min(small, fillSeconds(names, 8000));
+            large = std::min(large, fillSeconds(names, 80000));
+        }
+        EXPECT_LT(large, 15 * small) << "8,000: " << small << " s, 80,000: " << large << " s";
+    }
 }
 
 }  // namespace
