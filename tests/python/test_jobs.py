@@ -14,7 +14,7 @@ import xml.etree.ElementTree as ElementTree
 import _vx
 import leakcheck
 import peak
-from testpeer import Peer
+from testpeer import Peer, interrupted_call
 
 LOOPBACK = "127.0.0.1"
 
@@ -285,19 +285,7 @@ class InterruptTest(Farm):
 
         sender = threading.Thread(target=interrupt)
         sender.start()
-        try:
-            try:
-                outcome = "returned %r" % (call(),)
-            except KeyboardInterrupt:
-                outcome = "interrupted"
-            except Exception as e:
-                outcome = "raised " + type(e).__name__
-            finally:
-                sender.join()
-        except KeyboardInterrupt:
-            outcome = "interrupted after the call"
-        sender.join()
-        return outcome
+        return interrupted_call(call, sender.join)
 
     def test_ctrl_c_during_a_wait_is_raised_by_the_call(self):
         # Each query's first request stalls for longer than the interrupt takes to come;

@@ -12,7 +12,7 @@ import time
 import unittest
 
 import _vx
-from testpeer import Peer
+from testpeer import Peer, interrupted_call
 
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
@@ -24,19 +24,8 @@ def interrupted_after(seconds, call):
     long the call took."""
     start = time.time()
     sender = subprocess.Popen(["/bin/sh", "-c", "sleep %s; kill -INT %d" % (seconds, os.getpid())])
-    try:
-        try:
-            outcome = "returned %r" % (call(),)
-        except KeyboardInterrupt:
-            outcome = "interrupted"
-        except Exception as e:
-            outcome = "raised %s: %s" % (type(e).__name__, e)
-        took = time.time() - start
-        sender.wait()
-    except KeyboardInterrupt:
-        outcome, took = "interrupted after the call", time.time() - start
-        sender.wait()
-    return outcome, took
+    outcome = interrupted_call(call, sender.wait)
+    return outcome, time.time() - start
 
 
 class SignalTest(unittest.TestCase):

@@ -81,3 +81,22 @@ class Peer(object):
     def __exit__(self, *exc):
         self.stop()
         shutil.rmtree(self._dir, ignore_errors=True)
+
+
+def interrupted_call(call, wait_for_sender):
+    """What call() came to while a SIGINT is on its way from a sender: "returned <value>",
+    "interrupted", "raised <type>: <text>", or "interrupted after the call" when the signal
+    was raised only once the call was over. wait_for_sender() waits until the sender is
+    done; the signal may still come meanwhile."""
+    try:
+        try:
+            outcome = "returned %r" % (call(),)
+        except KeyboardInterrupt:
+            outcome = "interrupted"
+        except Exception as e:
+            outcome = "raised %s: %s" % (type(e).__name__, e)
+        wait_for_sender()
+    except KeyboardInterrupt:
+        outcome = "interrupted after the call"
+        wait_for_sender()
+    return outcome
