@@ -41,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     VxRange r(text);
     if (r.length() > kHeavyLimit) return 0;
-    check(r.has(text));
+    // A text with an element past the frame bound is never present: its frames cannot
+    // all be read.
+    long long counted = 0;
+    check(r.has(text) == VxRange::count(text, counted));
 
     std::vector<int> sorted = frames(r);
     std::sort(sorted.begin(), sorted.end());
