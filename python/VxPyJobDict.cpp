@@ -232,13 +232,17 @@ bool plainSequence(PyObject* value) {
 }
 
 // A plain dict whose keys are all plain str: looking a key up in it runs no Python code.
+// The interpreter keeps such a dict on the string-only lookup every new dict starts with,
+// and leaves it for good at the first key of another kind, so comparing the two lookups
+// tells at once what walking the keys would tell at the cost of their number, paid again
+// for every job or record that shares the dict.
 bool plainKeys(PyObject* dict) {
     if (!PyDict_CheckExact(dict)) return false;
-    Py_ssize_t position = 0;
-    PyObject *key = nullptr, *value = nullptr;
-    while (PyDict_Next(dict, &position, &key, &value))
-        if (!PyString_CheckExact(key)) return false;
-    return true;
+    static const auto stringLookup = [] {
+        const VxPyRef fresh(PyDict_New());
+        return fresh ? reinterpret_cast<PyDictObject*>(fresh.get())->ma_lookup : nullptr;
+    }();
+    return stringLookup != nullptr && reinterpret_cast<PyDictObject*>(dict)->ma_lookup == stringLookup;
 }
 
 // Counts, before anything is built, what job dicts are sure to make and walk, into a

@@ -8,6 +8,7 @@ import shutil
 import signal
 import tempfile
 import threading
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -182,6 +183,23 @@ class JobsTest(Farm):
         self.assertEqual(len(back), 99999)
         self.assertEqual((back[-1]["name"], back[-1]["env"]["FRAME"], back[-1]["agenda"][0]["name"],
                           back[-1]["package"]), ("frame 99999", "99999", "99999", {"cmd": "render -f 99999"}))
+
+    def test_a_dict_shared_by_many_jobs_costs_no_walk_of_its_keys_at_each(self):
+        # Whether a dict can be counted before it is read is told at once: walking its
+        # keys at every job and work item that shares it would cost their square.
+        def cost(n):
+            keys = dict(("k%d" % i, 0) for i in range(n))
+            job = {"name": "top", "children": [keys] * n, "agenda": [keys] * n}
+            best = None
+            for _ in range(3):
+                start = time.clock()
+                _vx.archivejob(os.path.join(self.folder, "shared"), job, 3)
+                took = time.clock() - start
+                best = took if best is None else min(best, took)
+            return best
+
+        small, large = cost(2000), cost(20000)
+        self.assertLess(large / max(small, 1e-4), 30)
 
     def test_a_failed_submission_is_false_and_leaves_the_error(self):
         with Peer("port=supervisor,tag=200,reply=4,gen=olderror:no room"):
