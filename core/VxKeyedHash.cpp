@@ -14,24 +14,40 @@
 
 namespace {
 
-bool fromKernel(void* out, size_t n) {
-    unsigned char* p = static_cast<unsigned char*>(out);
+// Calls of the kernel's source in a row that give no bytes (an interruption, or an answer
+// of 0 that a system-call filter may give) before the draw turns to the device. Calls that
+// give bytes are bounded by the key's size.
+constexpr int kEmptyDraws = 8;
+
+ssize_t kernelSource(void* out, size_t n, unsigned flags) { return getrandom(out, n, flags); }
+
+std::atomic<VxRandomSource> source{&kernelSource};
+
+bool fromKernel(unsigned char* p, size_t n) {
+    const VxRandomSource draw = source.load(std::memory_order_acquire);
     size_t got = 0;
-    while (got < n) {
-        const ssize_t r = getrandom(p + got, n - got, GRND_NONBLOCK);
+    for (int empty = 0; got < n && empty < kEmptyDraws;) {
+        const ssize_t r = draw(p + got, n - got, GRND_NONBLOCK);
         if (r > 0) {
-            got += static_cast<size_t>(r);
-        } else if (r < 0 && errno != EINTR) {
-            break;
+            got += static_cast<size_t>(r) < n - got ? static_cast<size_t>(r) : n - got;
+            empty = 0;
+        } else if (r == 0 || errno == EINTR) {
+            ++empty;
+        } else {
+            break;  // no such call, or a pool not yet ready
         }
     }
-    if (got == n) return true;
-    // An old kernel without the call, or a pool not yet ready: the device reads as well.
+    return got == n;
+}
+
+// An old kernel without the call, a pool not yet ready, or a filter that answers it with
+// nothing: the device reads as well.
+bool fromDevice(unsigned char* p, size_t n) {
     const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
-    for (got = 0; ok && got < n;) {
+    for (size_t got = 0; ok && got < n;) {
         const ssize_t r = read(fd, p + got, n - got);
         if (r > 0) {
             got += static_cast<size_t>(r);
@@ -55,7 +71,7 @@ uint64_t clockNanos(clockid_t clock) {
 VxKeyedHash::Key secret() {
     static const VxKeyedHash::Key key = [] {
         VxKeyedHash::Key k{0, 0};
-        if (fromKernel(&k, sizeof k)) return k;
+        if (_vx_keyed_hash_draw(&k, sizeof k)) return k;
         static const char here = 0;
         const char there = 0;
         const uint64_t parts[] = {reinterpret_cast<uintptr_t>(&here),   reinterpret_cast<uintptr_t>(&there),
@@ -95,4 +111,13 @@ void _vx_keyed_hash_process_key(const VxKeyedHash::Key* key) {
     }
     forcedKey = *key;
     forced.store(true, std::memory_order_release);
+}
+
+bool _vx_keyed_hash_draw(void* out, size_t n) {
+    unsigned char* p = static_cast<unsigned char*>(out);
+    return fromKernel(p, n) || fromDevice(p, n);
+}
+
+void _vx_keyed_hash_source(VxRandomSource draw) {
+    source.store(draw != nullptr ? draw : &kernelSource, std::memory_order_release);
 }

@@ -319,21 +319,40 @@ VxString vx_time_counter(int64_t n) {
 
 void _vx_time_sleep_hook(void (*hook)(int seconds)) { sleepHook = hook; }
 
-// A pause a signal interrupts goes on with the time left, unless the interruption
-// gives up (VxInterrupt); a thread that gave up pauses no more.
+namespace {
+
+// Pauses until the monotonic clock has gone seconds and nanos past now. The end is fixed
+// before the first wait, so a signal that interrupts the pause neither stretches it (a
+// restart with the time the kernel reports left loses the handler's time at each
+// interruption, and never ends under a fast enough stream of signals) nor ends it early,
+// unless the interruption gives up (VxInterrupt); a thread that gave up pauses no more.
+void pauseFor(time_t seconds, long nanos) {
+    if (VxInterrupt::stopped()) return;
+    timespec end{};
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    end.tv_sec += seconds;
+    end.tv_nsec += nanos;
+    if (end.tv_nsec >= 1000000000L) {
+        end.tv_sec += 1;
+        end.tv_nsec -= 1000000000L;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR &&
+           !VxInterrupt::interrupted()) {}
+}
+
+}  // namespace
+
 void VxTime::sleep_seconds(int n) {
     if (VxInterrupt::stopped()) return;
     if (sleepHook != nullptr) {
         sleepHook(n);
         return;
     }
-    if (n <= 0) return;
-    timespec left{static_cast<time_t>(n), 0};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR && !VxInterrupt::interrupted()) {}
+    if (n > 0) pauseFor(static_cast<time_t>(n), 0);
 }
 
 void VxTime::sleep_milliseconds(int n) {
-    if (n > 0) usleep(static_cast<useconds_t>(n));
+    if (n > 0) pauseFor(static_cast<time_t>(n / 1000000), static_cast<long>(n % 1000000) * 1000L);
 }
 
 int VxTime::type() { return vxtype::VxTime; }

@@ -55,8 +55,13 @@ public:
     void ascii_utc(const VxString& text);
     VxString counter() const;
 
+    // Pauses the calling thread n seconds, measured on the monotonic clock. A signal
+    // that interrupts the pause neither ends nor stretches it, unless VxInterrupt's
+    // question gives up; on a thread that gave up it returns at once. Tests replace it
+    // with a hook (core/VxTimeTesting.h).
     static void sleep_seconds(int n);
-    // Sleeps n microseconds, whatever the name says.
+    // Pauses n microseconds, whatever the name says, as sleep_seconds pauses (the hook
+    // aside).
     static void sleep_milliseconds(int n);
 
     int type() override;

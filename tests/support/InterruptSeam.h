@@ -3,6 +3,8 @@
 
 #include <signal.h>
 #include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -31,6 +33,69 @@ public:
     AlarmEvery& operator=(const AlarmEvery&) = delete;
 
 private:
+    struct sigaction _old;
+};
+
+// SIGUSR1 to the thread that makes the object every 20 microseconds while it lives, from a
+// timer of the kernel's, caught by a handler that only counts it and installed without
+// SA_RESTART, so that each one cuts short whatever wait the thread is in. The kernel
+// sends the next one once the last is handled, so the stream stays as dense as the
+// thread can take however busy the machine is (a sending thread would be starved of
+// time). The handler stops the timer once limitSeconds have passed: a pause that the
+// storm keeps from ending then ends after it, and its test fails instead of hanging.
+// The timer and the old handler are put back when the object ends.
+class SignalStorm {
+public:
+    explicit SignalStorm(int limitSeconds) {
+        handled() = 0;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        end() = now.tv_sec + limitSeconds;
+        struct sigaction sa = {};
+        sa.sa_handler = &onSignal;
+        sigaction(SIGUSR1, &sa, &_old);
+        sigevent event = {};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = SIGUSR1;
+        event._sigev_un._tid = gettid();
+        timer_create(CLOCK_MONOTONIC, &event, &timer());
+        const itimerspec every = {{0, 20000}, {0, 20000}};
+        timer_settime(timer(), 0, &every, nullptr);
+    }
+    ~SignalStorm() {
+        // A signal still pending is handled as the call returns, before the old handler
+        // is back.
+        timer_delete(timer());
+        sigaction(SIGUSR1, &_old, nullptr);
+    }
+    SignalStorm(const SignalStorm&) = delete;
+    SignalStorm& operator=(const SignalStorm&) = delete;
+
+    // The signals handled since the storm began.
+    static int count() { return handled().load(); }
+
+private:
+    static std::atomic<int>& handled() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static std::atomic<long long>& end() {
+        static std::atomic<long long> seconds{0};
+        return seconds;
+    }
+    static timer_t& timer() {
+        static timer_t id;
+        return id;
+    }
+    static void onSignal(int) {
+        ++handled();
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec < end().load()) return;
+        const itimerspec off = {};
+        timer_settime(timer(), 0, &off, nullptr);
+    }
+
     struct sigaction _old;
 };
 
