@@ -26,6 +26,7 @@
 #include "job/VxSubjob.h"
 #include "job/VxWork.h"
 #include "python/VxPyInstanceArgs.h"
+#include "python/VxPyItems.h"
 #include "python/VxPyRef.h"
 
 namespace fuzzinstance {
@@ -71,11 +72,13 @@ inline void repacks(VxPack& record, VxPack& again) {
     fuzzPyCheck(first == second);
 }
 
-// Whether one of the keys holds something other than a str or unicode.
+// Whether one of the keys holds something other than a str or unicode, looked up as the
+// readers look. A lookup that raises (a hostile key's comparison) tells nothing of its key.
 inline bool holdsNonText(PyObject* dict, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
-        PyObject* v = PyDict_GetItemString(dict, key);
-        if (v != nullptr && !PyString_Check(v) && !PyUnicode_Check(v)) return true;
+        VxPyRef v;
+        if (!vxpy::dictItem(dict, key, v)) PyErr_Clear();
+        if (v && !PyString_Check(v.get()) && !PyUnicode_Check(v.get())) return true;
     }
     return false;
 }

@@ -43,7 +43,8 @@ bool readConfigs(PyObject* dict, VxConfigHash& configs) {
 // A loose text key into the order through set; false with the exception.
 template <class Record>
 bool looseKey(PyObject* dict, const char* key, Record& record, void (Record::*set)(const VxString&)) {
-    const VxPyRef value = vxpy::dictItem(dict, key);
+    VxPyRef value;
+    if (!vxpy::dictItem(dict, key, value)) return false;
     if (!value) return true;
     VxString text;
     if (!vxpy::looseText(value.get(), text)) return false;
@@ -67,13 +68,16 @@ bool isTextType(int code) {
 
 int __vx_py_dict_order(PyObject* object, VxOrder* order) {
     if (object == nullptr || order == nullptr || !PyDict_Check(object)) return 0;
-    if (const VxPyRef lock = vxpy::dictItem(object, "lock")) {
+    VxPyRef lock, action, filters;
+    if (!vxpy::dictItem(object, "lock", lock)) return 0;
+    if (lock) {
         VxString text;
         if (!vxpy::text(lock.get(), text)) return 0;
         order->lock(text);
     }
-    if (const VxPyRef action = vxpy::dictItem(object, "action")) order->action(_py_int(action.get()));
-    const VxPyRef filters = vxpy::sequenceAt(object, "filters");
+    if (!vxpy::dictItem(object, "action", action)) return 0;
+    if (action) order->action(_py_int(action.get()));
+    if (!vxpy::sequenceAt(object, "filters", filters)) return 0;
     if (filters && !vxpy::readRecords(filters.get(), order->filters(), _vx_py_dict_filter)) return 0;
     return 1;
 }
@@ -92,11 +96,12 @@ VxAdminOrder* _vx_py_dict_admin_order(PyObject* object) {
         !looseKey(object, "group", *order, &VxAdminOrder::group) ||
         !looseKey(object, "method", *order, &VxAdminOrder::method))
         return nullptr;
-    const VxPyRef users = vxpy::dictItem(object, "userlist");
+    VxPyRef users, workers, configs;
+    if (!vxpy::dictItem(object, "userlist", users)) return nullptr;
     if (users && !readNames(users.get(), order->userlist())) return nullptr;
-    const VxPyRef workers = vxpy::dictItem(object, "workers");
+    if (!vxpy::dictItem(object, "workers", workers)) return nullptr;
     if (workers && !readNames(workers.get(), order->workers())) return nullptr;
-    const VxPyRef configs = vxpy::dictItem(object, "config");
+    if (!vxpy::dictItem(object, "config", configs)) return nullptr;
     if (configs && PyDict_Check(configs.get()) && !readConfigs(configs.get(), order->config()))
         return nullptr;
     return order.release();

@@ -13,7 +13,7 @@
 
 namespace {
 
-VxPyRef item(PyObject* dict, const char* key) { return vxpy::dictItem(dict, key); }
+using vxpy::dictItem;
 
 // How many names vxpy::eachName gives for value when that is known without running
 // Python code; else 0.
@@ -118,10 +118,14 @@ const Attribute Attributes[] = {
 int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields, vxpy::JobConversion& conversion) {
     int counted = 0;
     for (const Attribute& a : Attributes) {
-        const VxPyRef value = item(dict, a.key);
+        VxPyRef value, current;
+        if (!dictItem(dict, a.key, value)) return -1;
         if (!value) continue;
         // The older spelling counts only when the current one is absent.
-        if (std::string(a.key) == "agendatimeout" && item(dict, "agenda_timeout")) continue;
+        if (std::string(a.key) == "agendatimeout") {
+            if (!dictItem(dict, "agenda_timeout", current)) return -1;
+            if (current) continue;
+        }
         if (a.set == env && !PyDict_Check(value.get())) continue;
         if (!a.set(job, value.get(), conversion)) return -1;
         fields.pushOwned(new VxField(VxString(a.field)));
@@ -134,16 +138,24 @@ int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields, vxpy::JobCon
 
 int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     if (object == nullptr || command == nullptr || !PyDict_Check(object)) return 0;
-    if (const VxPyRef v = item(object, "restrictions")) command->restrictions(flagByte(v.get()));
-    if (const VxPyRef v = item(object, "background")) command->background(flagByte(v.get()));
-    if (const VxPyRef v = item(object, "limit")) command->limit(_py_int(v.get()));
-    if (const VxPyRef v = item(object, "action")) command->action(_py_int(v.get()));
+    VxPyRef v;
+    if (!dictItem(object, "restrictions", v)) return 0;
+    if (v) command->restrictions(flagByte(v.get()));
+    if (!dictItem(object, "background", v)) return 0;
+    if (v) command->background(flagByte(v.get()));
+    if (!dictItem(object, "limit", v)) return 0;
+    if (v) command->limit(_py_int(v.get()));
+    if (!dictItem(object, "action", v)) return 0;
+    if (v) command->action(_py_int(v.get()));
     // The ids share the call's id bound: counted before anything is built where the
     // values tell their number without running Python code, and in any case as each is made.
-    if (!vxpy::roomForIds(*command, vxpy::plainIdCount(object))) return 0;
-    const VxPyRef filters = vxpy::sequenceAt(object, "filters");
+    const Py_ssize_t plainIds = vxpy::plainIdCount(object);
+    if (plainIds < 0 || !vxpy::roomForIds(*command, plainIds)) return 0;
+    VxPyRef filters;
+    if (!vxpy::sequenceAt(object, "filters", filters)) return 0;
     if (filters && !vxpy::readRecords(filters.get(), command->filters(), _vx_py_dict_filter)) return 0;
-    if (const VxPyRef v = item(object, "jobids")) {
+    if (!dictItem(object, "jobids", v)) return 0;
+    if (v) {
         if (!vxpy::eachName(v.get(), [&](const VxString& t) {
                 if (!vxpy::roomForIds(*command)) return false;
                 command->jobids().pushOwned(new VxJobId(t));
@@ -151,7 +163,8 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
             }))
             return 0;
     }
-    if (const VxPyRef v = item(object, "workids")) {
+    if (!dictItem(object, "workids", v)) return 0;
+    if (v) {
         if (!vxpy::eachName(v.get(), [&](const VxString& t) {
                 if (!vxpy::roomForIds(*command)) return false;
                 command->workids().pushOwned(new VxWorkId(t));
@@ -159,7 +172,8 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
             }))
             return 0;
     }
-    if (const VxPyRef v = item(object, "groups")) {
+    if (!dictItem(object, "groups", v)) return 0;
+    if (v) {
         if (!vxpy::eachName(v.get(), [&](const VxString& t) {
                 command->groups().pushOwned(new VxString(t));
                 return true;
@@ -170,9 +184,12 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
 }
 
 Py_ssize_t vxpy::plainIdCount(PyObject* object) {
-    if (object == nullptr || !PyDict_Check(object)) return 0;
-    const Py_ssize_t jobs = plainNameCount(item(object, "jobids").get());
-    return jobs + plainNameCount(item(object, "workids").get());
+    // Only a dict of plain str keys is looked in: another's lookups run code, which may
+    // raise; its ids are counted as they are made.
+    if (object == nullptr || !vxpy::plainKeys(object)) return 0;
+    VxPyRef jobs, works;
+    if (!dictItem(object, "jobids", jobs) || !dictItem(object, "workids", works)) return -1;
+    return plainNameCount(jobs.get()) + plainNameCount(works.get());
 }
 
 VxCommand* _vx_py_dict_command(PyObject* object) {
@@ -182,10 +199,15 @@ VxCommand* _vx_py_dict_command(PyObject* object) {
 
 VxCommand* _vx_py_parse_command(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
-    for (const char* key : {"restrictions", "background", "limit", "action"})
-        if (item(object, key)) return _vx_py_dict_command(object);
-    for (const char* key : {"filters", "jobids", "workids", "groups"})
-        if (vxpy::sequenceAt(object, key)) return _vx_py_dict_command(object);
+    VxPyRef value;
+    for (const char* key : {"restrictions", "background", "limit", "action"}) {
+        if (!dictItem(object, key, value)) return nullptr;
+        if (value) return _vx_py_dict_command(object);
+    }
+    for (const char* key : {"filters", "jobids", "workids", "groups"}) {
+        if (!vxpy::sequenceAt(object, key, value)) return nullptr;
+        if (value) return _vx_py_dict_command(object);
+    }
     return nullptr;
 }
 
@@ -195,14 +217,18 @@ VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object) {
     if (!__vx_py_dict_command(object, command.get())) return nullptr;
     // The job under "job" and the job the attribute keys make are one conversion.
     vxpy::JobConversion conversion;
-    if (const VxPyRef v = item(object, "job")) {
-        std::unique_ptr<VxJob> job(vxpy::readJob(v.get(), conversion));
+    VxPyRef given;
+    if (!dictItem(object, "job", given)) return nullptr;
+    if (given) {
+        std::unique_ptr<VxJob> job(vxpy::readJob(given.get(), conversion));
         if (job)
             command->job(*job);
         else if (PyErr_Occurred())
             return nullptr;
     }
-    if (const VxPyRef fields = vxpy::sequenceAt(object, "fields"))
+    VxPyRef fields;
+    if (!vxpy::sequenceAt(object, "fields", fields)) return nullptr;
+    if (fields)
         return vxpy::readRecords(fields.get(), command->fields(), _vx_py_dict_field) ? command.release()
                                                                                      : nullptr;
     VxJob job;

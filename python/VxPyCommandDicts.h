@@ -37,7 +37,8 @@ namespace vxpy {
 
 // How many ids a command dict names under "jobids" and "workids" as far as that is known
 // without running Python code (a str or unicode is one, an exact list or tuple its items,
-// other values are counted as their ids are made); 0 for anything but a dict.
+// other values are counted as their ids are made); 0 for anything but a dict of plain str
+// keys, whose lookups would run code; -1 with an exception when a key cannot be made.
 Py_ssize_t plainIdCount(PyObject* object);
 
 }  // namespace vxpy

@@ -180,7 +180,8 @@ PyObject* modify(VxPyCall& call) {
     // Each further argument is one job id: with the dict's they share the call's id bound,
     // checked before the dict is read and again once its ids are made.
     PyObject* dict = PyTuple_GET_ITEM(args, 0);
-    if (PyDict_Check(dict) && !vxpy::roomForIds(VxCommand(), vxpy::plainIdCount(dict) + (n - 1)))
+    const Py_ssize_t plainIds = vxpy::plainIdCount(dict);
+    if (plainIds < 0 || (PyDict_Check(dict) && !vxpy::roomForIds(VxCommand(), plainIds + (n - 1))))
         return nullptr;
     std::unique_ptr<VxModifyCommand> command(_vx_py_dict_modifycommand(dict));
     if (!command) {

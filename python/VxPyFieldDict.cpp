@@ -46,8 +46,8 @@ VxFilter* _vx_py_dict_filter(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     static const VxPyKeyTable<VxFilter> table(filterKeys);
     std::unique_ptr<VxFilter> filter(new VxFilter());
-    if (!table.read(object, *filter)) return nullptr;
-    const VxPyRef fields = vxpy::sequenceAt(object, "fields");
+    VxPyRef fields;
+    if (!table.read(object, *filter) || !vxpy::sequenceAt(object, "fields", fields)) return nullptr;
     if (fields && !vxpy::readRecords(fields.get(), filter->fields(), _vx_py_dict_field)) return nullptr;
     return filter.release();
 }
@@ -55,15 +55,19 @@ VxFilter* _vx_py_dict_filter(PyObject* object) {
 VxQuery* _vx_py_dict_query(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     std::unique_ptr<VxQuery> query(new VxQuery());
-    const VxPyRef fields = vxpy::sequenceAt(object, "fields");
+    VxPyRef fields, filters;
+    if (!vxpy::sequenceAt(object, "fields", fields)) return nullptr;
     if (fields && !vxpy::readRecords(fields.get(), query->fields(), _vx_py_dict_field)) return nullptr;
-    const VxPyRef filters = vxpy::sequenceAt(object, "filters");
+    if (!vxpy::sequenceAt(object, "filters", filters)) return nullptr;
     if (filters && !vxpy::readRecords(filters.get(), query->filters(), _vx_py_dict_filter)) return nullptr;
     return query.release();
 }
 
 VxQuery* _vx_py_parse_query(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
-    if (!vxpy::sequenceAt(object, "fields") && !vxpy::sequenceAt(object, "filters")) return nullptr;
+    VxPyRef fields, filters;
+    if (!vxpy::sequenceAt(object, "fields", fields) || !vxpy::sequenceAt(object, "filters", filters))
+        return nullptr;
+    if (!fields && !filters) return nullptr;
     return _vx_py_dict_query(object);
 }

@@ -13,47 +13,57 @@
 
 namespace {
 
-// Readers of one key of a report dict, each a no-op when the key is absent. A key read
-// as text that holds another type is refused with TypeError naming it.
+// Readers of one key of a report dict, each a no-op when the key is absent and false with
+// the exception when its lookup raised. A key read as text that holds another type is
+// refused with TypeError naming it.
+template <class Read>
+bool withKey(PyObject* dict, const char* key, Read read) {
+    VxPyRef v;
+    return vxpy::dictItem(dict, key, v) && (!v || read(v.get()));
+}
+
 template <class Set>
-void intKey(PyObject* dict, const char* key, Set set) {
-    if (const VxPyRef v = vxpy::dictItem(dict, key)) set(_py_int(v.get()));
+bool intKey(PyObject* dict, const char* key, Set set) {
+    return withKey(dict, key, [&](PyObject* v) {
+        set(_py_int(v));
+        return true;
+    });
 }
 
 template <class Set>
 bool textKey(const char* method, PyObject* dict, const char* key, Set set) {
-    const VxPyRef v = vxpy::dictItem(dict, key);
-    if (!v) return true;
-    if (!PyString_Check(v.get()) && !PyUnicode_Check(v.get())) {
-        PyErr_Format(PyExc_TypeError, "%s() key '%s' must be a string, not %s", method, key,
-                     Py_TYPE(v.get())->tp_name);
-        return false;
-    }
-    VxString text;
-    if (!vxpy::text(v.get(), text)) return false;
-    set(text);
-    return true;
+    return withKey(dict, key, [&](PyObject* v) {
+        if (!PyString_Check(v) && !PyUnicode_Check(v)) {
+            PyErr_Format(PyExc_TypeError, "%s() key '%s' must be a string, not %s", method, key,
+                         Py_TYPE(v)->tp_name);
+            return false;
+        }
+        VxString text;
+        if (!vxpy::text(v, text)) return false;
+        set(text);
+        return true;
+    });
 }
 
 // An address as every address key reads it (a dotted text, or the 32 bits as an int).
 template <class Set>
 bool addressKey(PyObject* dict, const char* key, Set set) {
-    const VxPyRef v = vxpy::dictItem(dict, key);
-    if (!v) return true;
-    VxPyScalar address;
-    if (!vxpy::scalarIn(VxPyKind::Address, v.get(), address)) return false;
-    set(VxAddress(static_cast<int>(address.number)));
-    return true;
+    return withKey(dict, key, [&](PyObject* v) {
+        VxPyScalar address;
+        if (!vxpy::scalarIn(VxPyKind::Address, v, address)) return false;
+        set(VxAddress(static_cast<int>(address.number)));
+        return true;
+    });
 }
 
 template <class Set>
 bool packageKey(PyObject* dict, const char* key, Set set) {
-    const VxPyRef v = vxpy::dictItem(dict, key);
-    if (!v) return true;
-    VxString text;
-    if (!vxpy::packageText(v.get(), text)) return false;
-    set(text);
-    return true;
+    return withKey(dict, key, [&](PyObject* v) {
+        VxString text;
+        if (!vxpy::packageText(v, text)) return false;
+        set(text);
+        return true;
+    });
 }
 
 }  // namespace
@@ -62,10 +72,9 @@ namespace vxpy {
 
 bool reportedWork(PyObject* dict, VxWork& w) {
     const char* m = "reportwork";
-    intKey(dict, "pid", [&](int v) { w.pid(v); });
-    intKey(dict, "id", [&](int v) { w.id(v); });
-    intKey(dict, "subid", [&](int v) { w.subid(v); });
-    if (!textKey(m, dict, "host", [&](const VxString& v) { w.host(v); }) ||
+    if (!intKey(dict, "pid", [&](int v) { w.pid(v); }) || !intKey(dict, "id", [&](int v) { w.id(v); }) ||
+        !intKey(dict, "subid", [&](int v) { w.subid(v); }) ||
+        !textKey(m, dict, "host", [&](const VxString& v) { w.host(v); }) ||
         !textKey(m, dict, "name", [&](const VxString& v) { w.name(v); }) ||
         !textKey(m, dict, "status", [&](const VxString& v) { w.status(VxStatus(v)); }) ||
         !addressKey(dict, "address", [&](const VxAddress& v) { w.address(v); }))
@@ -76,8 +85,8 @@ bool reportedWork(PyObject* dict, VxWork& w) {
 
 bool reportedSubjob(PyObject* dict, VxSubjob& s) {
     const char* m = "reportjob";
-    intKey(dict, "id", [&](int v) { s.id(v); });
-    return textKey(m, dict, "status", [&](const VxString& v) { s.status(VxStatus(v)); }) &&
+    return intKey(dict, "id", [&](int v) { s.id(v); }) &&
+           textKey(m, dict, "status", [&](const VxString& v) { s.status(VxStatus(v)); }) &&
            textKey(m, dict, "data", [&](const VxString& v) { s.data(v); }) &&
            packageKey(dict, "package", [&](const VxString& v) { s.data(v); }) &&
            textKey(m, dict, "result", [&](const VxString& v) { s.result(v); }) &&

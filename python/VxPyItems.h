@@ -19,17 +19,51 @@
 // change.)
 namespace vxpy {
 
-// The value under key in dict (a new reference), or null when it holds none; never
-// leaves an exception (a key comparison that raised reads as absent).
-inline VxPyRef dictItem(PyObject* dict, PyObject* key) { return VxPyRef::borrow(PyDict_GetItem(dict, key)); }
-inline VxPyRef dictItem(PyObject* dict, const char* key) {
-    return VxPyRef::borrow(PyDict_GetItemString(dict, key));
+// Reads the value under key in dict as dict[key] does (without __missing__ or a
+// subclass's __getitem__), held in value, null when dict holds no such key. False with the
+// exception when hashing the key, or comparing it with a stored key of the same hash,
+// raised: that comparison is the caller's code (a key's __eq__), and Ctrl-C's handler may
+// run inside it, so an error there ends the read like any other. The dict's own lookup
+// reports it, where the interpreter's public readers take it for an absent key. A dict of
+// plain str keys runs no code here and costs what those readers cost. Anything but a dict
+// holds no value.
+[[nodiscard]] inline bool dictItem(PyObject* dict, PyObject* key, VxPyRef& value) {
+    value = VxPyRef();
+    if (!PyDict_Check(dict)) return true;
+    long hash = PyString_CheckExact(key) ? reinterpret_cast<PyStringObject*>(key)->ob_shash : -1;
+    if (hash == -1 && (hash = PyObject_Hash(key)) == -1) return false;
+    PyDictObject* table = reinterpret_cast<PyDictObject*>(dict);
+    const PyDictEntry* entry = table->ma_lookup(table, key, hash);
+    if (entry == nullptr) return false;
+    value = VxPyRef::borrow(entry->me_value);
+    return true;
+}
+[[nodiscard]] inline bool dictItem(PyObject* dict, const char* key, VxPyRef& value) {
+    value = VxPyRef();
+    const VxPyRef name(PyString_FromString(key));
+    return name && dictItem(dict, name.get(), value);
 }
 
-// The value under key in dict when it passes the sequence check, else null.
-inline VxPyRef sequenceAt(PyObject* dict, const char* key) {
-    VxPyRef value = dictItem(dict, key);
-    return value && PySequence_Check(value.get()) ? std::move(value) : VxPyRef();
+// The value under key in dict when it passes the sequence check, else null; false with
+// the exception as dictItem.
+[[nodiscard]] inline bool sequenceAt(PyObject* dict, const char* key, VxPyRef& value) {
+    if (!dictItem(dict, key, value)) return false;
+    if (value && !PySequence_Check(value.get())) value = VxPyRef();
+    return true;
+}
+
+// A plain dict whose keys are all plain str: looking a key up in it runs no Python code.
+// The interpreter keeps such a dict on the string-only lookup every new dict starts with,
+// and leaves it for good at the first key of another kind, so comparing the two lookups
+// tells at once what walking the keys would tell at the cost of their number, paid again
+// for every job or record that shares the dict.
+inline bool plainKeys(PyObject* dict) {
+    if (!PyDict_CheckExact(dict)) return false;
+    static const auto stringLookup = [] {
+        const VxPyRef fresh(PyDict_New());
+        return fresh ? reinterpret_cast<PyDictObject*>(fresh.get())->ma_lookup : nullptr;
+    }();
+    return stringLookup != nullptr && reinterpret_cast<PyDictObject*>(dict)->ma_lookup == stringLookup;
 }
 
 // Item i of a list or tuple (a subclass included, its own storage read, no code run), or

@@ -231,20 +231,6 @@ bool plainSequence(PyObject* value) {
     return value != nullptr && (PyList_CheckExact(value) || PyTuple_CheckExact(value));
 }
 
-// A plain dict whose keys are all plain str: looking a key up in it runs no Python code.
-// The interpreter keeps such a dict on the string-only lookup every new dict starts with,
-// and leaves it for good at the first key of another kind, so comparing the two lookups
-// tells at once what walking the keys would tell at the cost of their number, paid again
-// for every job or record that shares the dict.
-bool plainKeys(PyObject* dict) {
-    if (!PyDict_CheckExact(dict)) return false;
-    static const auto stringLookup = [] {
-        const VxPyRef fresh(PyDict_New());
-        return fresh ? reinterpret_cast<PyDictObject*>(fresh.get())->ma_lookup : nullptr;
-    }();
-    return stringLookup != nullptr && reinterpret_cast<PyDictObject*>(dict)->ma_lookup == stringLookup;
-}
-
 // Counts, before anything is built, what job dicts are sure to make and walk, into a
 // conversion of its own (a copy of what one has left), as far as plain dicts (with plain
 // str keys), lists, tuples and str reach: reading those runs no Python code, so nothing
@@ -335,10 +321,11 @@ private:
         // Deeper dicts meet the nesting bound when they are converted.
         if (!PyDict_Check(dict) || depth > vxlimit::PyJobNesting) return true;
         if (!_counted.job()) return false;
-        if (!plainKeys(dict)) return true;
-        VxPyRef children = vxpy::dictItem(dict, "children");
-        VxPyRef env = vxpy::dictItem(dict, "env");
-        VxPyRef cwd = vxpy::dictItem(dict, "cwd");
+        if (!vxpy::plainKeys(dict)) return true;
+        VxPyRef children, env, cwd;
+        if (!vxpy::dictItem(dict, "children", children) || !vxpy::dictItem(dict, "env", env) ||
+            !vxpy::dictItem(dict, "cwd", cwd))
+            return false;
         return texts<VxJob>(dict, jobKeys) && records<VxCallback>(dict, "callbacks", callbackKeys) &&
                records<VxWork>(dict, "agenda", workKeys) && records<VxWork>(dict, "p_agenda", workKeys) &&
                records<VxSubjob>(dict, "subjobs", subjobKeys) &&
@@ -349,10 +336,11 @@ private:
 
     template <class Record, size_t N>
     bool records(PyObject* job, const char* key, const typename VxPyKeyTable<Record>::Key (&keys)[N]) {
-        VxPyRef list = vxpy::dictItem(job, key);
+        VxPyRef list;
+        if (!vxpy::dictItem(job, key, list)) return false;
         return !plainSequence(list.get()) || elements(list.get(), [this, &keys](PyObject* item) {
-            return !PyDict_Check(item) ||
-                   (_counted.bytes(recordBytes<Record>) && (!plainKeys(item) || texts<Record>(item, keys)));
+            return !PyDict_Check(item) || (_counted.bytes(recordBytes<Record>) &&
+                                           (!vxpy::plainKeys(item) || texts<Record>(item, keys)));
         });
     }
 
@@ -390,7 +378,8 @@ bool setVariables(PyObject* dict, VxEnv& env, JobConversion& conversion) {
 }
 
 bool readTally(PyObject* dict, const char* key, VxStatusTally& tally) {
-    const VxPyRef value = vxpy::dictItem(dict, key);
+    VxPyRef value;
+    if (!vxpy::dictItem(dict, key, value)) return false;
     return !value || !PyDict_Check(value.get()) || tallyTable().read(value.get(), tally);
 }
 
@@ -399,7 +388,8 @@ bool readTally(PyObject* dict, const char* key, VxStatusTally& tally) {
 template <class Record, size_t N>
 bool readCarried(PyObject* job, const char* key, VxBaseList<Record>& list,
                  const typename VxPyKeyTable<Record>::Key (&keys)[N], JobConversion& conversion) {
-    const VxPyRef sequence = vxpy::sequenceAt(job, key);
+    VxPyRef sequence;
+    if (!vxpy::sequenceAt(job, key, sequence)) return false;
     return !sequence || vxpy::readRecords(sequence.get(), list, [&](PyObject* item) -> Record* {
         if (!conversion.items(1) || !PyDict_Check(item) || !conversion.bytes(recordBytes<Record>))
             return nullptr;
@@ -428,15 +418,18 @@ VxJob* jobFromDict(PyObject* object, int depth, JobConversion& conversion) {
         !readCarried(object, "agenda", job->agenda(), workKeys, conversion) ||
         !readCarried(object, "p_agenda", job->p_agenda(), workKeys, conversion))
         return nullptr;
-    const VxPyRef children = vxpy::sequenceAt(object, "children");
+    VxPyRef children;
+    if (!vxpy::sequenceAt(object, "children", children)) return nullptr;
     if (children && !vxpy::readRecords(children.get(), job->children(), [depth, &conversion](PyObject* item) {
             return conversion.items(1) ? jobFromDict(item, depth + 1, conversion) : nullptr;
         }))
         return nullptr;
     if (!readCarried(object, "subjobs", job->subjobs(), subjobKeys, conversion)) return nullptr;
-    const VxPyRef env = vxpy::dictItem(object, "env");
+    VxPyRef env;
+    if (!vxpy::dictItem(object, "env", env)) return nullptr;
     if (env && PyDict_Check(env.get()) && !setVariables(env.get(), job->env(), conversion)) return nullptr;
-    const VxPyRef cwd = vxpy::dictItem(object, "cwd");
+    VxPyRef cwd;
+    if (!vxpy::dictItem(object, "cwd", cwd)) return nullptr;
     if (cwd) {
         VxString dir;
         if (!vxpy::text(cwd.get(), dir) || !conversion.bytes(dir.length())) return nullptr;
@@ -555,7 +548,8 @@ VxCallback* _vx_py_dict_callback(PyObject* object) { return plainRecord<VxCallba
 
 VxPathMap* _vx_py_dict_pathmap(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
-    const VxPyRef direct = vxpy::dictItem(object, "directmap");
+    VxPyRef direct;
+    if (!vxpy::dictItem(object, "directmap", direct)) return nullptr;
     if (direct && !PyDict_Check(direct.get())) return nullptr;
     std::unique_ptr<VxPathMap> map(new VxPathMap());
     VxString from, to;

@@ -85,8 +85,8 @@ public:
     }
 
     // Calls each(key, value) for every incoming key that dict holds, in row order, holding
-    // a reference to the value meanwhile; false when each gives false or a key's name
-    // cannot be made (with an exception set).
+    // a reference to the value meanwhile; false when each gives false, or with the
+    // exception when a key's name cannot be made or its lookup raised.
     template <class Each>
     bool eachIn(PyObject* dict, Each each) const {
         for (size_t i = 0; i < _count; ++i) {
@@ -96,7 +96,8 @@ public:
             if (key == nullptr) return false;
             // Held across the read: reading a value may run the caller's code (a codec, a
             // package's keys()), which may drop it from the dict.
-            const VxPyRef item = vxpy::dictItem(dict, key);
+            VxPyRef item;
+            if (!vxpy::dictItem(dict, key, item)) return false;
             if (item && !each(k, item.get())) return false;
         }
         return true;

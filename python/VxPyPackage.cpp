@@ -21,6 +21,25 @@ void tooManyNodes() {
 
 // --- Python to tree -----------------------------------------------------------------------
 
+// 1 when value has the attribute, 0 when its lookup raised AttributeError, else -1 with
+// the exception: the lookup may run the value's own __getattr__, and whatever else that
+// raises (Ctrl-C's KeyboardInterrupt among it) is the caller's.
+int hasAttribute(PyObject* value, const char* name) {
+    const VxPyRef attribute(PyObject_GetAttrString(value, name));
+    if (attribute) return 1;
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
+    PyErr_Clear();
+    return 0;
+}
+
+// 1 for a mapping with keys() (packed by its keys), 0 for anything else, -1 with the
+// exception its attribute lookups raised. An old-style instance is a mapping by its
+// __getitem__, which only a lookup tells.
+int keyedMapping(PyObject* value) {
+    const int mapping = PyInstance_Check(value) ? hasAttribute(value, "__getitem__") : PyMapping_Check(value);
+    return mapping > 0 ? hasAttribute(value, "keys") : mapping;
+}
+
 // One container whose items are being packed, each into a new child of node.
 struct OpenContainer {
     enum Kind { Sequence, Dict, Mapping };
@@ -88,7 +107,9 @@ private:
             return vxpy::text(value, text) && setValue(node, text.value());
         }
         if (PyInt_Check(value) || PyLong_Check(value)) return setValue(node, vxpy::decimal(value).value());
-        if (PyMapping_Check(value) && PyObject_HasAttrString(value, "keys")) {
+        const int mapping = keyedMapping(value);
+        if (mapping < 0) return false;
+        if (mapping > 0) {
             VxPyRef keys(PyObject_CallMethod(value, const_cast<char*>("keys"), nullptr));
             if (!keys) return false;
             // Keys that are not a list give no items.
@@ -126,7 +147,7 @@ private:
             for (;;) {
                 const VxPyRef key = vxpy::listItem(open.keys.get(), open.next++);
                 if (!key) return 0;
-                item = vxpy::dictItem(container, key.get());
+                if (!vxpy::dictItem(container, key.get(), item)) return -1;
                 // A key gone since the keys were taken has no value to pack.
                 if (!item) continue;
                 // A key of another kind than a text leaves the child without a name.

@@ -58,6 +58,12 @@ protected:
                             "    def __init__(self, d, keys=None): self.d = d; self.k = keys\n"
                             "    def __getitem__(self, k): return self.d[k]\n"
                             "    def keys(self): return self.k if self.k is not None else self.d.keys()\n"
+                            "class Lookups(object):\n"  // attributes it lacks raise its error
+                            "    def __init__(self, error): self.error = error\n"
+                            "    def __getitem__(self, k): return 1\n"
+                            "    def __getattr__(self, name): raise self.error\n"
+                            "class OldLookups:\n"  // an old-style instance: even __getitem__ is looked up
+                            "    def __getattr__(self, name): raise ValueError(name)\n"
                             "def nested(n):\n"
                             "    v = []\n"
                             "    for _ in xrange(n - 1): v = [v]\n"
@@ -234,6 +240,11 @@ TEST_F(VxPyPackageTest, MappingFailuresPropagate) {
     } rows[] = {
         {"Raising()", "exceptions.ZeroDivisionError: integer division or modulo by zero"},
         {"[1, Mapping({}, keys=['gone'])]", "exceptions.KeyError: 'gone'"},
+        // Looking for keys() (or, on an old-style instance, for __getitem__) raised: the
+        // error is the caller's, whatever it is, where AttributeError only says it has none.
+        {"{'k': Lookups(ValueError('no keys'))}", "exceptions.ValueError: no keys"},
+        {"[Lookups(KeyboardInterrupt())]", "exceptions.KeyboardInterrupt: "},
+        {"OldLookups()", "exceptions.ValueError: __getitem__"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);

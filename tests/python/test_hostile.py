@@ -8,6 +8,7 @@ import codecs
 import gc
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -673,6 +674,89 @@ PACKAGE_SHAPES = [package_value(v) for v in [package_dropping, package_trapped,
                                               package_under_codec, lambda: Number(ValueError("no"))]]
 
 
+# ---- Lookups whose key comparison raises: a stored key hashes like the key looked up and
+# its comparison raises SCENE["raise"]'s error, a ValueError or, by way of Ctrl-C's handler,
+# a KeyboardInterrupt. ----
+
+def interrupt():
+    """Sends SIGINT to this process and runs on until Python's default handler raises its
+    KeyboardInterrupt here (at the first check for pending handlers)."""
+    os.kill(os.getpid(), signal.SIGINT)
+    for _ in xrange(10 ** 8):
+        pass
+    raise AssertionError("SIGINT was not raised inside the comparison")
+
+
+def raise_error():
+    if SCENE["raise"] is KeyboardInterrupt:
+        interrupt()
+    raise SCENE["raise"]("comparison raised")
+
+
+def raising(name, items):
+    return trapped(name, action(raise_error), items)
+
+
+def raising_at(key, items):
+    """A shape: items in a dict whose lookup of key raises."""
+    def shape():
+        return raising(key, dict(items))
+    shape.__name__ = "raising_at_" + key
+    return shape
+
+
+def raising_within(outer_key, inner_key, inner, base):
+    """A shape: base's items, and under outer_key the value inner makes with a dict whose
+    lookup of inner_key raises."""
+    def shape():
+        outer = dict(base)
+        outer[outer_key] = inner(raising(inner_key, {inner_key: fresh("vv"), "name": fresh("nn")}))
+        return outer
+    shape.__name__ = "raising_within_%s_%s" % (outer_key, inner_key)
+    return shape
+
+
+JOB = {"name": "raising", "priority": 500}
+RAISING_JOB_SHAPES = (
+    [raising_at(key, dict(JOB, children=[{"name": "c"}], cwd="/tmp")) for key in ["name", "children", "cwd"]] +
+    [raising_within("agenda", "name", lambda d: [d], JOB), raising_within("children", "name", lambda d: [d], JOB),
+     raising_within("cpustally", "failed", lambda d: d, JOB),
+     raising_within("subjobs", "status", lambda d: [d], JOB),
+     raising_within("callbacks", "code", lambda d: [d], JOB),
+     # A package dict: the key after the raising one must not be lost.
+     raising_within("package", "keep", lambda d: d, JOB)])
+
+RAISING_MODIFY_SHAPES = [raising_at("priority", {"priority": 3}), raising_at("job", {"job": dict(JOB)}),
+                         raising_at("fields", {"fields": [{"value": "priority"}]}),
+                         raising_at("agenda_timeout", {"agendatimeout": 7})]
+
+# Its priority makes it a modify dict too.
+COMMAND = {"jobids": ["12", "13"], "action": 207, "priority": 3}
+RAISING_COMMAND_SHAPES = (
+    [raising_at(key, dict(COMMAND, filters=[{"name": "user"}], workids=["12.1"], groups=["g"]))
+     for key in ["action", "limit", "jobids", "workids", "groups", "filters"]] +
+    [raising_within("filters", key, lambda d: [d], COMMAND) for key in ["sign", "fields"]] +
+    [raising_within("filters", "value", lambda d: [{"name": "user", "fields": [d]}], COMMAND)])
+
+RAISING_QUERY_SHAPES = (
+    [raising_at(key, {"fields": [{"value": "name"}], "filters": [{"name": "user"}]})
+     for key in ["fields", "filters"]] +
+    [raising_within("fields", "value", lambda d: [d], {}),
+     raising_within("filters", "name", lambda d: [d], {"fields": [{"value": "name"}]})])
+
+ADMIN = {"method": "lock", "action": 1}
+RAISING_ADMIN_SHAPES = (
+    [raising_at(key, dict(ADMIN, lock="x", userlist=["u"], workers=["w"], config={"s": {"k": "v"}}))
+     for key in ["lock", "action", "username", "method", "userlist", "workers", "config", "filters"]] +
+    [raising_within("filters", "sign", lambda d: [d], ADMIN)])
+
+REPORT = {"id": 1, "status": "complete", "result": "r"}
+RAISING_WORK_REPORT_SHAPES = [raising_at(key, REPORT) for key in ["pid", "host", "address", "resultpackage"]] + [
+    raising_within("resultpackage", "keep", lambda d: d, REPORT)]
+RAISING_JOB_REPORT_SHAPES = [raising_at(key, REPORT) for key in ["id", "status", "package", "resultpackage"]]
+RAISING_PATHMAP_SHAPES = [raising_at("directmap", {"directmap": {"/a": "/b"}})]
+
+
 class HostileArgumentsTest(unittest.TestCase):
     """Each family of methods that read containers, through the shapes that reach it."""
 
@@ -718,7 +802,7 @@ class HostileArgumentsTest(unittest.TestCase):
         try:
             with default_encoding(CODEC):
                 method(*args)
-        except Exception as e:
+        except BaseException as e:  # KeyboardInterrupt among them
             raised = e
         finally:
             gc.set_threshold(*thresholds)
@@ -729,6 +813,7 @@ class HostileArgumentsTest(unittest.TestCase):
         self.assertEqual(after, before, name)
         if raised is not None:
             self.assertEqual(self.sent(), sent, "%s raised %r and sent" % (name, raised))
+        return raised
 
     def run_table(self, shapes, calls, code_runs=True):
         """Each shape through each call. Where code_runs, the shape's hostile actions must
@@ -742,6 +827,43 @@ class HostileArgumentsTest(unittest.TestCase):
                 self.run_case(name, method, args_of(shape()))
                 if code_runs and ACTIONS["made"]:
                     self.assertGreater(ACTIONS["ran"], 0, name + ": its hostile code did not run")
+
+    def run_raising(self, shapes, calls, written=None):
+        """Each shape through each call, its lookup raising ValueError, then Ctrl-C's
+        KeyboardInterrupt: that exception comes out of the call, nothing sent (run_case) and
+        nothing written at the path written."""
+        handler = signal.signal(signal.SIGINT, signal.default_int_handler)
+        try:
+            for error in [ValueError, KeyboardInterrupt]:
+                for shape in shapes:
+                    for method, args_of in calls:
+                        SCENE.clear()
+                        ACTIONS.update(made=0, ran=0)
+                        SCENE["raise"] = error
+                        name = "%s(%s) with %s" % (method.__name__, shape.__name__, error.__name__)
+                        raised = self.run_case(name, method, args_of(shape()))
+                        self.assertEqual(ACTIONS["ran"], 1, name + ": the comparison did not raise")
+                        self.assertIsInstance(raised, error, "%s gave %r" % (name, raised))
+                        if written is not None:
+                            self.assertFalse(os.path.exists(written), name + " wrote the file")
+        finally:
+            signal.signal(signal.SIGINT, handler)
+
+    def test_lookups_whose_comparison_raises(self):
+        archive = os.path.join(self.dir, "raising.xml")
+        self.run_raising(RAISING_JOB_SHAPES, [(_vx.submit, lambda job: ([{"name": "first"}, job], False)),
+                                              (_vx.archivejob, lambda job: (archive, job, 1)),
+                                              (_vx.modify, lambda job: ({"job": job}, 12))], written=archive)
+        self.run_raising(RAISING_MODIFY_SHAPES, [(_vx.modify, lambda d: (d, 12))])
+        self.run_raising(RAISING_COMMAND_SHAPES, [(_vx.command, lambda d: (d,)), (_vx.kill, lambda d: (d,)),
+                                                  (_vx.killwork, lambda d: (d,)), (_vx.hist, lambda d: (d,)),
+                                                  (_vx.modify, lambda d: (d, 12))])
+        self.run_raising(RAISING_QUERY_SHAPES, [(_vx.jobinfo, lambda d: (d,)), (_vx.hostinfo, lambda d: (d,)),
+                                                (_vx.joborder, lambda d: (d,)), (_vx.hostorder, lambda d: (d,))])
+        self.run_raising(RAISING_ADMIN_SHAPES, [(_vx.admincommand, lambda d: (d,))])
+        self.run_raising(RAISING_WORK_REPORT_SHAPES, [(_vx.reportwork, lambda d: (d,))])
+        self.run_raising(RAISING_JOB_REPORT_SHAPES, [(_vx.reportjob, lambda d: (d,))])
+        self.run_raising(RAISING_PATHMAP_SHAPES, [(_vx.convertpath, lambda m: (fresh("/a/x"), m))])
 
     def test_job_dicts(self):
         archive = os.path.join(self.dir, "job.xml")
