@@ -91,7 +91,10 @@ VxString vxthishostname() {
 int vxcurrenttime() {
     VxApiLock lock;
     VxNetInit::init();
-    VxTime::syncToServer(VxApiState::get().supervisor);
+    // A copy: the wait for the supervisor may lend the lock (VxApiLock), and a call made
+    // meanwhile may set another supervisor.
+    const VxString supervisor = VxApiState::get().supervisor;
+    VxTime::syncToServer(supervisor);
     VxTime now;
     now.setToNow();
     return now.value();

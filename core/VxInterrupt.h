@@ -15,7 +15,9 @@
 class VxInterrupt {
 public:
     // Asked on the interrupted thread, with no lock of the caller's known to it: true to
-    // give up. It may take locks of its own and run the host's signal handlers.
+    // give up. It may take locks of its own, lend the locks its thread holds around the
+    // wait (the wait touches no shared state) and run the host's signal handlers, which
+    // may call the library; it leaves the thread holding what it held.
     using Question = bool (*)();
 
     // Sets the question; null puts the default back.

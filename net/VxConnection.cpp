@@ -49,7 +49,10 @@ long long nowMs() {
 // Waits as checkpoint does: 0 ready, 1 time ran out, -1 the wait failed (err holds
 // errno). Interrupted waits resume with the time left, unless the interruption gives up
 // (VxInterrupt): that reads as the time running out, and so does any wait of a thread
-// that gave up. poll has no limit on descriptor numbers, unlike a select set.
+// that gave up. A wait whose time ran out while it was interrupted (a signal handler
+// that ran longer than the time left) looks at the socket once more before it reports
+// the time out: what came meanwhile is not lost. poll has no limit on descriptor
+// numbers, unlike a select set.
 int waitFor(int sock, int ms, int mode, int& err) {
     err = 0;
     if (ms < 0 || VxInterrupt::stopped()) return 1;
@@ -75,15 +78,15 @@ int waitFor(int sock, int ms, int mode, int& err) {
             err = errno;
             return -1;
         }
-        if (VxInterrupt::interrupted() || nowMs() >= end) return 1;
+        if (VxInterrupt::interrupted()) return 1;
     }
 }
 
-// A frame step: waits at most step milliseconds, never past the frame's deadline.
-// True when the socket is ready.
+// A frame step: waits at most step milliseconds, never past the frame's deadline; once
+// the deadline has passed it only looks. True when the socket is ready.
 bool stepReady(int sock, int step, long long deadline, int mode) {
     long long left = deadline - nowMs();
-    if (left <= 0) return false;
+    if (left < 0) left = 0;
     return checkpoint(sock, static_cast<int>(left < step ? left : step), mode) == 0;
 }
 
@@ -108,11 +111,14 @@ bool wouldBlock(ssize_t rc) { return rc < 0 && (errno == EAGAIN || errno == EWOU
 // One write or read of a frame: tried at once, and waited for (each wait at most step
 // milliseconds, never past the frame's deadline) only while the socket is not ready, so
 // a socket that is ready costs no wait call. timedOut is set when the frame ran out of
-// time; the result is then -1.
+// time, which it has only once the socket is not ready at the deadline: bytes that came
+// while the thread was not looking (a signal handler that outlasted the time left) are
+// still taken, and a peer that has stopped sending is not waited for past the deadline.
+// The result is then -1; on a thread that gave up a wait at once.
 template <class Transfer>
 ssize_t frameStep(int sock, int step, long long deadline, int mode, const Transfer& transfer,
                   bool& timedOut) {
-    if (nowMs() >= deadline || VxInterrupt::stopped()) {
+    if (VxInterrupt::stopped()) {
         timedOut = true;
         return -1;
     }

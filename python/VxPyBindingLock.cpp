@@ -15,6 +15,19 @@ std::mutex& VxPyBindingLock::mutex() {
 
 bool VxPyBindingLock::heldHere() { return t_held; }
 
+bool VxPyBindingLock::lend() {
+    if (!t_held) return false;
+    t_held = false;
+    mutex().unlock();
+    return true;
+}
+
+void VxPyBindingLock::takeBack() {
+    assert(!t_held);
+    mutex().lock();
+    t_held = true;
+}
+
 VxPyBindingLock::Held::~Held() {
     if (!_held) return;
     t_held = false;

@@ -18,13 +18,23 @@
 // Python code runs while the lock is held (a conversion's new objects start the cycle
 // collector, which runs weakref callbacks and finalisers), and may call the module again
 // on the same thread. Such a call must neither wait for the lock nor try it again: the
-// thread that holds the lock is marked, and heldHere() tells a new call to refuse.
+// thread that holds the lock is marked, and heldHere() tells a new call to refuse. Signal
+// handlers are the exception: they run inside a library wait, where nothing of the call
+// depends on the lock, so the lock is lent while they run (lend, takeBack).
 class VxPyBindingLock {
 public:
     static std::mutex& mutex();
 
     // Whether this thread holds the lock.
     static bool heldHere();
+
+    // For a library wait that a signal interrupted, while the signal's Python handlers
+    // run (they may call the module, or wait for a thread that does): lets the lock go
+    // when this thread holds it, clearing the mark so that the handlers' own calls run as
+    // any other; true when it did. takeBack() then waits for it again and marks the
+    // thread, never while holding the interpreter lock.
+    static bool lend();
+    static void takeBack();
 
     // The lock as one call holds it: taken by take() or tryTake(), let go with the object.
     // The thread is marked as holding it for as long as it does.

@@ -2,7 +2,9 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
+#include "api/VxApiLock.h"
 #include "core/VxInterrupt.h"
 #include "python/VxPyRef.h"
 
@@ -53,7 +55,16 @@ PyObject* VxPyCall::afterSignals(PyObject* result) {
     return result;
 }
 
+// The handlers run with none of the call's locks held: a wait touches no state of the
+// library's or the module's (see VxApiLock), so the locks are lent for as long as the
+// handlers run, as a condition variable's wait lends its mutex. A handler may then call
+// the module (its calls run as any other) and wait for threads that do. The locks come
+// back in their order, binding lock first, and never while this thread holds the
+// interpreter lock, which a call whose row keeps it does across the wait.
 bool VxPyCall::signalRaised() {
+    const bool library = VxApiLock::lend();
+    const bool binding = VxPyBindingLock::lend();
+    const bool kept = vxpy::holdsInterpreter();
     // Taken where the call let it go, counted once more where it kept it.
     const PyGILState_STATE interpreter = PyGILState_Ensure();
     PyObject *type, *value, *traceback;
@@ -68,6 +79,12 @@ bool VxPyCall::signalRaised() {
     }
     PyErr_Restore(type, value, traceback);
     PyGILState_Release(interpreter);
+    if (library || binding) {
+        std::optional<VxPyInterpreterRelease> let;
+        if (kept) let.emplace();
+        if (binding) VxPyBindingLock::takeBack();
+        if (library) VxApiLock::takeBack();
+    }
     return raised;
 }
 

@@ -28,9 +28,11 @@
 // Ctrl-C: signals that came while the arguments were read are handled before the library
 // call, and one whose handler raises ends the method with that, nothing sent. A signal
 // that interrupts one of the library's waits has its handlers run at once (signalRaised,
-// the library's VxInterrupt question); when one raises, the wait gives up, the library
-// call ends with its failure, and the method raises the handler's exception instead of
-// converting the result.
+// the library's VxInterrupt question), with the call's locks lent meanwhile, so that a
+// handler may call the module and wait for other threads that do. When one raises, the
+// wait gives up, the library call ends with its failure, and the method raises the
+// handler's exception instead of converting the result; when none does, the wait goes
+// on and the call ends as it would have without the signal.
 class VxPyCall {
 public:
     VxPyCall(const VxPyMethod& method, PyObject* args) : _method(method), _args(args) {}
@@ -79,8 +81,9 @@ public:
     }
 
     // The library's question when a signal interrupts one of its waits: runs the signal
-    // handlers, taking the interpreter lock where the call let it go. True, with the
-    // exception kept for the call to raise, when a handler raised.
+    // handlers with the library's lock and the binding lock lent, taking the interpreter
+    // lock where the call let it go. True, with the exception kept for the call to raise,
+    // when a handler raised.
     static bool signalRaised();
 
     // Runs the method's handler for one call from the interpreter.

@@ -398,6 +398,60 @@ TEST(VxConnection, AWaitASignalInterruptsGivesUpWhenAsked) {
     EXPECT_FALSE(VxInterrupt::stopped());
 }
 
+// A handler that does not give up but runs past the time a wait had left (a "really
+// quit?" prompt), while what the wait was for comes: the wait looks once more before it
+// reports a time-out, so the reply is read, every step of it past the deadline. The
+// question stands for the handler: at its first asking the peer writes, and it returns
+// only once the wait's time is over.
+TEST(VxConnection, AWaitWhoseTimeRanOutInAHandlerLooksOnceMore) {
+    SeamGuard guard;
+    _vx_connection_frame_ms(0);  // the frame's deadline is the time-out's
+    static std::atomic<int> peer{-1};
+    static std::string frame;
+    static Clock::time_point over;
+    const std::string message = randomBytes(50000, 5);
+    frame = frameOf(message);
+    const struct {
+        const char* wait;
+        bool owns;  // the row's connection closes the socket
+        std::function<std::string(int sock)> run;
+        std::string result;
+    } rows[] = {
+        {"reply", true,
+         [](int sock) {
+             VxConnection c(sock, vxtype::VxConnectionTcp, 1000);
+             int length;
+             return received(c, length);
+         },
+         message},
+        {"checkpoint", false, [](int sock) { return std::to_string(checkpoint(sock, 1000, 1)); }, "0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.wait);
+        SocketPair pair;
+        peer = pair.b;
+        over = Clock::now() + std::chrono::milliseconds(1300);
+        VxInterrupt::question([] {
+            const int sock = peer.exchange(-1);
+            if (sock >= 0) {
+                writeAll(sock, frame);
+                std::this_thread::sleep_until(over);
+            }
+            return false;
+        });
+        std::string result;
+        {
+            AlarmEvery alarm(20);
+            result = row.run(row.owns ? pair.takeA() : pair.a);
+        }
+        VxInterrupt::question(nullptr);
+        EXPECT_EQ(peer.load(), -1);  // the question was asked
+        EXPECT_GE(secondsSince(over), 0.0);
+        EXPECT_TRUE(result == row.result) << result.size();
+        EXPECT_FALSE(VxInterrupt::stopped());
+    }
+}
+
 TEST(VxConnection, CheckpointWithANegativeTimeFailsAtOnce) {
     SocketPair pair;
     const auto start = Clock::now();

@@ -1,13 +1,21 @@
 """Ctrl-C as a user sends it (SIGINT from another process, the default handler) ends the
 call it comes in: a wait on a farm that never answers, a listener without a limit, or
 the reading of slow arguments. The caller's "except KeyboardInterrupt" gets it at once,
-nothing more is sent, and the module works normally after."""
+nothing more is sent, and the module works normally after.
 
+Handlers of the script's own run inside the wait as they would at any other point: they
+may call the module, stop and join a worker thread that calls it, or take a lock such a
+worker holds; one that raises ends the call promptly, one that does not leaves the call
+its result, also when it outlasts the time the wait had left."""
+
+import json
 import os
+import select
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -28,7 +36,85 @@ def interrupted_after(seconds, call):
     return outcome, time.time() - start
 
 
+def in_child(scenario, limit=30):
+    """What scenario() returns (a value json carries) when run in a child process of this
+    one, or "hung" when the child has not answered within limit seconds and was killed:
+    the watchdog of calls that could hang with the interpreter's threads stuck."""
+    reader, writer = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(reader)
+        try:
+            result = scenario()
+        except BaseException as e:
+            result = "raised %s: %s" % (type(e).__name__, e)
+        os.write(writer, json.dumps(result) + "\n")
+        os._exit(0)
+    os.close(writer)
+    answer = ""
+    end = time.time() + limit
+    while not answer.endswith("\n") and time.time() < end:
+        if not select.select([reader], [], [], max(0, end - time.time()))[0]:
+            break
+        more = os.read(reader, 65536)
+        if not more:
+            break
+        answer += more
+    os.close(reader)
+    if not answer.endswith("\n"):
+        os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    return json.loads(answer) if answer.endswith("\n") else "hung"
+
+
+class Worker(object):
+    """A thread that calls the module in a loop until stopped, taking lock (when given)
+    across each call, as the threads of a farm tool do; counts its calls."""
+
+    def __init__(self, lock=None):
+        self.lock = lock or threading.Lock()
+        self.stopping = threading.Event()
+        self.calls = 0
+        self.thread = threading.Thread(target=self._run)
+        self.thread.daemon = True
+        self.thread.start()
+        while self.calls == 0:
+            time.sleep(0.01)
+
+    def _run(self):
+        while not self.stopping.is_set():
+            with self.lock:
+                _vx.getsupervisor()
+                self.calls += 1
+            time.sleep(0.001)
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+
+
+def calls_the_module(seen):
+    # Both lock rules: getsupervisor lets the interpreter lock go, rangesplit keeps it.
+    seen.append([_vx.getsupervisor(), _vx.rangesplit("1-2")])
+    raise KeyboardInterrupt
+
+
+def joins_a_worker(seen):
+    seen[0].stop()
+    raise KeyboardInterrupt
+
+
+def takes_the_workers_lock(seen):
+    worker = seen[0]
+    worker.stopping.set()
+    with worker.lock:
+        seen.append("locked")
+    raise KeyboardInterrupt
+
+
 class SignalTest(unittest.TestCase):
+    maxDiff = None
+
     def setUp(self):
         if os.path.exists("/etc/vx.conf"):
             os.remove("/etc/vx.conf")
@@ -80,6 +166,65 @@ class SignalTest(unittest.TestCase):
             sent = _vx.submit([{"name": "after"}], False)
             self.assertEqual([j["name"] for j in sent], ["after"])
             self.assertEqual([r["tag"] for r in peer.requests(1)], [SUBMIT])
+
+    def test_handlers_that_use_the_module_or_its_threads_end_a_wait_promptly(self):
+        # A supervisor that never answers, at a time-out of a minute: a call that ends
+        # within 10 s ended by the handler, not by the time-out.
+        calls = [("jobinfo", _vx.jobinfo, "port=supervisor,tag=%d,nth=1,stall=200000" % JOBINFO),
+                 ("waitfor", lambda: _vx.waitfor("never"), "port=supervisor,tag=%d,reply=1" % WAITFOR)]
+        handlers = [
+            # handler, what it leaves in seen besides the worker, whether it needs one
+            (calls_the_module, [["127.0.0.1", ["1", "2"]]], False),
+            (joins_a_worker, [], True),
+            (takes_the_workers_lock, ["locked"], True),
+        ]
+        outcomes, expected = {}, {}
+        for name, call, rule in calls:
+            for handler, leaves, worker in handlers:
+
+                def scenario():
+                    seen = [Worker()] if worker else []
+                    signal.signal(signal.SIGINT, lambda *_: handler(seen))
+                    outcome, took = interrupted_after(0.5, call)
+                    left = [s for s in seen if not isinstance(s, Worker)]
+                    return [outcome, took < 10.0, left]
+
+                row = "%s, %s" % (name, handler.__name__)
+                with Peer(rule, farm=True, lifetime=240):
+                    outcomes[row] = in_child(scenario)
+                    expected[row] = ["interrupted", True, leaves]
+                    self.assertEqual(_vx.jobinfo(), [], row)
+        self.assertEqual(outcomes, expected)
+
+    def test_a_handler_that_outlasts_the_time_left_leaves_the_call_its_result(self):
+        # The supervisor answers half a second late; the handler, which does not raise,
+        # takes 2 s, more than the 1 s a step of the reply's read waits at this time-out.
+        def pause(*_):
+            time.sleep(2)
+
+        rows = [
+            ("jobinfo", "tag=%d,delay=500" % JOBINFO, lambda: [j["name"] for j in _vx.jobinfo()], ["before"]),
+            ("submit", "tag=%d,delay=500" % SUBMIT,
+             lambda: [j["name"] for j in _vx.submit([{"name": "held back"}], False)], ["held back"]),
+        ]
+        outcomes, expected = {}, {}
+        for name, rule, call, result in rows:
+
+            def scenario():
+                _vx.settimeout(5000)
+                signal.signal(signal.SIGINT, pause)
+                outcome, _ = interrupted_after(0.2, call)
+                return outcome
+
+            with Peer(rule, farm=True) as peer:
+                _vx.submit([{"name": "before"}], False)
+                outcome = in_child(scenario)
+                names = [j["name"] for j in _vx.jobinfo()]
+                outcomes[name] = [outcome, sorted(names), len(peer.requests(0, wait=0, tag=SUBMIT))]
+                # The farm holds each job once, submitted once.
+                expected[name] = ["returned %r" % (result,), sorted(set(["before"] + result)), len(set(names))]
+        self.assertEqual(outcomes, expected)
+
 
 if __name__ == "__main__":
     unittest.main()

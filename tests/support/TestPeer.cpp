@@ -218,6 +218,7 @@ private:
         switch (a.kind) {
         case PeerAction::Reply: {
             std::string message = replyBytes(a);
+            if (a.delayMs > 0) pauseMs(a.delayMs);
             for (int i = 0; i < a.times; ++i) {
                 if (a.split > 0) {
                     const std::string frame = frameOf(message);
@@ -363,6 +364,11 @@ PeerAction& PeerAction::splitHeader(int at, int pauseMs) {
 
 PeerAction& PeerAction::fromSecondSocket() {
     second = true;
+    return *this;
+}
+
+PeerAction& PeerAction::delayed(int ms) {
+    delayMs = ms;
     return *this;
 }
 

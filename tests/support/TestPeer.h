@@ -52,12 +52,16 @@ struct PeerAction {
     // TCP replies to a wait's registration (tag 1100): after the reply, a datagram of
     // tag 1101 carrying post to 127.0.0.1 at the port the request's first post names.
     PeerAction& pushPost(const VxPost& post);
+    // TCP replies: held back for ms milliseconds after the request was read, then sent
+    // whole (a supervisor that answers late).
+    PeerAction& delayed(int ms);
 
     Kind kind = Silent;
     std::string bytes;  // Reply: the packed message; Raw, CloseAfter: the bytes to write
     int count = 0;      // CloseAfter: bytes written; Stall: milliseconds
     int split = 0;      // 0: the frame in one write
     int splitPauseMs = 0;
+    int delayMs = 0;  // delayed: the pause before a reply
     bool second = false;
     int times = 1;
     bool broken = false;

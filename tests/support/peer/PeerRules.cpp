@@ -63,6 +63,8 @@ bool PeerRules::add(const std::string& text, std::string& why) {
             if (!count(value, 0, rule.tag)) return fail("bad tag");
         } else if (key == "nth") {
             if (!count(value, 1, rule.nth)) return fail("bad nth");
+        } else if (key == "delay") {
+            if (!count(value, 1, rule.delayMs)) return fail("bad delay");
         } else if (key == "version") {
             if (!count(value, 0, version)) return fail("bad version");
         } else if (key == "content" || key == "gen") {
@@ -96,22 +98,29 @@ bool PeerRules::add(const std::string& text, std::string& why) {
             return fail("unknown item '" + item + "'");
         }
     }
-    if (!answered) return fail("no answer (reply, stall, close or raw)");
+    if (!answered && rule.delayMs == 0) return fail("no answer (reply, stall, close or raw) nor delay");
     if (content != nullptr && replyTag < 0) return fail("a content without reply");
     if (replyTag >= 0) rule.action = PeerAction::reply(replyTag, content, version);  // takes content
+    rule.answers = answered;
+    rule.action.delayed(rule.delayMs);
     _rules.push_back(rule);
     return true;
 }
 
-bool PeerRules::answer(PeerService service, const VxMessage* request, PeerAction& out) {
+bool PeerRules::answer(PeerService service, const VxMessage* request, PeerAction& out, int& delayMs) {
     bool found = false;
+    delayMs = 0;
     for (Rule& rule : _rules) {
         if (rule.service >= 0 && rule.service != static_cast<int>(service)) continue;
         if (rule.tag >= 0 && (request == nullptr || request->tag() != rule.tag)) continue;
         ++rule.seen;
-        if (found || (rule.nth > 0 && rule.seen != rule.nth)) continue;
-        out = rule.action;
-        found = true;
+        if (rule.nth > 0 && rule.seen != rule.nth) continue;
+        if (!rule.answers) {
+            if (delayMs == 0) delayMs = rule.delayMs;
+        } else if (!found) {
+            out = rule.action;
+            found = true;
+        }
     }
     return found;
 }

@@ -21,17 +21,24 @@
 //   stall=MS                     no answer for MS milliseconds, then close
 //   close                        close after reading the request
 //   raw=HEX | raw=@FILE          these bytes as they stand, then hold the connection
+//   and optionally, or alone:
+//   delay=MS                     a reply held back MS milliseconds; a rule of a delay
+//                                alone holds back the answer a later rule or the farm
+//                                gives
 //
-// e.g. "port=supervisor,tag=400,nth=2,reply=1,gen=intro:farm one". The first rule that
-// matches a request answers it; a rule's count of matches goes on whether or not an
-// earlier rule answered.
+// e.g. "port=supervisor,tag=400,nth=2,reply=1,gen=intro:farm one", or "tag=100,delay=500"
+// for the farm's answer half a second late. The first rule with an answer that matches a
+// request answers it; a rule's count of matches goes on whether or not an earlier rule
+// answered.
 class PeerRules {
 public:
     // Adds a rule; false, with the reason in why, when the text is not one.
     bool add(const std::string& text, std::string& why);
 
-    // The answer of the first rule that matches; false when none does.
-    bool answer(PeerService service, const VxMessage* request, PeerAction& out);
+    // The answer of the first rule with an answer that matches; false when none does.
+    // delayMs is the delay of the first rule of a delay alone that matches (0: none), for
+    // the answer given in the end.
+    bool answer(PeerService service, const VxMessage* request, PeerAction& out, int& delayMs);
 
 private:
     struct Rule {
@@ -39,6 +46,8 @@ private:
         int tag = -1;      // -1: any
         int nth = 0;       // 0: every match
         int seen = 0;
+        bool answers = true;  // false: a delay alone
+        int delayMs = 0;
         PeerAction action;
     };
     std::vector<Rule> _rules;

@@ -168,8 +168,11 @@ int main(int argc, char** argv) {
     peer.respond([&rules, &farm, farmMode, serviceOf](const PeerRequest& r) {
         const PeerService service = serviceOf(r.port);
         PeerAction action;
-        if (rules.answer(service, r.message, action)) return action;
-        if (farmMode && r.message != nullptr && farm.answer(service, *r.message, action)) return action;
+        int delayMs = 0;
+        if (rules.answer(service, r.message, action, delayMs))
+            return delayMs > 0 ? action.delayed(delayMs) : action;
+        if (farmMode && r.message != nullptr && farm.answer(service, *r.message, action))
+            return action.delayed(delayMs);
         return PeerAction::closeNow();
     });
     peer.lifetime(lifetime);
