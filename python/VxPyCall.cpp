@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/VxInterrupt.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyRef.h"
 
 namespace {
@@ -90,6 +91,7 @@ PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
     }
     PyObject* result = nullptr;
     VxPyCall call(method, args);
+    const VxPyCallBudget::Scope budget(true);
     try {
         result = method.handler(call);
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyCommandArgs.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
@@ -138,14 +139,18 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     if (const VxPyRef v = item(object, "background")) command->background(flagByte(v.get()));
     if (const VxPyRef v = item(object, "limit")) command->limit(_py_int(v.get()));
     if (const VxPyRef v = item(object, "action")) command->action(_py_int(v.get()));
-    // The ids share the call's id bound: counted before anything is built where the
-    // values tell their number without running Python code, and in any case as each is made.
-    if (!vxpy::roomForIds(*command, vxpy::plainIdCount(object))) return 0;
+    // The ids, groups, filters and their fields share the call's budget: counted before
+    // anything is built where the values tell their number without running Python code,
+    // and in any case as each is made.
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
+    const long long ids = vxpy::plainIdCount(object);
+    if (!budget.fitsIds(ids) || !budget.fitsRecords(ids + vxpy::plainCommand(object))) return 0;
     const VxPyRef filters = vxpy::sequenceAt(object, "filters");
-    if (filters && !vxpy::readRecords(filters.get(), command->filters(), _vx_py_dict_filter)) return 0;
+    if (filters && !vxpy::readCountedRecords(filters.get(), command->filters(), _vx_py_dict_filter)) return 0;
     if (const VxPyRef v = item(object, "jobids")) {
         if (!vxpy::eachName(v.get(), [&](const VxString& t) {
-                if (!vxpy::roomForIds(*command)) return false;
+                if (!budget.ids(1) || !budget.text(t.length())) return false;
                 command->jobids().pushOwned(new VxJobId(t));
                 return true;
             }))
@@ -153,7 +158,7 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     }
     if (const VxPyRef v = item(object, "workids")) {
         if (!vxpy::eachName(v.get(), [&](const VxString& t) {
-                if (!vxpy::roomForIds(*command)) return false;
+                if (!budget.ids(1) || !budget.text(t.length())) return false;
                 command->workids().pushOwned(new VxWorkId(t));
                 return true;
             }))
@@ -161,6 +166,7 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     }
     if (const VxPyRef v = item(object, "groups")) {
         if (!vxpy::eachName(v.get(), [&](const VxString& t) {
+                if (!budget.record(t.length())) return false;
                 command->groups().pushOwned(new VxString(t));
                 return true;
             }))
@@ -203,8 +209,10 @@ VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object) {
             return nullptr;
     }
     if (const VxPyRef fields = vxpy::sequenceAt(object, "fields"))
-        return vxpy::readRecords(fields.get(), command->fields(), _vx_py_dict_field) ? command.release()
-                                                                                     : nullptr;
+        return VxPyCallBudget::Scope().budget().fitsRecords(vxpy::plainItems(fields.get())) &&
+                       vxpy::readCountedRecords(fields.get(), command->fields(), _vx_py_dict_field)
+                   ? command.release()
+                   : nullptr;
     VxJob job;
     const int counted = readAttributes(object, job, command->fields(), conversion);
     if (counted <= 0) return nullptr;

@@ -16,6 +16,7 @@
 #include "job/VxJob.h"
 #include "job/VxSubjob.h"
 #include "job/VxWork.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyKeyTable.h"
@@ -231,19 +232,7 @@ bool plainSequence(PyObject* value) {
     return value != nullptr && (PyList_CheckExact(value) || PyTuple_CheckExact(value));
 }
 
-// A plain dict whose keys are all plain str: looking a key up in it runs no Python code.
-// The interpreter keeps such a dict on the string-only lookup every new dict starts with,
-// and leaves it for good at the first key of another kind, so comparing the two lookups
-// tells at once what walking the keys would tell at the cost of their number, paid again
-// for every job or record that shares the dict.
-bool plainKeys(PyObject* dict) {
-    if (!PyDict_CheckExact(dict)) return false;
-    static const auto stringLookup = [] {
-        const VxPyRef fresh(PyDict_New());
-        return fresh ? reinterpret_cast<PyDictObject*>(fresh.get())->ma_lookup : nullptr;
-    }();
-    return stringLookup != nullptr && reinterpret_cast<PyDictObject*>(dict)->ma_lookup == stringLookup;
-}
+using vxpy::plainKeys;
 
 // Counts, before anything is built, what job dicts are sure to make and walk, into a
 // conversion of its own (a copy of what one has left), as far as plain dicts (with plain
@@ -559,9 +548,12 @@ VxPathMap* _vx_py_dict_pathmap(PyObject* object) {
     if (direct && !PyDict_Check(direct.get())) return nullptr;
     std::unique_ptr<VxPathMap> map(new VxPathMap());
     VxString from, to;
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
     // The dict's order becomes the order in which translations are tried.
     const bool read = !direct || vxpy::eachItem(direct.get(), [&](PyObject* key, PyObject* value) {
-        if (!vxpy::text(key, from) || !vxpy::text(value, to)) return false;
+        if (!vxpy::text(key, from) || !vxpy::text(value, to) || !budget.record(from.length() + to.length()))
+            return false;
         map->addToDirectMap(from, to);
         return true;
     });
@@ -572,8 +564,13 @@ VxConfig* _vx_py_dict_config(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     std::unique_ptr<VxConfig> section(new VxConfig());
     VxString name, text;
+    // A section shared by many names of a "config" dict is read, and counted, for each.
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
     const bool read = vxpy::eachItem(object, [&](PyObject* key, PyObject* value) {
-        if (!vxpy::text(key, name) || !vxpy::text(value, text)) return false;
+        if (!vxpy::text(key, name) || !vxpy::text(value, text) ||
+            !budget.record(name.length() + text.length()))
+            return false;
         section->option(name, text);
         return true;
     });
