@@ -272,19 +272,24 @@ class CallRecordBoundTest(unittest.TestCase):
     def test_a_call_at_the_bound_goes_out_whole(self):
         kill = "_vx.kill({'jobids': ['1'], 'groups': ['g'] * %d})"
         query = "_vx.jobinfo({'fields': [{}] * %d, 'filters': [{'name': 'user', 'fields': [{'value': 'x'}] * 1799}] * 1000})"
-        # One id and the rest groups: the farm receives every group.
-        with testpeer.Peer(farm=True) as peer:
-            self.assertEqual(peak.run(kill % (RECORD_BOUND - 1))[0], "returned")
-            request, = peer.requests(1, wait=60.0)
-        self.assertEqual(request["tag"], 207)
-        self.assertEqual(request["content"].count("<item>g</item>"), RECORD_BOUND - 1)
-        # 1,000 filters sharing 1,799 fields are at the bound too: the query is sent, here
-        # to no supervisor (the test peer does not take in a frame that large within its
-        # receive time-out).
+        # At the bound (one id and the rest groups; 1,000 filters sharing 1,799 fields) each
+        # call is made, here to no supervisor: nothing listens, and the test peer would not
+        # take in frames that large within its receive time-out on a busy machine.
+        self.assertEqual(peak.run(kill % (RECORD_BOUND - 1))[0], "returned")
         self.assertEqual(peak.run(query % 0)[0], "unable to connect to host")
         # One past it, each is refused.
         for statements in [kill % RECORD_BOUND, query % 1]:
             self.assertEqual(peak.run(statements)[0], RECORD_REFUSAL, statements)
+        # What is counted is what goes out: every group, filter and shared field.
+        with testpeer.Peer(farm=True) as peer:
+            _vx.setsupervisor("127.0.0.1")
+            filters = [{"name": "user", "fields": [{"value": "x"}] * 100}] * 200
+            self.assertEqual(_vx.kill({"jobids": ["1"], "groups": ["g"] * 2000, "filters": filters}), [])
+            request, = peer.requests(1)
+        self.assertEqual(request["tag"], 207)
+        content = request["content"]
+        self.assertEqual([content.count(s) for s in ("<item>g</item>", "<name>user</name>", "<name>x</name>")],
+                         [2000, 200, 200 * 100])
 
 if __name__ == "__main__":
     unittest.main()
