@@ -8,6 +8,7 @@
 #include "core/VxError.h"
 #include "core/VxFile.h"
 #include "core/VxHostname.h"
+#include "core/VxLimits.h"
 #include "core/VxPathMap.h"
 #include "core/VxString.h"
 #include "core/VxStringHash.h"
@@ -220,9 +221,11 @@ int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids);
 int _vx_interprit_callbackids(const VxString& text, VxCallbackIdList& ids);
 // The id texts of one call: the work ids and then the job ids of each text, in order,
 // appended to the command's lists. 1; or 0, appending nothing and leaving the reason in
-// vxerror(), when the two lists together would pass vxlimit::CommandIds ids. All texts
-// are counted before any id is made.
-int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command);
+// vxerror(), when the two lists together would pass vxlimit::CommandIds ids, or the texts
+// would name more than room ids (what a caller's own bound has left). All texts are
+// counted before any id is made.
+int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command,
+                             long long room = vxlimit::CommandIds);
 
 // The command with its own action; the lists of the supervisor's result replace result's.
 int _vx_api_command(VxCommand& command, VxResult& result);

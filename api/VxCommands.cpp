@@ -1,4 +1,5 @@
 // Job, work and callback commands, and the id texts scripts name their targets with.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -238,11 +239,11 @@ int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids) {
     return interpret(text, ':', '^', '.', false, ids, makeWorkIds);
 }
 
-int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command) {
+int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long long most) {
     VxWorkIdList& works = command.workids();
     VxJobIdList& jobs = command.jobids();
     // Every text is counted before any id is made, so a call refused late builds nothing.
-    long long room = idRoom(static_cast<long long>(works.length()) + jobs.length());
+    long long room = std::min(idRoom(static_cast<long long>(works.length()) + jobs.length()), most);
     IdText asWorks, asJobs;
     for (int i = 0; i < texts.length(); ++i) {
         const VxString* text = texts.get(i);

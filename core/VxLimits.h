@@ -52,6 +52,21 @@ inline constexpr int RangeFrames = 10000000;
 // many times over.
 inline constexpr int CommandIds = 1800000;
 
+// Most records one call of the Python module builds from the caller's containers: the
+// ids, groups, filters, fields, names, configuration options and path translations its
+// dicts and lists name, counted together and as each is built, so a list that many
+// filters share counts once for every filter that holds it; and most bytes of text those
+// records carry. A list of a few kilobytes shared by thousands of filters would otherwise
+// build gigabytes (2,000 filters sharing a 2,000-item field list make four million
+// fields). The ids are the same ids as CommandIds counts, and a call's ids and its other
+// records share the one count, so a call names at most as many records as it may name ids;
+// a record costs no more than about twice an id (measured: a filter with its field about
+// 300 bytes, a group text 100), and no real query or command names more than a few
+// thousand. The text budget is the one of a job conversion: a 1 MB text in a list shared
+// a thousand times would otherwise take a gigabyte.
+inline constexpr int CallRecords = CommandIds;
+inline constexpr long long CallTextBytes = 256LL << 20;
+
 // Most bytes of name text one pattern expansion may produce. Each name repeats the
 // item's prefix, suffix and padded number, so a long prefix or a wide zero padding
 // multiplies with the name count; 256 MiB still allows ten million names of 26 bytes.

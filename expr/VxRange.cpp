@@ -139,6 +139,7 @@ void VxRange::clear() {
     _frames = nullptr;
     _count = 0;
     _capacity = 0;
+    _starved = false;
 }
 
 // Makes room for total frames; false when that many cannot be held.
@@ -209,7 +210,10 @@ bool VxRange::_add(const VxString& text, long long limit, long long* counted) {
             if (!r.accept(',')) return true;
             continue;
         }
-        if (!_reserve(static_cast<long long>(_count) + frames)) return false;
+        if (!_reserve(static_cast<long long>(_count) + frames)) {
+            _starved = true;
+            return false;
+        }
         generated += frames;
 
         if (mark == 'x') {
@@ -440,13 +444,19 @@ void VxRange::patternsplit(int order, const VxString& pattern, VxStringList& nam
 
 // Expansion with at most limit names in all; the item that would pass the limit ends
 // the expansion, like an element that is not well formed ends a range text.
-bool VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit) {
+bool VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit,
+                            bool* starved) {
+    const auto starve = [starved] {
+        if (starved != nullptr) *starved = true;
+        return false;
+    };
     if (isrange(pattern)) {
         VxRange range;
         const bool whole = range._add(pattern, limit);
+        if (range._starved) return starve();
         range._order(order);
         for (int i = 0; i < range._count; ++i)
-            names.pushOwned(new VxString(range._frames[i]));
+            if (!names.pushOwned(new VxString(range._frames[i]))) return starve();
         return whole;
     }
     VxStringList items;
@@ -467,13 +477,13 @@ bool VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
         }
         if (open < 0 || open + 1 >= tokens.length()) {
             if (produced + 1 > limit) return false;
-            names.pushOwned(new VxString(item));
+            if (!names.pushOwned(new VxString(item))) return starve();
             ++produced;
             continue;
         }
         // The range of this item may make only the names still allowed.
         VxRange range;
-        if (!range._add(*tokens.get(open + 1), limit - produced)) return false;
+        if (!range._add(*tokens.get(open + 1), limit - produced)) return range._starved ? starve() : false;
         // The "[" and the token after the range (normally "]") are left out.
         VxString prefix;
         VxString suffix;
@@ -494,7 +504,7 @@ bool VxRange::_patternsplit(int order, const VxString& pattern, VxStringList& na
             VxString* name = new VxString(prefix);
             name->integervalue(range._frames[f], range._padding);
             *name += suffix;
-            names.pushOwned(name);
+            if (!names.pushOwned(name)) return starve();
         }
     }
     return true;

@@ -78,8 +78,10 @@ public:
     static void patternsplit(int order, const VxString& pattern, VxStringList& names);
     // The same with at most limit names in all. The item that would pass the limit (or
     // the name-byte bound) ends the expansion; false says the expansion stopped there,
-    // the names before that item having been appended.
-    static bool _patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit);
+    // the names before that item having been appended. Memory running out ends it the
+    // same way, and sets *starved (when given) so that the caller can tell the two apart.
+    static bool _patternsplit(int order, const VxString& pattern, VxStringList& names, long long limit,
+                              bool* starved = nullptr);
 
 private:
     bool _add(const VxString& text, long long limit, long long* counted = nullptr);
@@ -92,6 +94,8 @@ private:
     int _count = 0;
     int _padding = 0;
     int _capacity = 0;
+    // Set when an add() stopped because the frames could not be held, not at its limit.
+    bool _starved = false;
 };
 
 #endif

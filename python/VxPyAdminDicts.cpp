@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/VxLimits.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyJobDict.h"
@@ -14,9 +15,11 @@
 
 namespace {
 
-// The names of a value appended to list; false with the exception as eachName.
-bool readNames(PyObject* value, VxStringList& list) {
+// The names of a value appended to list, each counted in the call's budget; false with
+// the exception as eachName.
+bool readNames(PyObject* value, VxStringList& list, VxPyCallBudget& budget) {
     return vxpy::eachName(value, [&](const VxString& name) {
+        if (!budget.record(name.length())) return false;
         if (list.pushOwned(new VxString(name))) return true;
         PyErr_NoMemory();
         return false;
@@ -24,11 +27,12 @@ bool readNames(PyObject* value, VxStringList& list) {
 }
 
 // The configuration sections of a "config" dict stored by name; values that are no
-// configuration dict are skipped.
-bool readConfigs(PyObject* dict, VxConfigHash& configs) {
+// configuration dict are skipped. Each section is counted in the call's budget, and its
+// options as they are read.
+bool readConfigs(PyObject* dict, VxConfigHash& configs, VxPyCallBudget& budget) {
     VxString name;
     return vxpy::eachItem(dict, [&](PyObject* key, PyObject* value) {
-        if (!vxpy::looseText(key, name)) return false;
+        if (!vxpy::looseText(key, name) || !budget.record(name.length())) return false;
         std::unique_ptr<VxConfig> section(_vx_py_dict_config(value));
         if (!section) return !PyErr_Occurred();
         if (!configs.set(section.get(), name)) {
@@ -78,7 +82,7 @@ int __vx_py_dict_order(PyObject* object, VxOrder* order) {
     if (!vxpy::dictItem(object, "action", action)) return 0;
     if (action) order->action(_py_int(action.get()));
     if (!vxpy::sequenceAt(object, "filters", filters)) return 0;
-    if (filters && !vxpy::readRecords(filters.get(), order->filters(), _vx_py_dict_filter)) return 0;
+    if (filters && !vxpy::readCountedRecords(filters.get(), order->filters(), _vx_py_dict_filter)) return 0;
     return 1;
 }
 
@@ -88,6 +92,10 @@ VxOrder* _vx_py_dict_order(PyObject* object) {
 }
 
 VxAdminOrder* _vx_py_dict_admin_order(PyObject* object) {
+    // Refused before anything is built when the plain lists already pass the call's budget.
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
+    if (!budget.fitsRecords(vxpy::plainAdminOrder(object))) return nullptr;
     std::unique_ptr<VxAdminOrder> order(new VxAdminOrder());
     if (!__vx_py_dict_order(object, order.get())) return nullptr;
     if (!looseKey(object, "username", *order, &VxAdminOrder::username) ||
@@ -98,11 +106,11 @@ VxAdminOrder* _vx_py_dict_admin_order(PyObject* object) {
         return nullptr;
     VxPyRef users, workers, configs;
     if (!vxpy::dictItem(object, "userlist", users)) return nullptr;
-    if (users && !readNames(users.get(), order->userlist())) return nullptr;
+    if (users && !readNames(users.get(), order->userlist(), budget)) return nullptr;
     if (!vxpy::dictItem(object, "workers", workers)) return nullptr;
-    if (workers && !readNames(workers.get(), order->workers())) return nullptr;
+    if (workers && !readNames(workers.get(), order->workers(), budget)) return nullptr;
     if (!vxpy::dictItem(object, "config", configs)) return nullptr;
-    if (configs && PyDict_Check(configs.get()) && !readConfigs(configs.get(), order->config()))
+    if (configs && PyDict_Check(configs.get()) && !readConfigs(configs.get(), order->config(), budget))
         return nullptr;
     return order.release();
 }

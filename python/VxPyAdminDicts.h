@@ -25,6 +25,9 @@
 // "userlist" and "workers" hold a sequence whose items each name one user or worker by
 // their loose text. A str or unicode there is one name: a str is also a sequence of its
 // characters, and reading it so would make {'userlist': 'bob'} name the users b, o and b.
+// The filters with their fields, the names and the configuration sections with their
+// options count against the call's budget (VxPyCallBudget): past it the converters fail
+// with its RuntimeError.
 
 // Fills order from the dict's "lock", "action" and "filters" (filter dicts; other items
 // skipped); false, the order untouched, for a null or non-dict object.

@@ -68,8 +68,9 @@ PyObject* farmTable(VxPyCall& call, Query query, Convert convert, const char* fa
                         });
 }
 
-// A range the reader refused (past the frames or name bytes one text may make, or out of
-// memory) would otherwise come back cut short as though the text named no more.
+// A range the reader refused (past the frames or name bytes one text may make) would
+// otherwise come back cut short as though the text named no more. Memory running out is
+// MemoryError, never this.
 PyObject* rangeRefused() {
     char reason[96];
     std::snprintf(reason, sizeof reason, "range texts name more than %d frames or %lld bytes of names",
@@ -88,8 +89,13 @@ PyObject* rangesplit(VxPyCall& call) {
     if (!vxpy::joinedTexts(call.args(), 0, text)) return nullptr;
     VxStringList names;
     bool whole = false;
-    return call.library([&] { whole = VxRange::_patternsplit(0, text, names, VxRange::MAX_FRAMES); },
-                        [&] { return whole ? vxpy::textList(names) : rangeRefused(); });
+    bool starved = false;
+    return call.library(
+        [&] { whole = VxRange::_patternsplit(0, text, names, VxRange::MAX_FRAMES, &starved); },
+        [&] {
+            if (whole) return vxpy::textList(names);
+            return starved ? PyErr_NoMemory() : rangeRefused();
+        });
 }
 
 PyObject* rangechunk(VxPyCall& call) {

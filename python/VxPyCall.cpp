@@ -6,6 +6,7 @@
 
 #include "api/VxApiLock.h"
 #include "core/VxInterrupt.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyRef.h"
 
 namespace {
@@ -107,6 +108,7 @@ PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
     }
     PyObject* result = nullptr;
     VxPyCall call(method, args);
+    const VxPyCallBudget::Scope budget(true);
     try {
         result = method.handler(call);
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #include "api/VxApi.h"
 #include "core/VxLimits.h"
 #include "core/VxStringList.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyCommandDicts.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
@@ -18,6 +19,8 @@ std::unique_ptr<VxCommand> commandFromArgs(PyObject* args) {
     if (command || PyErr_Occurred()) return command;
     command.reset(new VxCommand());
     Py_ssize_t position = 0;
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
     if (first != nullptr && PyDict_Check(first)) {
         if (!appendFilters(first, command->filters())) return nullptr;
         position = 1;
@@ -38,18 +41,19 @@ std::unique_ptr<VxCommand> commandFromArgs(PyObject* args) {
         texts.pushOwned(new VxString(text));
         command->restrictions(0);
     }
-    if (!_vx_interprit_commandids(texts, *command)) {
+    // The texts may name only the ids the call's budget has left after the filters.
+    if (!_vx_interprit_commandids(texts, *command, budget.recordsLeft())) {
         PyErr_SetString(PyExc_RuntimeError, vxerror().value().value());
         return nullptr;
     }
+    if (!budget.ids(static_cast<long long>(command->jobids().length()) + command->workids().length()))
+        return nullptr;
     return command;
 }
 
-bool roomForIds(const VxCommand& command, long long more) {
-    const long long held = static_cast<long long>(command.jobids().length()) + command.workids().length();
-    if (more <= vxlimit::CommandIds - held) return true;
-    PyErr_Format(PyExc_RuntimeError, "id texts name more than %d ids in one call", vxlimit::CommandIds);
-    return false;
+bool roomForIds(long long more) {
+    const VxPyCallBudget::Scope scope;
+    return scope.budget().ids(more);
 }
 
 const char* commandGap(const VxCommand& command, int code) {
@@ -68,12 +72,17 @@ bool logRequest(const char* method, PyObject* ids, int pos, int len, VxCommand& 
                      Py_TYPE(ids)->tp_name);
         return false;
     }
-    // Read every text first, so that a wrong item leaves the command as it was.
+    // Read every text first, so that a wrong item leaves the command as it was. Each id
+    // makes an id and two filters.
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
+    if (!budget.fitsRecords(3 * plainItems(ids))) return false;
     VxJobIdList jobids;
     VxString idText;
     for (Py_ssize_t i = 0;; ++i) {
         const VxPyRef item = listItem(ids, i);
         if (!item) break;
+        if (!budget.records(3)) return false;
         VxPyRef ascii(PyUnicode_Check(item.get()) ? PyUnicode_AsASCIIString(item.get()) : nullptr);
         if (PyUnicode_Check(item.get()) && !ascii) PyErr_Clear();
         PyObject* str = ascii ? ascii.get() : item.get();
@@ -82,7 +91,7 @@ bool logRequest(const char* method, PyObject* ids, int pos, int len, VxCommand& 
                          Py_TYPE(item.get())->tp_name);
             return false;
         }
-        if (!text(str, idText)) return false;
+        if (!text(str, idText) || !budget.text(idText.length())) return false;
         VxJobId* id = new VxJobId(idText);
         if (id->subid() < 0) id->subid(0);
         jobids.pushOwned(id);

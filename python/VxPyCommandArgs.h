@@ -17,14 +17,15 @@ namespace vxpy {
 // fields) followed by id arguments (str, int or long), each read as job ids and as work
 // ids, turning the restrictions off. Null with RuntimeError "incorrect parameter at
 // pos[k]" for an id of another type, with RuntimeError naming the bound when the id texts
-// together name more than vxlimit::CommandIds ids, or with an exception the arguments
-// raised.
+// together name more ids than the call's budget has left (vxlimit::CommandIds at most) or
+// the filters pass it, or with an exception the arguments raised.
 std::unique_ptr<VxCommand> commandFromArgs(PyObject* args);
 
-// Whether command may take more ids: one call names at most vxlimit::CommandIds, its job
-// ids and work ids counted together, whether they come from id texts, a command dict or
-// modify's job arguments. False with the RuntimeError of id texts past that bound.
-bool roomForIds(const VxCommand& command, long long more = 1);
+// Takes more ids from the budget of the call (VxPyCallBudget): one call names at most
+// vxlimit::CommandIds, its job ids and work ids counted together, whether they come from
+// id texts, a command dict or modify's job arguments, and with the other records it
+// builds from its arguments. False with the RuntimeError of id texts past that bound.
+bool roomForIds(long long more = 1);
 
 // Whether a command built for code names what that code acts on: null when it does, else
 // the text of the RuntimeError to raise. Code 0 (history, statistics) needs some id.

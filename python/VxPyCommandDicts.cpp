@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyCommandArgs.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
@@ -147,17 +148,20 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     if (v) command->limit(_py_int(v.get()));
     if (!dictItem(object, "action", v)) return 0;
     if (v) command->action(_py_int(v.get()));
-    // The ids share the call's id bound: counted before anything is built where the
-    // values tell their number without running Python code, and in any case as each is made.
-    const Py_ssize_t plainIds = vxpy::plainIdCount(object);
-    if (plainIds < 0 || !vxpy::roomForIds(*command, plainIds)) return 0;
+    // The ids, groups, filters and their fields share the call's budget: counted before
+    // anything is built where the values tell their number without running Python code,
+    // and in any case as each is made.
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
+    const long long ids = vxpy::plainIdCount(object);
+    if (ids < 0 || !budget.fitsIds(ids) || !budget.fitsRecords(ids + vxpy::plainCommand(object))) return 0;
     VxPyRef filters;
     if (!vxpy::sequenceAt(object, "filters", filters)) return 0;
-    if (filters && !vxpy::readRecords(filters.get(), command->filters(), _vx_py_dict_filter)) return 0;
+    if (filters && !vxpy::readCountedRecords(filters.get(), command->filters(), _vx_py_dict_filter)) return 0;
     if (!dictItem(object, "jobids", v)) return 0;
     if (v) {
         if (!vxpy::eachName(v.get(), [&](const VxString& t) {
-                if (!vxpy::roomForIds(*command)) return false;
+                if (!budget.ids(1) || !budget.text(t.length())) return false;
                 command->jobids().pushOwned(new VxJobId(t));
                 return true;
             }))
@@ -166,7 +170,7 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     if (!dictItem(object, "workids", v)) return 0;
     if (v) {
         if (!vxpy::eachName(v.get(), [&](const VxString& t) {
-                if (!vxpy::roomForIds(*command)) return false;
+                if (!budget.ids(1) || !budget.text(t.length())) return false;
                 command->workids().pushOwned(new VxWorkId(t));
                 return true;
             }))
@@ -175,6 +179,7 @@ int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     if (!dictItem(object, "groups", v)) return 0;
     if (v) {
         if (!vxpy::eachName(v.get(), [&](const VxString& t) {
+                if (!budget.record(t.length())) return false;
                 command->groups().pushOwned(new VxString(t));
                 return true;
             }))
@@ -229,8 +234,10 @@ VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object) {
     VxPyRef fields;
     if (!vxpy::sequenceAt(object, "fields", fields)) return nullptr;
     if (fields)
-        return vxpy::readRecords(fields.get(), command->fields(), _vx_py_dict_field) ? command.release()
-                                                                                     : nullptr;
+        return VxPyCallBudget::Scope().budget().fitsRecords(vxpy::plainItems(fields.get())) &&
+                       vxpy::readCountedRecords(fields.get(), command->fields(), _vx_py_dict_field)
+                   ? command.release()
+                   : nullptr;
     VxJob job;
     const int counted = readAttributes(object, job, command->fields(), conversion);
     if (counted <= 0) return nullptr;

@@ -16,8 +16,10 @@
 // "jobids", "workids" and "groups" hold a sequence whose items each name one id or group
 // by their loose text. A str or unicode there is one item: a str is also a sequence of
 // its characters, and reading it so would make {'jobids': '12'} name jobs 1 and 2, which
-// a kill or remove would then hit. The ids under "jobids" and "workids" count against the
-// call's id bound (vxpy::roomForIds): past it the converters fail with its RuntimeError.
+// a kill or remove would then hit. The ids under "jobids" and "workids", the groups, the
+// filters with their fields and modify's fields count against the call's budget
+// (VxPyCallBudget), ids and other records alike: past it the converters fail with its
+// RuntimeError.
 
 // Fills command from the dict's command keys; false, the command untouched, for a null
 // or non-dict object.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "api/VxApi.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyCommandArgs.h"
 #include "python/VxPyCommandDicts.h"
 #include "python/VxPyHandlers.h"
@@ -85,11 +86,15 @@ PyObject* editWorkerList(VxPyCall& call, int (*edit)(const VxString&, VxStringLi
     }
     VxStringList names;
     VxString name;
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
+    if (!budget.fitsRecords(vxpy::plainItems(list))) return nullptr;
     for (Py_ssize_t i = 0;; ++i) {
         const VxPyRef item = vxpy::listItem(list, i);
         if (!item) break;
+        if (!budget.records(1)) return nullptr;
         if (!PyString_Check(item.get())) continue;
-        if (!vxpy::text(item.get(), name)) return nullptr;
+        if (!vxpy::text(item.get(), name) || !budget.text(name.length())) return nullptr;
         names.pushOwned(new VxString(name));
     }
     int ok = 0;
@@ -178,17 +183,17 @@ PyObject* modify(VxPyCall& call) {
     const Py_ssize_t n = PyTuple_GET_SIZE(args);
     if (n == 0) Py_RETURN_NONE;
     // Each further argument is one job id: with the dict's they share the call's id bound,
-    // checked before the dict is read and again once its ids are made.
+    // checked before the dict is read and taken once its ids are made.
     PyObject* dict = PyTuple_GET_ITEM(args, 0);
+    const VxPyCallBudget::Scope budget;
     const Py_ssize_t plainIds = vxpy::plainIdCount(dict);
-    if (plainIds < 0 || (PyDict_Check(dict) && !vxpy::roomForIds(VxCommand(), plainIds + (n - 1))))
-        return nullptr;
+    if (plainIds < 0 || (PyDict_Check(dict) && !budget.budget().fitsIds(plainIds + (n - 1)))) return nullptr;
     std::unique_ptr<VxModifyCommand> command(_vx_py_dict_modifycommand(dict));
     if (!command) {
         if (PyErr_Occurred()) return nullptr;
         Py_RETURN_NONE;
     }
-    if (!vxpy::roomForIds(*command, n - 1)) return nullptr;
+    if (!vxpy::roomForIds(n - 1)) return nullptr;
     for (Py_ssize_t k = 1; k < n; ++k) {
         if (!modifyTarget(PyTuple_GET_ITEM(args, k), command->jobids()))
             return PyString_FromString("invalid reference");

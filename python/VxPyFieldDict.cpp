@@ -4,6 +4,7 @@
 #include "farm/VxQuery.h"
 #include "job/VxField.h"
 #include "job/VxFilter.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyJobDict.h"
 #include "python/VxPyKeyTable.h"
@@ -33,33 +34,50 @@ const VxPyKeyTable<VxFilter>::Key filterKeys[] = {
      }},
 };
 
+// Reads a record by its key table, each text it takes counted in the call's budget (the
+// record itself was counted as its list's item).
+template <class Record>
+bool readCounted(const VxPyKeyTable<Record>& table, PyObject* object, Record& record) {
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
+    return table.read(object, record,
+                      [&budget](const VxPyScalar& value) { return budget.text(value.text.length()); });
+}
+
 }  // namespace
 
 VxField* _vx_py_dict_field(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     static const VxPyKeyTable<VxField> table(fieldKeys);
     std::unique_ptr<VxField> field(new VxField());
-    return table.read(object, *field) ? field.release() : nullptr;
+    return readCounted(table, object, *field) ? field.release() : nullptr;
 }
 
 VxFilter* _vx_py_dict_filter(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     static const VxPyKeyTable<VxFilter> table(filterKeys);
     std::unique_ptr<VxFilter> filter(new VxFilter());
+    if (!readCounted(table, object, *filter)) return nullptr;
+    // A fields list shared by many filters is built, and counted, for each of them.
     VxPyRef fields;
-    if (!table.read(object, *filter) || !vxpy::sequenceAt(object, "fields", fields)) return nullptr;
-    if (fields && !vxpy::readRecords(fields.get(), filter->fields(), _vx_py_dict_field)) return nullptr;
+    if (!vxpy::sequenceAt(object, "fields", fields)) return nullptr;
+    if (fields && !vxpy::readCountedRecords(fields.get(), filter->fields(), _vx_py_dict_field))
+        return nullptr;
     return filter.release();
 }
 
 VxQuery* _vx_py_dict_query(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
+    // Refused before anything is built when the plain lists already pass the call's budget.
+    const VxPyCallBudget::Scope scope;
+    if (!scope.budget().fitsRecords(vxpy::plainQuery(object))) return nullptr;
     std::unique_ptr<VxQuery> query(new VxQuery());
     VxPyRef fields, filters;
     if (!vxpy::sequenceAt(object, "fields", fields)) return nullptr;
-    if (fields && !vxpy::readRecords(fields.get(), query->fields(), _vx_py_dict_field)) return nullptr;
+    if (fields && !vxpy::readCountedRecords(fields.get(), query->fields(), _vx_py_dict_field)) return nullptr;
     if (!vxpy::sequenceAt(object, "filters", filters)) return nullptr;
-    if (filters && !vxpy::readRecords(filters.get(), query->filters(), _vx_py_dict_filter)) return nullptr;
+    if (filters && !vxpy::readCountedRecords(filters.get(), query->filters(), _vx_py_dict_filter))
+        return nullptr;
     return query.release();
 }
 

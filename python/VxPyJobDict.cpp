@@ -16,6 +16,7 @@
 #include "job/VxJob.h"
 #include "job/VxSubjob.h"
 #include "job/VxWork.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyKeyTable.h"
@@ -553,9 +554,12 @@ VxPathMap* _vx_py_dict_pathmap(PyObject* object) {
     if (direct && !PyDict_Check(direct.get())) return nullptr;
     std::unique_ptr<VxPathMap> map(new VxPathMap());
     VxString from, to;
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
     // The dict's order becomes the order in which translations are tried.
     const bool read = !direct || vxpy::eachItem(direct.get(), [&](PyObject* key, PyObject* value) {
-        if (!vxpy::text(key, from) || !vxpy::text(value, to)) return false;
+        if (!vxpy::text(key, from) || !vxpy::text(value, to) || !budget.record(from.length() + to.length()))
+            return false;
         map->addToDirectMap(from, to);
         return true;
     });
@@ -566,8 +570,13 @@ VxConfig* _vx_py_dict_config(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     std::unique_ptr<VxConfig> section(new VxConfig());
     VxString name, text;
+    // A section shared by many names of a "config" dict is read, and counted, for each.
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
     const bool read = vxpy::eachItem(object, [&](PyObject* key, PyObject* value) {
-        if (!vxpy::text(key, name) || !vxpy::text(value, text)) return false;
+        if (!vxpy::text(key, name) || !vxpy::text(value, text) ||
+            !budget.record(name.length() + text.length()))
+            return false;
         section->option(name, text);
         return true;
     });

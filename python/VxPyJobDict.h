@@ -4,6 +4,7 @@
 #include <Python.h>
 
 #include "core/VxLimits.h"
+#include "python/VxPyAllowance.h"
 #include "python/VxPyKeyTable.h"
 
 class VxCallback;
@@ -28,7 +29,9 @@ class VxWork;
 // (an overlong text, a package that cannot be packed, a job tree deeper than
 // vxlimit::PyJobNesting or past the bounds of a JobConversion); only the failure leaves an
 // exception set. Values of the wrong type become the neutral value of their kind; items
-// of record lists that are no dicts are skipped. They run with the interpreter lock held and keep no
+// of record lists that are no dicts are skipped. The field, filter, query, path map and
+// configuration readers count what they build in the call's budget (VxPyCallBudget) and
+// fail with its RuntimeError past it. They run with the interpreter lock held and keep no
 // reference to what they read.
 
 VxJob* _vx_py_dict_job(PyObject* object);
@@ -54,29 +57,18 @@ namespace vxpy {
 class JobConversion {
 public:
     // Each false with RuntimeError naming its bound once the conversion would pass it.
-    bool job() {
-        if (--_jobs >= 0) return true;
-        PyErr_Format(PyExc_RuntimeError, "job dicts hold more than %d jobs", vxlimit::PyJobRecords);
-        return false;
-    }
+    bool job() { return _jobs.take(1, "job dicts hold more than %lld jobs"); }
     bool bytes(long long n) {
-        if ((_bytes -= n) >= 0) return true;
-        PyErr_Format(PyExc_RuntimeError, "job dicts carry more than %lld bytes of records and texts",
-                     vxlimit::PyConversionBytes);
-        return false;
+        return _bytes.take(n, "job dicts carry more than %lld bytes of records and texts");
     }
-    bool items(long long n) {
-        if ((_items -= n) >= 0) return true;
-        PyErr_Format(PyExc_RuntimeError, "job dicts hold more than %lld items", vxlimit::PyConversionItems);
-        return false;
-    }
+    bool items(long long n) { return _items.take(n, "job dicts hold more than %lld items"); }
     // A value read into a record: its text and the package nodes it walked.
     bool take(const VxPyScalar& value) { return bytes(value.text.length()) && items(value.walked); }
 
 private:
-    long long _jobs = vxlimit::PyJobRecords;
-    long long _bytes = vxlimit::PyConversionBytes;
-    long long _items = vxlimit::PyConversionItems;
+    VxPyAllowance _jobs{vxlimit::PyJobRecords};
+    VxPyAllowance _bytes{vxlimit::PyConversionBytes};
+    VxPyAllowance _items{vxlimit::PyConversionItems};
 };
 
 // The jobs of each job dict of a sequence appended to jobs, in order (items that are no

@@ -18,11 +18,14 @@ namespace vxpy {
 // field), and the argument after it (the first argument when there was no field list),
 // when it is a dict, gives one filter per key, named by the key, with one field per item
 // of a tuple or list value that is not None, else one field of the value. Every other
-// argument is ignored.
+// argument is ignored. The fields and filters count against the call's budget
+// (VxPyCallBudget), and past it the query is refused with its RuntimeError.
 VxQuery* queryFromArgs(PyObject* args);
 
 // The filter dict of the query and command argument forms: appends one filter per key of
-// dict, in the dict's order, as above. False with an exception set (an overlong text).
+// dict, in the dict's order, as above. False with an exception set (an overlong text, or
+// the RuntimeError of the call's budget, VxPyCallBudget, in which every filter and every
+// item of a value's list counts).
 bool appendFilters(PyObject* dict, VxFilterList& filters);
 
 }  // namespace vxpy

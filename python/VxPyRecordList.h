@@ -4,6 +4,7 @@
 #include <Python.h>
 
 #include "core/VxBaseList.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyRef.h"
@@ -36,6 +37,16 @@ bool readRecords(PyObject* sequence, VxBaseList<T>& list, Convert convert) {
         }
     }
     return true;
+}
+
+// readRecords counting each item walked, whether it makes a record or is skipped, as one
+// record of the call's budget (VxPyCallBudget): false with its RuntimeError past it.
+template <class T, class Convert>
+bool readCountedRecords(PyObject* sequence, VxBaseList<T>& list, Convert convert) {
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
+    return readRecords(sequence, list,
+                       [&](PyObject* item) -> T* { return budget.records(1) ? convert(item) : nullptr; });
 }
 
 // A new list of toDict(record) for each record of list that is not null, in order; null

@@ -236,6 +236,21 @@ TEST(IdTexts, OneCallNamesAtMostTheIdBound) {
     }
 }
 
+// A caller with a bound of its own that other records already share (the Python module's
+// per-call budget) hands in what is left: the texts may name that many ids and no more,
+// counted before any is made, however far the lists are from the id bound.
+TEST(IdTexts, TextsNameNoMoreThanTheRoomTheCallerLeaves) {
+    const VxStringList texts = textsOf({"0-9"});  // ten job ids and ten work ids
+    for (const long long room : {20LL, 19LL, 0LL}) {
+        SCOPED_TRACE(room);
+        _vx_api_reset();
+        VxCommand command;
+        const bool made = _vx_interprit_commandids(texts, command, room) != 0;
+        EXPECT_EQ(made, room >= 20);
+        EXPECT_EQ(command.jobids().length() + command.workids().length(), made ? 20 : 0);
+    }
+}
+
 // Callback ids and work ids are bounded alike, each list on its own, and refuse a part
 // cut short by the range reader as the job ids do.
 TEST(IdTexts, EveryKindStopsAtTheBound) {

@@ -5,6 +5,8 @@ each method sends and gives back, the argument guards, and that no call leaks.""
 import os
 import pwd
 import shutil
+import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -86,6 +88,28 @@ class RangeTest(unittest.TestCase):
         # still ends the reading quietly.
         self.assertEqual(_vx.rangechunk(10 ** 6, "1-10000000"), ["%d-%d" % (k + 1, k + 10 ** 6) for k in range(0, 10 ** 7, 10 ** 6)])
         self.assertEqual(_vx.rangesplit("1-3,x,6-12000000"), ["1", "2", "3"])
+
+    def test_memory_running_out_is_memory_error_not_the_bound(self):
+        if os.environ.get("VX_TEST_SANITIZED"):
+            self.skipTest("the address sanitizer reserves more address space than the cap")
+        # The address space is capped 4 MB above what the interpreter holds: the 8 MB of
+        # frames that "1-2000000" needs cannot be had, though the text is well within the
+        # frame bound. Each text is expanded in a fresh interpreter of its own.
+        child = "\n".join([
+            "import resource, _vx",
+            "pages = int(open('/proc/self/statm').read().split()[0])",
+            "cap = pages * resource.getpagesize() + (4 << 20)",
+            "resource.setrlimit(resource.RLIMIT_AS, (cap, cap))",
+            "try:",
+            "    _vx.rangesplit(%r)",
+            "    print('returned')",
+            "except MemoryError:",
+            "    print('MemoryError')",
+            "except RuntimeError as e:",
+            "    print(e)"])
+        for text in ["1-2000000", "shot.[1-2000000].exr"]:
+            out = subprocess.check_output([sys.executable, "-c", child % text])
+            self.assertEqual(out.strip(), "MemoryError", text)
 
     def test_calls_leak_nothing(self):
         leakcheck.flat(self, _vx.rangesplit, ("a[1-20]",), times=2000)

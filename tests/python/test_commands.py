@@ -16,6 +16,11 @@ import testpeer
 ID_BOUND = 1800000
 REFUSAL = "id texts name more than %d ids in one call" % ID_BOUND
 
+# The most records (ids, groups, filters, fields, names) one call builds from its dicts
+# and lists, ids included.
+RECORD_BOUND = ID_BOUND
+RECORD_REFUSAL = "arguments build more than %d records (ids, filters, fields, groups and names) in one call" % RECORD_BOUND
+
 # A filter dict of many keys, each with a list of values.
 BIG_FILTER = dict(("key%d" % i, ["v%d" % j for j in range(10)]) for i in range(50))
 
@@ -120,21 +125,25 @@ class LocalLogsTest(unittest.TestCase):
         self.assertEqual([(l["subid"], l["data"]) for l in logs], [(0, ""), (1, "real output")])
 
 
+def assert_refused_sending_nothing(test, cases, most_kib, refusal, setup=""):
+    """Each (name, statements) raises refusal within a second of processor time and a peak
+    growth below most_kib, and the peer receives nothing."""
+    with testpeer.Peer(farm=True) as peer:
+        for name, statements in cases:
+            outcome, kib, seconds = peak.run(statements, setup)
+            test.assertEqual(outcome, refusal, name)
+            test.assertLess(kib, most_kib, name)
+            test.assertLess(seconds, 1.0, name)
+        test.assertEqual(peer.requests(1, wait=0.5), [])
+
+
 class IdBoundTest(unittest.TestCase):
     """One call's id texts name at most ID_BOUND ids, its job ids and work ids counted
     together (a text without a separator names one of each): past that the call raises,
     naming the bound, before it builds what the texts name, and sends nothing."""
 
     def assert_refused_sending_nothing(self, cases, most_kib):
-        """Each (name, statements) raises naming the bound within a second of processor
-        time and a peak growth below most_kib, and the peer receives nothing."""
-        with testpeer.Peer(farm=True) as peer:
-            for name, statements in cases:
-                outcome, kib, seconds = peak.run(statements)
-                self.assertEqual(outcome, REFUSAL, name)
-                self.assertLess(kib, most_kib, name)
-                self.assertLess(seconds, 1.0, name)
-            self.assertEqual(peer.requests(1, wait=0.5), [])
+        assert_refused_sending_nothing(self, cases, most_kib, REFUSAL)
 
     def test_texts_past_the_bound_are_refused_whole(self):
         half = "0-%d" % (ID_BOUND // 2 - 1)  # half the bound as job ids, half as work ids
@@ -199,6 +208,88 @@ class IdBoundTest(unittest.TestCase):
         self.assertEqual(peak.run("print(_vx.kill(%r))" % half)[0], "returned")
         self.assertEqual(peak.run("_vx.killwork(%r, '0:a')" % half)[0], REFUSAL)
 
+
+
+class CallRecordBoundTest(unittest.TestCase):
+    """Every record a call builds from the lists of its dicts counts against one bound,
+    shared with its ids: a list that many filters share counts once for each. Past the
+    bound the call raises naming it, having built little and sent nothing."""
+
+    # Plain lists, tuples and dicts tell their size without running code: a call past the
+    # bound is refused before anything is built, so the peak is the statements' own list
+    # (8 bytes an item: 32 MB for four million).
+    PLAIN_KIB = 48 * 1024
+
+    def test_small_objects_that_name_millions_of_records_are_refused(self):
+        shared = "[{'name': 'status', 'value': 'pending', 'fields': [{'value': 'x'}] * %d}] * %d"
+        cases = [
+            ("four million groups", "_vx.kill({'jobids': ['1'], 'groups': ['g'] * 4000000})"),
+            ("four million filters", "_vx.kill({'jobids': ['1'], 'filters': [{'name': 'user', 'value': 'x'}] * 4000000})"),
+            ("2,000 filters sharing 2,000 fields", "_vx.jobinfo({'filters': %s})" % (shared % (2000, 2000))),
+            ("4,000 filters sharing 4,000 fields", "_vx.jobinfo({'filters': %s})" % (shared % (4000, 4000))),
+        ]
+        assert_refused_sending_nothing(self, cases, self.PLAIN_KIB, RECORD_REFUSAL)
+
+    def test_every_list_of_every_family_counts(self):
+        past = RECORD_BOUND + 1
+        shared_fields = "[{'name': 'user', 'fields': [{'value': 'x'}] * 1000}] * 2000"
+        # One section of 2,000 options under 1,000 names.
+        config = "c = dict(('o%d' % j, 'v') for j in range(2000))\n_vx.admincommand({'config': dict(('s%d' % i, c) for i in range(1000))})"
+        cases = [
+            ("command dict: filters sharing fields", "_vx.kill({'jobids': ['1'], 'filters': %s})" % shared_fields),
+            ("command dict: ids and groups only together",
+             "_vx.kill({'jobids': ['1'] * %d, 'groups': ('g',) * %d})" % (RECORD_BOUND // 2, RECORD_BOUND // 2 + 1)),
+            ("generic command: filters", "_vx.command({'jobids': ['1'], 'action': 207, 'filters': %s})" % shared_fields),
+            ("modify dict: fields", "_vx.modify({'fields': [{'value': 'x'}] * %d}, 7)" % past),
+            ("command filter dict", "_vx.kill({'user': ['x'] * %d}, 7)" % RECORD_BOUND),
+            ("history filter dict", "_vx.hist({'user': ('x',) * %d}, 7)" % RECORD_BOUND),
+            ("query field list", "_vx.jobinfo(['name'] * %d)" % past),
+            ("query filter dict", "_vx.hostinfo({'name': ['x'] * %d})" % RECORD_BOUND),
+            ("query dict: fields", "_vx.jobinfo({'fields': [{'value': 'x'}] * %d})" % past),
+            ("query dict: filters sharing fields", "_vx.hostinfo({'filters': %s})" % shared_fields),
+            ("log request: an id and two filters each", "_vx.stdout(['1'] * %d, 0, 5)" % (RECORD_BOUND // 3 + 1)),
+            ("admin order: filters sharing fields", "_vx.admincommand({'filters': %s})" % shared_fields),
+            ("admin order: users", "_vx.admincommand({'userlist': ['u'] * %d})" % past),
+            ("admin order: workers", "_vx.admincommand({'workers': ('w',) * %d})" % past),
+            ("admin order: sections sharing options", config),
+            ("worker list edit", "_vx.deleteworkerresources('h', ['r'] * %d)" % past),
+        ]
+        assert_refused_sending_nothing(self, cases, self.PLAIN_KIB, RECORD_REFUSAL)
+
+    def test_lists_that_run_code_are_stopped_at_the_bound(self):
+        # A list subclass tells its size only through its own code: its items are counted
+        # as they are built, so the call stops at the bound, never at the 16 million
+        # fields the filters name together.
+        setup = "class L(list): pass\nf = {'name': 'user', 'fields': L([{'value': 'x'}] * 4000)}\n"
+        with testpeer.Peer(farm=True) as peer:
+            for statements in ["_vx.jobinfo({'filters': L([f] * 4000)})",
+                               "_vx.kill({'jobids': ['1'], 'filters': L([f] * 4000)})"]:
+                outcome, kib, _ = peak.run(statements, setup)
+                self.assertEqual(outcome, RECORD_REFUSAL, statements)
+                self.assertLess(kib, 1024 * 1024, statements)
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+
+    def test_a_call_at_the_bound_goes_out_whole(self):
+        kill = "_vx.kill({'jobids': ['1'], 'groups': ['g'] * %d})"
+        query = "_vx.jobinfo({'fields': [{}] * %d, 'filters': [{'name': 'user', 'fields': [{'value': 'x'}] * 1799}] * 1000})"
+        # At the bound (one id and the rest groups; 1,000 filters sharing 1,799 fields) each
+        # call is made, here to no supervisor: nothing listens, and the test peer would not
+        # take in frames that large within its receive time-out on a busy machine.
+        self.assertEqual(peak.run(kill % (RECORD_BOUND - 1))[0], "returned")
+        self.assertEqual(peak.run(query % 0)[0], "unable to connect to host")
+        # One past it, each is refused.
+        for statements in [kill % RECORD_BOUND, query % 1]:
+            self.assertEqual(peak.run(statements)[0], RECORD_REFUSAL, statements)
+        # What is counted is what goes out: every group, filter and shared field.
+        with testpeer.Peer(farm=True) as peer:
+            _vx.setsupervisor("127.0.0.1")
+            filters = [{"name": "user", "fields": [{"value": "x"}] * 100}] * 200
+            self.assertEqual(_vx.kill({"jobids": ["1"], "groups": ["g"] * 2000, "filters": filters}), [])
+            request, = peer.requests(1)
+        self.assertEqual(request["tag"], 207)
+        content = request["content"]
+        self.assertEqual([content.count(s) for s in ("<item>g</item>", "<name>user</name>", "<name>x</name>")],
+                         [2000, 200, 200 * 100])
 
 if __name__ == "__main__":
     unittest.main()
