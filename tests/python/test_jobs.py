@@ -186,26 +186,27 @@ class JobsTest(Farm):
 
     def test_a_dict_shared_by_many_jobs_costs_no_walk_of_its_keys_at_each(self):
         # Whether a dict can be counted before it is read is told at once: walking its
-        # keys at every job and work item that shares it would cost their square. The
-        # small case runs ten times to the large one's once, so both read as many jobs:
+        # keys at every job and work item that shares it would cost their square. Both
+        # cases read 20,000 jobs and as many work items, each a dict of 20,000 keys or
+        # one of ten dicts of 2,000 side by side, so they hold as much memory at once:
         # read in linear time they take about as long, with the walk the large one takes
-        # ten times as long. Each measure lasts hundreds of milliseconds, the best of three.
+        # five times as long and more. Each lasts hundreds of milliseconds, best of three.
         path = os.path.join(self.folder, "shared")
 
-        def cost(n, times):
-            keys = dict(("k%d" % i, 0) for i in range(n))
-            job = {"name": "top", "children": [keys] * n, "agenda": [keys] * n}
+        def cost(keys, side):
+            dicts = [dict(("k%d" % i, 0) for i in range(keys)) for _ in range(side)]
+            shared = [d for d in dicts for _ in range(keys)]
+            job = {"name": "top", "children": shared, "agenda": shared}
             best = None
             for _ in range(3):
                 start = time.clock()
-                for _ in range(times):
-                    _vx.archivejob(path, job, 3)
+                _vx.archivejob(path, job, 3)
                 took = time.clock() - start
                 best = took if best is None else min(best, took)
             return best
 
         small, large = cost(2000, 10), cost(20000, 1)
-        self.assertLess(large / small, 3.0, (small, large))
+        self.assertLess(large / small, 2.5, (small, large))
 
     def test_a_failed_submission_is_false_and_leaves_the_error(self):
         with Peer("port=supervisor,tag=200,reply=4,gen=olderror:no room"):
