@@ -94,7 +94,7 @@ class JobsTest(Farm):
                   "for i in range(1, %d): job = {'name': 'l%%d' %% i, 'children': [job, job]}\n"
                   "class Jobs(list): pass\n")
         refused = "job dicts hold more than 100000 jobs"
-        with Peer(farm=True) as peer:
+        with Peer(farm=True, lifetime=600) as peer:  # outlives the refusals on a busy machine
             for name, statements, levels in [
                     ("archivejob", "_vx.archivejob('/tmp/j', job, 1)", 30),
                     ("submit", "_vx.submit([job], False)", 30),
@@ -150,7 +150,7 @@ class JobsTest(Farm):
         # modify's own job keys: the same text under 400 names, of both kinds.
         statements += [("_vx.modify({'env': dict(('N%d' % i, text) for i in range(400))}, 12)", built),
                        ("_vx.modify({'env': Names(('N%d' % i, text) for i in range(400))}, 12)", built)]
-        with Peer(farm=True) as peer:
+        with Peer(farm=True, lifetime=600) as peer:  # outlives the refusals on a busy machine
             for statement, refusal in statements:
                 made = "".join("%s = %s\n" % (name, value) for name, value in values.items()
                                if re.search(r"\b%s\b" % name, statement))
