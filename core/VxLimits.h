@@ -59,11 +59,12 @@ inline constexpr int CommandIds = 1800000;
 // records carry. A list of a few kilobytes shared by thousands of filters would otherwise
 // build gigabytes (2,000 filters sharing a 2,000-item field list make four million
 // fields). The ids are the same ids as CommandIds counts, and a call's ids and its other
-// records share the one count, so a call names at most as many records as it may name ids;
-// a record costs no more than about twice an id (measured: a filter with its field about
-// 300 bytes, a group text 100), and no real query or command names more than a few
-// thousand. The text budget is the one of a job conversion: a 1 MB text in a list shared
-// a thousand times would otherwise take a gigabyte.
+// records share the one count, so a call names at most as many records as it may name ids.
+// A record costs at most about twice an id (measured at the bound: 165 MB for one id and
+// the rest groups, 263 MB for 1,000 filters sharing 1,799 fields, 440 MB for 1.8 million
+// filters, against 256 MB for the ids), and no real query or command names more than a
+// few thousand. The text budget is the one of a job conversion: a 1 MB text in a list
+// shared a thousand times would otherwise take a gigabyte.
 inline constexpr int CallRecords = CommandIds;
 inline constexpr long long CallTextBytes = 256LL << 20;
 

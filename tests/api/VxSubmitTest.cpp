@@ -417,11 +417,12 @@ TEST_F(SubmitTest, ChildrenAreCompleted) {
 
 // The caller's variables are set into the job's environment one by one on top of the
 // process's: a job of 100,000 variables costs about ten times one of 10,000 (a walk of
-// the names per variable would cost a hundred times), and every variable goes out in
-// order. The cost of a job of 10,000 is taken from one submission of ten such jobs, so
-// that both submissions carry 100,000 variables and allocate, pack and send as much:
-// the ratio shows the merge's work, not the allocator's or the caches'. Best of seven
-// rounds each, the processor time of this thread (the peer's reading is not counted).
+// the names per variable would cost a hundred times; the bound lies far from both), and
+// every variable goes out in order. The cost of a job of 10,000 is taken from one
+// submission of ten such jobs, so that both submissions carry 100,000 variables and
+// allocate, pack and send as much: the ratio shows the merge's work, not the allocator's
+// or the caches'. Best of seven rounds each, the processor time of this thread (the
+// peer's reading is not counted).
 TEST_F(SubmitTest, ManyVariablesCostLinearTime) {
     const int rounds = 7;
     // The processor time of one job of count variables, submitted with as many others.
@@ -460,7 +461,7 @@ TEST_F(SubmitTest, ManyVariablesCostLinearTime) {
         small = std::min(small, perJob(10000, 0));
         large = std::min(large, perJob(100000, 1));
     }
-    EXPECT_LT(large, 15 * small) << "10,000: " << small << " s, 100,000: " << large << " s";
+    EXPECT_LT(large, 30 * small) << "10,000: " << small << " s, 100,000: " << large << " s";
 }
 
 // ---- the four conversations under the contract ----

@@ -213,8 +213,10 @@ TEST_F(TriggerTest, LimitEndsTheWaitWithTheEmptyPost) {
         double took = 0;
         std::string lines;
         EXPECT_EQ(wait("render.done", 1, took, lines), 1);
+        // Past the limit by a pass or so; a wait the limit does not end lasts as long as
+        // the peer lives. Ten times the limit and a pass leaves room for a busy machine.
         EXPECT_GT(took, 1.0);
-        EXPECT_LT(took, 1.0 + 3 * PassMs / 1000.0 + 1.0);
+        EXPECT_LT(took, 10 * (1.0 + PassMs / 1000.0));
         const VxPost* back = handedBack();
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->triggers().length(), 0);

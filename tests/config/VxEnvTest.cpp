@@ -746,7 +746,8 @@ double fillSeconds(const std::vector<VxString>& names, int count) {
 
 // Every road that builds an environment (submission, the module's dicts, a decode)
 // sets it variable by variable: 100,000 variables cost about ten times 10,000, where a
-// walk of the names per set would cost a hundred times. Best of five rounds each.
+// walk of the names per set would cost a hundred times. The bound lies between the two,
+// far from either; best of five rounds each.
 TEST(VxEnvVariables, SettingAndReadingStayLinearInTheVariables) {
     std::vector<VxString> names;
     for (int i = 0; i < 100000; ++i)
@@ -756,7 +757,7 @@ TEST(VxEnvVariables, SettingAndReadingStayLinearInTheVariables) {
         small = std::min(small, fillSeconds(names, 10000));
         large = std::min(large, fillSeconds(names, 100000));
     }
-    EXPECT_LT(large, 15 * small) << "10,000: " << small << " s, 100,000: " << large << " s";
+    EXPECT_LT(large, 30 * small) << "10,000: " << small << " s, 100,000: " << large << " s";
 }
 
 // Lets a test choose the key every index takes, until it ends.
@@ -794,7 +795,8 @@ std::vector<VxString> crafted(uint32_t (*hash)(const std::string&), int count) {
 
 // Names chosen against the hash the index of names used to have, and against the key it
 // takes when a test makes that key known: 80,000 of them cost about ten times 8,000,
-// where the walks they are made to share would cost a hundred times. Best of five rounds each.
+// where the walks they are made to share would cost a hundred times. The bound lies between
+// the two, far from either; best of five rounds each.
 TEST(VxEnvVariables, NamesChosenAgainstTheIndexStayLinear) {
     struct Case {
         const char* what;
@@ -814,7 +816,7 @@ TEST(VxEnvVariables, NamesChosenAgainstTheIndexStayLinear) {
             small = std::min(small, fillSeconds(names, 8000));
             large = std::min(large, fillSeconds(names, 80000));
         }
-        EXPECT_LT(large, 15 * small) << "8,000: " << small << " s, 80,000: " << large << " s";
+        EXPECT_LT(large, 30 * small) << "8,000: " << small << " s, 80,000: " << large << " s";
     }
 }
 

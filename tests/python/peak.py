@@ -12,6 +12,12 @@ sees the same environment (and so the same /etc/vx.conf and test peer) as the ca
 import subprocess
 import sys
 
+# The processor seconds a refusal may take: a backstop against a call that runs away,
+# ten times what the slowest refusal of the tests takes under the sanitizers (one that
+# builds up to a conversion's bound before the bound stops it). What a refusal builds is
+# counted by its peak, what it walks by the bound it names; its time tells less.
+MOST_SECONDS = 150.0
+
 _CHILD = r"""
 import resource, sys
 import _vx

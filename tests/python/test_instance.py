@@ -293,8 +293,9 @@ class EventTest(Instance):
 
     def test_waitfor_without_a_post_ends_at_its_limit_and_hands_the_wait_back(self):
         # Short waits: the limit, not the first quiet wait, ends the call; a listener that
-        # fails ends it at once with 0L. Either way the wait is handed back.
-        for pass_ms, answer, least, most in [(200, 1L, 2.0, 6.0), (-1, 0L, 0.0, 1.5)]:
+        # fails ends it at once with 0L. Either way the wait is handed back. The upper
+        # bounds are ten times what the calls take (a pass past the limit; at once).
+        for pass_ms, answer, least, most in [(200, 1L, 2.0, 22.0), (-1, 0L, 0.0, 1.5)]:
             with waits_of(pass_ms), Peer("port=supervisor,tag=1100,reply=1", farm=True) as peer:
                 start = time.time()
                 self.assertEqual(_vx.waitfor("t", 2), answer, pass_ms)

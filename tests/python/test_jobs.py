@@ -94,7 +94,7 @@ class JobsTest(Farm):
                   "for i in range(1, %d): job = {'name': 'l%%d' %% i, 'children': [job, job]}\n"
                   "class Jobs(list): pass\n")
         refused = "job dicts hold more than 100000 jobs"
-        with Peer(farm=True) as peer:
+        with Peer(farm=True, lifetime=600) as peer:  # outlives the refusals on a busy machine
             for name, statements, levels in [
                     ("archivejob", "_vx.archivejob('/tmp/j', job, 1)", 30),
                     ("submit", "_vx.submit([job], False)", 30),
@@ -103,10 +103,9 @@ class JobsTest(Farm):
                     ("children of another kind", "_vx.submit([{'children': Jobs([job, job])}], False)", 30)]:
                 outcome, kib, seconds = peak.run(statements, shared % levels)
                 self.assertEqual(outcome, refused, name)
-                self.assertLess(seconds, 10.0, name)
+                self.assertLess(seconds, peak.MOST_SECONDS, name)
                 if "another kind" not in name:
                     # Plain lists are counted before any job is made.
-                    self.assertLess(seconds, 1.0, name)
                     self.assertLess(kib, 32 * 1024, name)
             self.assertFalse(os.path.exists("/tmp/j"))
             self.assertEqual(peer.requests(1, wait=0.5), [])
@@ -151,21 +150,22 @@ class JobsTest(Farm):
         # modify's own job keys: the same text under 400 names, of both kinds.
         statements += [("_vx.modify({'env': dict(('N%d' % i, text) for i in range(400))}, 12)", built),
                        ("_vx.modify({'env': Names(('N%d' % i, text) for i in range(400))}, 12)", built)]
-        with Peer(farm=True) as peer:
+        with Peer(farm=True, lifetime=600) as peer:  # outlives the refusals on a busy machine
             for statement, refusal in statements:
                 made = "".join("%s = %s\n" % (name, value) for name, value in values.items()
                                if re.search(r"\b%s\b" % name, statement))
                 outcome, kib, seconds = peak.run(statement, setup + made)
+                # What a refusal walked is bounded by the item bound its text names (the
+                # bound holds to the item: VxPyJobDictTest), what it built by its peak.
                 self.assertEqual(outcome, refusal, statement)
+                self.assertLess(seconds, peak.MOST_SECONDS, statement)
                 if "Items" in statement or "Names" in statement:
                     # Built up to the budget (and the few jobs' own records), no further.
                     if not sanitized:
                         self.assertLess(kib, 256 * 1024 + 16 * 1024, statement)
-                    self.assertLess(seconds, 10.0, statement)
                 else:
                     # Plain values are counted before anything is built.
                     self.assertLess(kib, 32 * 1024, statement)
-                    self.assertLess(seconds, 1.0, statement)
             self.assertFalse(os.path.exists("/tmp/j"))
             self.assertEqual(peer.requests(1, wait=0.5), [])
             # One long agenda goes out whole, and so do 100,000 ordinary jobs (one under
@@ -186,20 +186,27 @@ class JobsTest(Farm):
 
     def test_a_dict_shared_by_many_jobs_costs_no_walk_of_its_keys_at_each(self):
         # Whether a dict can be counted before it is read is told at once: walking its
-        # keys at every job and work item that shares it would cost their square.
-        def cost(n):
-            keys = dict(("k%d" % i, 0) for i in range(n))
-            job = {"name": "top", "children": [keys] * n, "agenda": [keys] * n}
+        # keys at every job and work item that shares it would cost their square. Both
+        # cases read 20,000 jobs and as many work items, each a dict of 20,000 keys or
+        # one of ten dicts of 2,000 side by side, so they hold as much memory at once:
+        # read in linear time they take about as long, with the walk the large one takes
+        # five times as long and more. Each lasts hundreds of milliseconds, best of three.
+        path = os.path.join(self.folder, "shared")
+
+        def cost(keys, side):
+            dicts = [dict(("k%d" % i, 0) for i in range(keys)) for _ in range(side)]
+            shared = [d for d in dicts for _ in range(keys)]
+            job = {"name": "top", "children": shared, "agenda": shared}
             best = None
             for _ in range(3):
                 start = time.clock()
-                _vx.archivejob(os.path.join(self.folder, "shared"), job, 3)
+                _vx.archivejob(path, job, 3)
                 took = time.clock() - start
                 best = took if best is None else min(best, took)
             return best
 
-        small, large = cost(2000), cost(20000)
-        self.assertLess(large / max(small, 1e-4), 30)
+        small, large = cost(2000, 10), cost(20000, 1)
+        self.assertLess(large / small, 2.5, (small, large))
 
     def test_a_failed_submission_is_false_and_leaves_the_error(self):
         with Peer("port=supervisor,tag=200,reply=4,gen=olderror:no room"):
