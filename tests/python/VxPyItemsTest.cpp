@@ -110,6 +110,18 @@ TEST_F(VxPyItemsTest, ALookupTellsAValueNoValueAndAFailure) {
 // comparison, reads nothing and leaves that error; given the same dict with the clashing
 // key quiet, it reads the dict.
 TEST_F(VxPyItemsTest, EveryReaderEndsWithTheErrorOfAKeyComparison) {
+    const auto readsWork = [](PyObject* d) {
+        VxWork work;
+        return vxpy::reportedWork(d, work);
+    };
+    const auto readsSubjob = [](PyObject* d) {
+        VxSubjob subjob;
+        return vxpy::reportedSubjob(d, subjob);
+    };
+    const auto readsPackage = [](PyObject* d) {
+        VxString text;
+        return vxpy::packageText(d, text);
+    };
     const struct {
         const char* reader;
         const char* key;
@@ -151,27 +163,11 @@ TEST_F(VxPyItemsTest, EveryReaderEndsWithTheErrorOfAKeyComparison) {
         {"admin order", "password", "{'password': 'p'}", gives<VxAdminOrder, _vx_py_dict_admin_order>},
         {"admin order", "config", "{'config': {'s': {'k': 'v'}}}",
          gives<VxAdminOrder, _vx_py_dict_admin_order>},
-        {"work report", "subid", "{'subid': 2}",
-         [](PyObject* d) {
-             VxWork work;
-             return vxpy::reportedWork(d, work);
-         }},
-        {"work report", "address", "{'address': '1.2.3.4'}",
-         [](PyObject* d) {
-             VxWork work;
-             return vxpy::reportedWork(d, work);
-         }},
-        {"job report", "resultpackage", "{'resultpackage': {'k': 'v'}}",
-         [](PyObject* d) {
-             VxSubjob subjob;
-             return vxpy::reportedSubjob(d, subjob);
-         }},
+        {"work report", "subid", "{'subid': 2}", readsWork},
+        {"work report", "address", "{'address': '1.2.3.4'}", readsWork},
+        {"job report", "resultpackage", "{'resultpackage': {'k': 'v'}}", readsSubjob},
         // In a package, the key after the clash would be lost.
-        {"package", "keep", "{'keep': '1', 'other': '2'}",
-         [](PyObject* d) {
-             VxString text;
-             return vxpy::packageText(d, text);
-         }},
+        {"package", "keep", "{'keep': '1', 'other': '2'}", readsPackage},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.reader) + " at " + row.key);
