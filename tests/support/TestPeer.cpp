@@ -29,9 +29,12 @@ namespace {
 
 const int LoopbackHostOrder = 0x7F000001;
 const int KindTcp = 1, KindUdp = 2;
-// The child reads each request step with this time-out (1 s per step), so a client that
-// connects and sends nothing holds it briefly.
-const int ReadTimeoutMs = 5000;
+// The child reads each request with this time-out, so a client may pause a fifth of it
+// (12 s) between two parts of its request. On a busy machine a client may pause seconds
+// while it packs a large request (100,000 agenda items took 16 s in all on a core shared
+// with two busy loops; a 1 s pause cut it short). A client that closes without sending
+// ends the read at once.
+const int ReadTimeoutMs = 60000;
 // Longest the child's wait for the next connection or datagram lasts, so that stalls end
 // and reports go out on time.
 const int ServiceSliceMs = 50;
