@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -459,21 +460,37 @@ TEST_F(LogQueriesTest, ReadStopsAtTheBound) {
 
 // Each log of a reply finds the last log of its instance through an index, so a reply of
 // ten times the instances costs about ten times as much; a scan of the output per log
-// would cost a hundred times. The bound lies between the two, and each size takes its
-// best of several rounds, so that only a real fault fails it.
+// would cost a hundred times. The bound lies between the two. The cost of a reply of
+// 4,000 is taken from ten such replies merged side by side, so that both sizes hold as
+// many logs at once and the ratio shows the index's work rather than how much of it the
+// processor's caches hold; each size takes its best of several rounds, so that only a
+// real fault fails it.
 TEST(LogChunks, MergeIsLinearInTheInstances) {
-    auto merge = [](int instances) {
+    const int total = 40000;
+    auto merge = [&](int instances) {
+        const int side = total / instances;
         double best = 1e9;
         for (int round = 0; round < 5; ++round) {
             std::vector<Piece> pieces;
             for (int i = 0; i < instances; ++i)
                 pieces.push_back({1 + i % 7, i, "t"});
-            std::unique_ptr<VxLogList> reply(logsOf(pieces));
-            VxLogList out;
-            VxLogChunks chunks(out, 0, vxlimit::RemoteLogBytes);
-            const double t = cpuSecondsOf([&] { EXPECT_EQ(chunks.merge(*reply), VxLogChunks::More); });
-            EXPECT_EQ(out.length(), instances);
-            if (t < best) best = t;
+            std::vector<std::unique_ptr<VxLogList>> replies, outs;
+            std::vector<std::unique_ptr<VxLogChunks>> chunks;
+            for (int s = 0; s < side; ++s) {
+                replies.emplace_back(logsOf(pieces));
+                outs.emplace_back(new VxLogList());
+                chunks.emplace_back(new VxLogChunks(*outs.back(), 0, vxlimit::RemoteLogBytes));
+            }
+            std::vector<VxLogChunks::Step> steps(static_cast<size_t>(side));
+            const double t = cpuSecondsOf([&] {
+                for (size_t s = 0; s < steps.size(); ++s)
+                    steps[s] = chunks[s]->merge(*replies[s]);
+            });
+            for (size_t s = 0; s < steps.size(); ++s) {
+                EXPECT_EQ(steps[s], VxLogChunks::More);
+                EXPECT_EQ(outs[s]->length(), instances);
+            }
+            best = std::min(best, t / side);
         }
         return best;
     };
