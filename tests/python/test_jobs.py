@@ -150,7 +150,8 @@ class JobsTest(Farm):
         # modify's own job keys: the same text under 400 names, of both kinds.
         statements += [("_vx.modify({'env': dict(('N%d' % i, text) for i in range(400))}, 12)", built),
                        ("_vx.modify({'env': Names(('N%d' % i, text) for i in range(400))}, 12)", built)]
-        with Peer(farm=True, lifetime=600) as peer:  # outlives the refusals on a busy machine
+        # The peer outlives the refusals and the long agenda on a busy machine.
+        with Peer(farm=True, lifetime=1500) as peer:
             for statement, refusal in statements:
                 made = "".join("%s = %s\n" % (name, value) for name, value in values.items()
                                if re.search(r"\b%s\b" % name, statement))
@@ -171,7 +172,9 @@ class JobsTest(Farm):
             # One long agenda goes out whole, and so do 100,000 ordinary jobs (one under
             # the next as children: the peer does not wait for a request of that size).
             long_agenda = {"name": "long", "agenda": [{"name": str(i)} for i in range(100000)]}
-            _vx.settimeout(60000)  # the peer logs the request, slowly on a busy machine
+            # The peer decodes and logs the request before it answers: 25 s under the memory
+            # checker on a shared core, so the client waits ten times that.
+            _vx.settimeout(600000)
             sent, = _vx.submit([long_agenda], False)
             self.assertEqual([w["name"] for w in sent["agenda"]], [str(i) for i in range(100000)])
         ordinary = {"name": "frames", "children": [
