@@ -126,14 +126,15 @@ class LocalLogsTest(unittest.TestCase):
 
 
 def assert_refused_sending_nothing(test, cases, most_kib, refusal, setup=""):
-    """Each (name, statements) raises refusal within a second of processor time and a peak
-    growth below most_kib, and the peer receives nothing."""
+    """Each (name, statements) raises refusal with a peak growth below most_kib, and the
+    peer receives nothing. What a refusal would have built is counted by its peak; its
+    processor time is only a backstop against a call that runs away."""
     with testpeer.Peer(farm=True) as peer:
         for name, statements in cases:
             outcome, kib, seconds = peak.run(statements, setup)
             test.assertEqual(outcome, refusal, name)
             test.assertLess(kib, most_kib, name)
-            test.assertLess(seconds, 1.0, name)
+            test.assertLess(seconds, peak.MOST_SECONDS, name)
         test.assertEqual(peer.requests(1, wait=0.5), [])
 
 
