@@ -9,7 +9,6 @@
 
 #include "config/VxConfigFileTesting.h"
 #include "core/VxStringList.h"
-#include "tests/support/CpuTime.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -318,20 +317,29 @@ TEST(VxConfigFileTest, QualifiedReferencesNestAtMost64Deep) {
 }
 
 TEST(VxConfigFileTest, DoublingFileStopsAtTheGlobalBudget) {
-    // Each section doubles the one before: 2^40 copies in all, expanded last first, so
-    // every reference walks the whole unexpanded chain.
+    // Each section doubles the one before: 2^16 copies in all, expanded last first, so
+    // every reference walks the whole unexpanded chain. The parse may follow a thousand
+    // references here: unbounded, or bounded for each value alone, it would meet over a
+    // hundred thousand.
+    const int sections = 16;
+    const long long references = 1000;
     std::string text = "[s0]\nx = ab\n";
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i <= sections; ++i)
         text += "[s" + std::to_string(i) + "]\nx = $s" + std::to_string(i - 1) + ".x$s" +
                 std::to_string(i - 1) + ".x\n";
-    // Unbounded, the parse would never end; within the budget it takes a few processor
-    // seconds (more under the sanitizers).
+    _vx_config_file_caps(-1, -1, -1, references);
     VxConfigFile f;
-    EXPECT_LT(cpuSecondsOf([&] { f.parse(vx(text)); }), 60.0);
-    const VxString& top = f.config("s40")->option("x");
+    const long long before = _vx_config_file_references();
+    f.parse(vx(text));
+    const long long met = _vx_config_file_references() - before;
+    _vx_config_file_caps(-1, -1, -1);
+    // The budget's references; past it, the one left in each value on the way back up the
+    // chain and the two of each later value, which give nothing.
+    EXPECT_LE(met, references + 3 * sections);
+    const VxString& top = f.config(vx("s" + std::to_string(sections)))->option("x");
     EXPECT_GT(top.length(), 0);
-    EXPECT_LE(top.length(), 64 << 20);
-    // The budget is shared: later sections (expanded after s40) got nothing from
+    EXPECT_LE(top.length(), 2 * references);  // two bytes for each reference at most
+    // The budget is shared: later sections (expanded after the top one) got nothing from
     // references, the first one keeps its own text.
     EXPECT_EQ(str(f.config("s1")->option("x")), "");
     EXPECT_EQ(str(f.config("s0")->option("x")), "ab");
