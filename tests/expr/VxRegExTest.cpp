@@ -93,9 +93,9 @@ TEST(VxRegExTest, MatchesAndCapturesGroups) {
 // far under the step bound, which holds for one start position.
 const std::string kEveryWay = "([a-z_]{0,900})[-. ]?([\\w.]{0,900})\\s*[:=]\\s*(\\d+);$";
 
-// The time bound of a match reads this clock in the tests below: each reading moves it on
-// by a fixed step, so that the bound stops a match after as many readings (one every few
-// steps of the matcher) as it holds steps, on any machine under any load.
+// The time bound of a match reads this clock in the test below: each reading moves it on
+// by a fixed step, so that the bound stops a match after a fixed number of readings (one
+// every few steps of the matcher), on any machine under any load.
 struct SteppingClock {
     static constexpr long long kReadings = 3000;  // the bound's time in readings
     static inline long long readings = 0;
