@@ -11,9 +11,8 @@
 // Replaces the program's allocation operators (single objects and arrays) to keep the
 // bytes live at once, so a test can show how much a call builds at its worst: what the
 // peak reached while the call ran, above what was live when it began, and how many blocks
-// it allocated on the way. It defines the
-// global operators: include it in one file of a test program only, and not beside
-// AllocationCount.h or LargestArray.h.
+// it allocated on the way. It defines the global operators: include it in one file of a
+// test program only, and not beside AllocationCount.h or LargestArray.h.
 
 inline std::atomic<long long> g_liveBytes{0};
 inline std::atomic<long long> g_peakBytes{0};
