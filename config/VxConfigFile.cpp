@@ -1,6 +1,7 @@
 #include "config/VxConfigFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <string_view>
@@ -25,6 +26,9 @@ struct Caps {
     long long expandBytes = vxlimit::ConfigExpandBytes;
     long long headerNames = vxlimit::ConfigHeaderNames;
 } caps;
+
+// References met by all expansions (read by tests through VxConfigFileTesting.h).
+std::atomic<long long> referencesMet{0};
 
 // What a text takes where a parse keeps it: the string, its buffer (a copy is sized to
 // fit, 16 bytes at least) and the allocator's own words for the two blocks.
@@ -524,6 +528,8 @@ void _vx_config_file_caps(long long sections, long long stores, long long bytes,
     caps.headerNames = headerNames >= 0 ? headerNames : limits.headerNames;
 }
 
+long long _vx_config_file_references() { return referencesMet.load(); }
+
 VxConfigFile::VxConfigFile() : _default("default"), _lowercase(0) {}
 
 VxConfigFile::VxConfigFile(const VxString& path, unsigned char lowercase) : VxConfigFile() {
@@ -604,6 +610,7 @@ void VxConfigFile::_expand(const VxString& section, const VxString& self, const 
             i = e;
             continue;
         }
+        referencesMet.fetch_add(1, std::memory_order_relaxed);
         if ((i = e) >= n) break;  // a "$" at the end is dropped
         bool braced = false;
         e = refTokenEnd(p, n, i);

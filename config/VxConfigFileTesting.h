@@ -9,4 +9,8 @@
 void _vx_config_file_caps(long long sections, long long stores, long long bytes, long long references = -1,
                           long long expandBytes = -1, long long headerNames = -1);
 
+// For tests only: the references that the expansions of all parses have met so far,
+// followed or not, so that a test can count the work an expansion's budget lets it do.
+long long _vx_config_file_references();
+
 #endif

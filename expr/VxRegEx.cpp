@@ -6,10 +6,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "core/VxLimits.h"
 #include "core/VxStringList.h"
+#include "expr/VxRegExTesting.h"
 
 namespace {
 
@@ -25,6 +27,19 @@ inline pcre2_match_data* matchData(void* p) { return static_cast<pcre2_match_dat
 
 inline pcre2_match_context* matchContext(void* p) { return static_cast<pcre2_match_context*>(p); }
 
+long long wallNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+long long threadNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// The clock a test gave for both readings, if any.
+std::atomic<VxRegExClock> testClock{nullptr};
+
 // The time bound of one match over all its start positions: the processor time of the
 // matching thread, so that a busy machine does not fail a match a quiet one would finish.
 //
@@ -35,44 +50,40 @@ inline pcre2_match_context* matchContext(void* p) { return static_cast<pcre2_mat
 // time before counts whole), then each time as much wall time has passed as budget is
 // left. Most matches end before the first reading and never read a clock.
 struct Deadline {
+    // Nanoseconds: the time that has passed, and the thread's processor time.
+    VxRegExClock wall = wallNanoseconds;
+    VxRegExClock cpu = threadNanoseconds;
     unsigned long long callouts = 0;
-    Clock::time_point started;  // at the first reading
-    Clock::time_point next;     // when to read the processor time next
-    long long cpuMark = -1;     // processor time at its first reading, in nanoseconds
-    long long spentAtMark = 0;  // nanoseconds counted for the time before that reading
+    long long started = 0;      // wall time at the first reading
+    long long next = 0;         // when to read the processor time next
+    long long cpuMark = -1;     // processor time at its first reading
+    long long spentAtMark = 0;  // counted for the time before that reading
 };
 
 const unsigned CALLOUTS_PER_READING = 16;
 
-long long threadNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
+const long long MILLISECOND = 1000000;  // in nanoseconds
 
 int checkDeadline(pcre2_callout_block*, void* data) {
-    using std::chrono::duration_cast;
-    using std::chrono::milliseconds;
-    using std::chrono::nanoseconds;
     Deadline* deadline = static_cast<Deadline*>(data);
     if (++deadline->callouts % CALLOUTS_PER_READING != 0) return 0;
-    const Clock::time_point now = Clock::now();
+    const long long now = deadline->wall();
     if (deadline->callouts == CALLOUTS_PER_READING) {
         deadline->started = now;
-        deadline->next = now + milliseconds(50);
+        deadline->next = now + 50 * MILLISECOND;
         return 0;
     }
     if (now < deadline->next) return 0;
-    const long long cpu = threadNanoseconds();
+    const long long cpu = deadline->cpu();
     if (deadline->cpuMark < 0) {
         deadline->cpuMark = cpu;
-        deadline->spentAtMark = duration_cast<nanoseconds>(now - deadline->started).count();
+        deadline->spentAtMark = now - deadline->started;
     }
-    const long long budget = duration_cast<nanoseconds>(milliseconds(vxlimit::RegexMilliseconds)).count();
-    const long long left = budget - deadline->spentAtMark - (cpu - deadline->cpuMark);
+    const long long left =
+        vxlimit::RegexMilliseconds * MILLISECOND - deadline->spentAtMark - (cpu - deadline->cpuMark);
     // A negative result abandons the match with that result.
     if (left <= 0) return PCRE2_ERROR_MATCHLIMIT;
-    deadline->next = now + std::max(nanoseconds(left), nanoseconds(milliseconds(1)));
+    deadline->next = now + std::max(left, MILLISECOND);
     return 0;
 }
 
@@ -141,6 +152,7 @@ int VxRegEx::_exec(const VxString& text) {
         _matchContext = context;
     }
     Deadline deadline;
+    if (const VxRegExClock clock = testClock.load()) deadline.wall = deadline.cpu = clock;
     pcre2_set_callout(matchContext(_matchContext), checkDeadline, &deadline);
     const int result = pcre2_match(code(_code), reinterpret_cast<PCRE2_SPTR>(text.value()),
                                    static_cast<PCRE2_SIZE>(text.length()), 0, 0, matchData(_matchData),
@@ -156,6 +168,8 @@ int VxRegEx::_exec(const VxString& text) {
     }
     return result;
 }
+
+void _vx_regex_clock(VxRegExClock clock) { testClock.store(clock); }
 
 bool VxRegEx::match(const VxString& text) { return _exec(text) >= 0; }
 

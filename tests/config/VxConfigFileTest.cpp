@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "config/VxConfigFileTesting.h"
+#include "core/VxLimits.h"
 #include "core/VxStringList.h"
-#include "tests/support/CpuTime.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -317,24 +317,40 @@ TEST(VxConfigFileTest, QualifiedReferencesNestAtMost64Deep) {
     EXPECT_EQ(str(f.config("s98")->option("x")), "<end");
 }
 
+// Each section doubles the one before, expanded last first, so that every reference
+// walks the whole unexpanded chain: 2^40 copies at the library's own budget, 2^16 at a
+// budget of a thousand references. The references the parse meets count its work:
+// unbounded, or bounded for each value alone, it would meet a hundred times the budget
+// and more.
 TEST(VxConfigFileTest, DoublingFileStopsAtTheGlobalBudget) {
-    // Each section doubles the one before: 2^40 copies in all, expanded last first, so
-    // every reference walks the whole unexpanded chain.
-    std::string text = "[s0]\nx = ab\n";
-    for (int i = 1; i <= 40; ++i)
-        text += "[s" + std::to_string(i) + "]\nx = $s" + std::to_string(i - 1) + ".x$s" +
-                std::to_string(i - 1) + ".x\n";
-    // Unbounded, the parse would never end; within the budget it takes a few processor
-    // seconds (more under the sanitizers).
-    VxConfigFile f;
-    EXPECT_LT(cpuSecondsOf([&] { f.parse(vx(text)); }), 60.0);
-    const VxString& top = f.config("s40")->option("x");
-    EXPECT_GT(top.length(), 0);
-    EXPECT_LE(top.length(), 64 << 20);
-    // The budget is shared: later sections (expanded after s40) got nothing from
-    // references, the first one keeps its own text.
-    EXPECT_EQ(str(f.config("s1")->option("x")), "");
-    EXPECT_EQ(str(f.config("s0")->option("x")), "ab");
+    const struct {
+        int sections;
+        long long references;  // the budget; -1 is the library's own
+    } rows[] = {{16, 1000}, {40, -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sections);
+        const long long references = row.references < 0 ? vxlimit::ConfigReferences : row.references;
+        std::string text = "[s0]\nx = ab\n";
+        for (int i = 1; i <= row.sections; ++i)
+            text += "[s" + std::to_string(i) + "]\nx = $s" + std::to_string(i - 1) + ".x$s" +
+                    std::to_string(i - 1) + ".x\n";
+        _vx_config_file_caps(-1, -1, -1, row.references);
+        VxConfigFile f;
+        const long long before = _vx_config_file_references();
+        f.parse(vx(text));
+        const long long met = _vx_config_file_references() - before;
+        _vx_config_file_caps(-1, -1, -1);
+        // The budget's references; past it, the one left in each value on the way back up
+        // the chain and the two of each later value, which give nothing.
+        EXPECT_LE(met, references + 3 * row.sections);
+        const VxString& top = f.config(vx("s" + std::to_string(row.sections)))->option("x");
+        EXPECT_GT(top.length(), 0);
+        EXPECT_LE(top.length(), 2 * references);  // two bytes for each reference at most
+        // The budget is shared: later sections (expanded after the top one) got nothing
+        // from references, the first one keeps its own text.
+        EXPECT_EQ(str(f.config("s1")->option("x")), "");
+        EXPECT_EQ(str(f.config("s0")->option("x")), "ab");
+    }
 }
 
 TEST(VxConfigFileTest, HeaderSectionCap) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/VxPath.h"
-#include "tests/support/CpuTime.h"
 #include "tests/support/HostileConfigText.h"
 #include "tests/support/PeakBytes.h"
 #include "tests/support/RecordBytes.h"
@@ -163,18 +162,21 @@ TEST(VxPathMapTextTest, PairsNoFormCarriesKeepTheirBytes) {
 
 // A worker's reply of a few hundred bytes whose headers name a hundred thousand sections,
 // once or again and again, ends within a moment and a small multiple of nothing: the
-// sections count by what they take and the names by all headers together.
+// sections count by what they take and the names by all headers together. The blocks the
+// parse allocates count its work: a few for each name of one header, where sections that
+// cost nothing would be made a hundred thousand at a time and the options of each stored,
+// and names counted by header would be made ten times over.
 TEST(VxPathMapTextTest, HostileHeadersEndQuickly) {
     const std::string tenHeaders = repeatedRangeHeaders();
     const std::string fourOptions = rangeHeaderWithOptions() + "/a=/b\n";
     for (const std::string* text : {&tenHeaders, &fourOptions}) {
         VxPathMap map;
-        double cpu = 0;
+        long long blocks = 0;
         const long long peak = peakBytesOf([&] {
-            cpu = cpuSecondsOf(
-                [&] { VxPathMapText::revert(map, text->data(), static_cast<int>(text->size())); });
+            blocks =
+                blocksOf([&] { VxPathMapText::revert(map, text->data(), static_cast<int>(text->size())); });
         });
-        EXPECT_LT(cpu, 0.5 * kCpuBoundScale) << text->size();
+        EXPECT_LT(blocks, 5 * 100000) << text->size();
         EXPECT_LT(peak, 100LL << 20) << text->size();
         EXPECT_EQ(pairs(map), Pairs{});
     }

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/VxLimits.h"
 #include "core/VxString.h"
 #include "core/VxStringList.h"
-#include "tests/support/CpuTime.h"
+#include "expr/VxRegExTesting.h"
 
 namespace {
 
@@ -88,35 +89,65 @@ TEST(VxRegExTest, MatchesAndCapturesGroups) {
     }
 }
 
+// Up to 1800 bytes from each start position, tried every way: thousands of steps at each,
+// far under the step bound, which holds for one start position.
+const std::string kEveryWay = "([a-z_]{0,900})[-. ]?([\\w.]{0,900})\\s*[:=]\\s*(\\d+);$";
+
+// The time bound of a match reads this clock in the test below: each reading moves it on
+// by a fixed step, so that the bound stops a match after a fixed number of readings (one
+// every few steps of the matcher), on any machine under any load.
+struct SteppingClock {
+    static constexpr long long kReadings = 3000;  // the bound's time in readings
+    static inline long long readings = 0;
+
+    SteppingClock() { _vx_regex_clock(read); }
+    ~SteppingClock() { _vx_regex_clock(nullptr); }
+
+    static long long read() {
+        return ++readings * (static_cast<long long>(vxlimit::RegexMilliseconds) * 1000000 / kReadings);
+    }
+};
+
 TEST(VxRegExTest, HostilePatternsStopAtTheBoundsAsNoMatch) {
     const struct {
         std::string pattern;
         std::string text;
         std::string matching;  // a text the same object matches afterwards
+        const char* error;     // the bound that stops it
     } rows[] = {
         // Hundreds of groups make every backtracking frame kilobytes long, and each "a"
-        // keeps ten frames open: gigabytes of frames before the first start gives up.
-        {repeat("()", 296) + "(?:(?:a?\?){30}a)*\\d", std::string(5000, 'a'), "aa1"},
-        // Under a million steps at each start position, so no per-position bound stops it,
-        // but thirty-nine thousand start positions together take half a minute.
-        {"([a-z_]{0,900})[-. ]?([\\w.]{0,900})\\s*[:=]\\s*(\\d+);$", std::string(39000, 'a') + "=x;",
-         "frames = 42;"},
+        // keeps ten frames open: gigabytes of frames before the first start gives up. The
+        // heap bound stops it first.
+        {repeat("()", 296) + "(?:(?:a?\?){30}a)*\\d", std::string(5000, 'a'), "aa1", "heap limit exceeded"},
+        // A few hundred readings' worth of steps at each start position, so that no bound
+        // of one start position stops it, but a thousand start positions together take a
+        // hundred times what the time bound holds.
+        {kEveryWay, std::string(1000, 'a') + "=x;", "frames = 42;", "match limit exceeded"},
         // A start position whose tries grow exponentially.
-        {"^(\\w+\\s?)+$", std::string(40, 'a') + "!", "a b c"},
+        {"^(\\w+\\s?)+$", std::string(40, 'a') + "!", "a b c", "match limit exceeded"},
     };
+    SteppingClock clock;
     for (const auto& row : rows) {
         VxRegEx re(vx(row.pattern));
         VxStringList out;
-        bool matched = true;
-        const double seconds = cpuSecondsOf([&] { matched = re.match(vx(row.text), out); });
-        EXPECT_FALSE(matched) << row.pattern;
-        EXPECT_LT(seconds, 3.0) << row.pattern;
+        SteppingClock::readings = 0;
+        EXPECT_FALSE(re.match(vx(row.text), out)) << row.pattern;
+        // The bound's readings, and the few before the first reading of processor time.
+        EXPECT_LE(SteppingClock::readings, SteppingClock::kReadings + 3) << row.pattern;
         EXPECT_EQ(out.length(), 0);
-        EXPECT_NE(std::string(re.error().value()).find("limit exceeded"), std::string::npos)
-            << row.pattern << ": " << re.error().value();
+        EXPECT_STREQ(re.error().value(), row.error) << row.pattern;
         EXPECT_TRUE(re.match(vx(row.matching))) << row.pattern;
         EXPECT_STREQ(re.error().value(), "") << row.pattern;
     }
+}
+
+// With the real clocks, a match over tens of thousands of start positions (half a minute
+// in all) stops at the bound's processor time.
+TEST(VxRegExTest, TheTimeBoundReadsTheThreadsProcessorTime) {
+    VxRegEx re(vx(kEveryWay));
+    EXPECT_FALSE(re.match(vx(std::string(39000, 'a') + "=x;")));
+    EXPECT_STREQ(re.error().value(), "match limit exceeded");
+    EXPECT_TRUE(re.match(vx("frames = 42;")));
 }
 
 TEST(VxRegExTest, CaselessTakesEffectAtTheNextMatch) {

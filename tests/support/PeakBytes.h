@@ -10,16 +10,18 @@
 
 // Replaces the program's allocation operators (single objects and arrays) to keep the
 // bytes live at once, so a test can show how much a call builds at its worst: what the
-// peak reached while the call ran, above what was live when it began. It defines the
-// global operators: include it in one file of a test program only, and not beside
-// AllocationCount.h or LargestArray.h.
+// peak reached while the call ran, above what was live when it began, and how many blocks
+// it allocated on the way. It defines the global operators: include it in one file of a
+// test program only, and not beside AllocationCount.h or LargestArray.h.
 
 inline std::atomic<long long> g_liveBytes{0};
 inline std::atomic<long long> g_peakBytes{0};
+inline std::atomic<long long> g_blocks{0};  // blocks allocated so far
 
 inline void* countedBlock(size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (p == nullptr) return nullptr;
+    g_blocks.fetch_add(1);
     const long long live = g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
                            static_cast<long long>(malloc_usable_size(p));
     long long peak = g_peakBytes.load();
@@ -40,6 +42,14 @@ long long peakBytesOf(Call call) {
     g_peakBytes.store(before);
     call();
     return g_peakBytes.load() - before;
+}
+
+// The blocks allocated while call ran.
+template <class Call>
+long long blocksOf(Call call) {
+    const long long before = g_blocks.load();
+    call();
+    return g_blocks.load() - before;
 }
 
 // Out of line: inlined, the compiler would see free() given what operator new returned
