@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/VxLimits.h"
-#include "tests/support/CpuTime.h"
 #include "tests/support/DeepPackage.h"
+#include "tests/support/StringBytes.h"
 
 namespace {
 
@@ -56,13 +56,22 @@ TEST(VxPackageDecodeTest, FormsPastTheOutputBudgetAreEmpty) {
     for (const auto& row : rows) {
         const VxString text(deepPackageText(row.depth, row.leaves).c_str());
         VxString outline, xml;
-        const double seconds = cpuSecondsOf([&] {
+        size_t buffers = 0, bytes = 0;
+        {
+            StringBytes counted;
             outline = vxdecodepackage(text);
             xml = vxdecodepackagexml(text);
-        });
+            buffers = StringBytes::buffers();
+            bytes = StringBytes::total();
+        }
         if (!row.fits) {
-            // Reading the text is most of it: the writers stop after one counting walk.
-            EXPECT_LT(seconds, 5.0) << row.leaves;
+            // The writers stop after one counting walk, which builds nothing of the form
+            // but the outline's position label of each line it counts: the chain's 4,094
+            // and the some 3,400 leaves' that fill the budget. A form built before it was
+            // measured would take the budget's 64 MiB, a walk that went on past the budget
+            // a label for each leaf.
+            EXPECT_LT(bytes, 1u << 20) << row.leaves;
+            EXPECT_LT(buffers, 16384u) << row.leaves;
             EXPECT_EQ(outline.length(), 0) << row.leaves;
             EXPECT_EQ(xml.length(), 0) << row.leaves;
             continue;

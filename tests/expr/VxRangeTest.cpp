@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "core/VxString.h"
-#include "core/VxStringAlloc.h"
 #include "core/VxStringList.h"
+
+#include "tests/support/StringBytes.h"
 
 // Reaches the expansion with a small name limit, so the limit can be shown without
 // building ten million names.
@@ -19,25 +20,6 @@ namespace {
 
 using Frames = std::vector<int>;
 using Texts = std::vector<std::string>;
-
-// Counts the bytes of text all strings ask for while it lives.
-class StringBytes {
-public:
-    static size_t total;
-    StringBytes() : saved_(vx_internal::vx_string_allocator) {
-        total = 0;
-        vx_internal::vx_string_allocator = {&counted, saved_.release};
-    }
-    ~StringBytes() { vx_internal::vx_string_allocator = saved_; }
-
-private:
-    static char* counted(size_t size) {
-        total += size;
-        return vx_internal::vx_string_default_allocator().allocate(size);
-    }
-    vx_internal::VxStringAllocator saved_;
-};
-size_t StringBytes::total = 0;
 
 // The shortest of a few runs of work, in seconds: a run that a loaded machine interrupts
 // only comes out slower.
@@ -414,7 +396,7 @@ TEST(VxRangeTest, PatternsplitStopsAtTheItemThatPassesTheByteBudget) {
         EXPECT_EQ(static_cast<size_t>(out.length()), row.names) << row.pattern.substr(0, 40);
         // A few copies of the pattern and the names kept; one name of the refused item
         // alone is 100 KB, all of them a gigabyte.
-        EXPECT_LT(StringBytes::total, 16u << 20) << row.pattern.substr(0, 40);
+        EXPECT_LT(StringBytes::total(), 16u << 20) << row.pattern.substr(0, 40);
     }
 }
 

@@ -8,12 +8,12 @@
 
 #include "job/VxJob.h"
 
-#include "tests/support/CpuTime.h"
 #include "tests/support/FieldRows.h"
 #include "tests/support/FieldWalker.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/RecordXML.h"
+#include "tests/support/StringBytes.h"
 
 namespace {
 
@@ -271,20 +271,41 @@ TEST(VxHostTest, FlagsStringThroughTheWorkerFlagNames) {
     }
 }
 
-// Field 13 used to cost a pass over the property text for every field decoded after it.
-TEST(VxHostTest, ManyFieldsAfterALongPropertyTextDecodeQuickly) {
+// The version is derived from the property text after field 13 alone: deriving it after
+// every field would read the whole property text again, building its property hash, once
+// for each field that follows it. Reading it builds a string for each property, so the text
+// buffers a decode takes show how often it was read.
+TEST(VxHostTest, FieldsAfterALongPropertyTextDoNotReadItAgain) {
     std::string properties = "host.vexo_version=6.10-1";
-    while (properties.size() < (1u << 20))
+    while (properties.size() < 16384)
         properties += ",host.p" + std::to_string(properties.size()) + "=v";
-    RecordBytes body;
-    body.text(13, properties);
-    for (int i = 0; i < 200000; ++i)
-        body.integer(99, i);
-    const std::string bytes = body.packed();
-    VxHost h;
-    const double seconds = cpuSecondsOf([&] { ASSERT_EQ(readPacked(h, bytes), 0); });
-    EXPECT_LT(seconds, 5.0);
-    EXPECT_EQ(versionOf(h), "6.10-1 6 10 0 ''");
+    const int fieldsAfter = 200;
+    // The buffers a decode takes of a record of the property text (withProperties) and
+    // then `others` fields, flags (12) and an unknown field (99) by turns.
+    auto buffersOf = [&properties](bool withProperties, int others) {
+        RecordBytes body;
+        if (withProperties) body.text(13, properties);
+        for (int i = 0; i < others; ++i)
+            body.integer(i % 2 == 0 ? 12 : 99, i);
+        const std::string bytes = body.packed();
+        VxHost h;
+        size_t buffers = 0;
+        {
+            StringBytes counted;
+            EXPECT_EQ(readPacked(h, bytes), 0);
+            buffers = StringBytes::buffers();
+        }
+        if (withProperties) {
+            EXPECT_EQ(versionOf(h), "6.10-1 6 10 0 ''");
+        }
+        return buffers;
+    };
+    const size_t propertiesOnly = buffersOf(true, 0);
+    const size_t othersOnly = buffersOf(false, fieldsAfter);
+    // One read of the text is hundreds of buffers: a read after each field would be
+    // fieldsAfter times as many.
+    EXPECT_GT(propertiesOnly, 500u);
+    EXPECT_LE(buffersOf(true, fieldsAfter), propertiesOnly + othersOnly);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/VxLimits.h"
 #include "tests/python/EmbeddedPython.h"
-#include "tests/support/CpuTime.h"
 #include "tests/support/SmallStack.h"
 
 namespace {
@@ -44,6 +44,21 @@ std::string valueOf(const _vx_package_pack* node) {
 std::string nameOf(const _vx_package_pack* node) {
     const char* n = vx_package_get_name(node);
     return n ? std::string(n) : "<absent>";
+}
+
+// The nodes below root, walked without recursion.
+long long nodesUnder(const _vx_package_pack* root) {
+    long long nodes = 0;
+    std::vector<const _vx_package_pack*> open{root};
+    while (!open.empty()) {
+        const _vx_package_pack* node = open.back();
+        open.pop_back();
+        for (int i = 0; i < vx_package_list_len(node); ++i) {
+            ++nodes;
+            open.push_back(vx_package_list_get(node, i));
+        }
+    }
+    return nodes;
 }
 
 class VxPyPackageTest : public ::testing::Test {
@@ -220,17 +235,28 @@ TEST_F(VxPyPackageTest, NestingIsBoundedWithoutRecursion) {
 }
 
 TEST_F(VxPyPackageTest, SharedContainersStopAtTheNodeBudget) {
-    // Sixty-one lists that unfold into 2^61 nodes: the walk ends at the budget, in
-    // seconds (a sanitized debug build is slow).
-    ASSERT_EQ(runPython("doubled = ['x']\n"
-                        "for _ in xrange(60): doubled = [doubled, doubled]\n"),
+    // Sixty-one containers that unfold into 2^61 nodes: the walk ends at the budget. The
+    // tree keeps what was made before it ended, so its nodes count the walk's work: the
+    // budget and no more, however the nodes were made (a budget that left out leaves, or
+    // counted each container apart, would make more). One level is a mapping that counts
+    // the walk's visits: the walk reaches it 11 times within the budget, and a walk that
+    // went on past the budget ends there at about three budgets rather than never.
+    ASSERT_EQ(runPython("class Watchdog(object):\n"
+                        "    visits = 0\n"
+                        "    def __init__(self, value): self.value = value\n"
+                        "    def __getitem__(self, key): return self.value\n"
+                        "    def keys(self):\n"
+                        "        Watchdog.visits += 1\n"
+                        "        if Watchdog.visits > 32: raise RuntimeError('past the budget')\n"
+                        "        return ['a', 'b']\n"
+                        "doubled = ['x']\n"
+                        "for level in xrange(60):\n"
+                        "    doubled = Watchdog(doubled) if level == 16 else [doubled, doubled]\n"),
               "");
     Tree tree;
-    bool packed = true;
-    const double seconds = cpuSecondsOf([&] { packed = vxpy::pack(pythonGlobal("doubled"), tree.root); });
-    EXPECT_FALSE(packed);
+    EXPECT_FALSE(vxpy::pack(pythonGlobal("doubled"), tree.root));
     EXPECT_EQ(takeException(), "exceptions.RuntimeError: package of more than 4000000 nodes");
-    EXPECT_LT(seconds, 60);
+    EXPECT_EQ(nodesUnder(tree.root), vxlimit::PackageNodes);
 }
 
 TEST_F(VxPyPackageTest, MappingFailuresPropagate) {
