@@ -94,7 +94,8 @@ class JobsTest(Farm):
                   "for i in range(1, %d): job = {'name': 'l%%d' %% i, 'children': [job, job]}\n"
                   "class Jobs(list): pass\n")
         refused = "job dicts hold more than 100000 jobs"
-        with Peer(farm=True, lifetime=600) as peer:  # outlives the refusals on a busy machine
+        # The peer outlives the refusals and the tree below on a busy machine.
+        with Peer(farm=True, lifetime=1500) as peer:
             for name, statements, levels in [
                     ("archivejob", "_vx.archivejob('/tmp/j', job, 1)", 30),
                     ("submit", "_vx.submit([job], False)", 30),
@@ -113,6 +114,9 @@ class JobsTest(Farm):
             job = {"name": "l0"}
             for i in range(1, 9):
                 job = {"name": "l%d" % i, "children": [job, job]}
+            # The peer decodes and logs the 511 jobs before it answers: up to 4 s under the
+            # memory checker on a shared core, so the client waits fifteen times that.
+            _vx.settimeout(60000)
             sent, = _vx.submit([job], False)
             path = os.path.join(self.folder, "tree")
             self.assertEqual(_vx.archivejob(path, job, _vx.VX_API_BINARY), 1)
