@@ -75,8 +75,10 @@ done
 [ -z "${failed:-}" ] || exit 1
 
 phase "tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
+# A case gets ten times what the slowest takes alone under the sanitizers (the submission
+# growth test, 140 s), as the Python files do: on a busy machine it took 340 s.
 (cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest -j "$jobs" --output-on-failure --timeout 600)
+  ctest -j "$jobs" --output-on-failure --timeout 1500)
 
 phase "plain tree (scripts/build.sh)"
 scripts/build.sh
