@@ -3,22 +3,23 @@
 
 #include <mutex>
 
+#include "core/VxWait.h"
+
 // Held by every client function that reads or changes the client state or talks to the
-// farm, for the whole call, so calls from several threads run one after the other.
+// farm, so calls from several threads do their work between waits one after the other.
 // Internal helpers never take it: a function that calls another calls its unlocked form,
 // since the lock is not recursive.
 //
-// A wait for the farm (a socket wait, a retry pause) is a point where the call touches no
-// client state: what it needs of it was copied before (the supervisor, the time-out) or
-// is written after (the error). There a host that runs code of its own when a signal
-// interrupts the wait (VxInterrupt's question) may lend the lock, as a condition
-// variable's wait lends its mutex: lend() lets it go when this thread holds it, so that
-// the host's code may call the library, and takeBack() takes it again before the wait
-// goes on. The thread is marked while it holds the lock, which tells lend() whether it
-// has anything to lend.
+// A wait for the farm (a socket wait, a retry pause) holds no lock (VxWait): the call
+// lets it go before it blocks and takes it back after, as a condition variable's wait
+// lends its mutex, so calls of other threads overlap with it in their own waits. Nothing
+// of the client state is touched while the lock is let go: what a call needs of it was
+// copied before (the supervisor, the time-out), what it finds is written after (the
+// error). The thread is marked while it holds the lock, which tells lend() whether it has
+// anything to let go.
 class VxApiLock {
 public:
-    VxApiLock() : _hold(mutex()) { heldMark() = true; }
+    VxApiLock() : _hold((registerWaits(), mutex())) { heldMark() = true; }
     ~VxApiLock() { heldMark() = false; }
     VxApiLock(const VxApiLock&) = delete;
     VxApiLock& operator=(const VxApiLock&) = delete;
@@ -27,7 +28,8 @@ public:
     static bool heldHere() { return heldMark(); }
 
     // Lets the lock go when this thread holds it: true when it did, and the thread must
-    // then take it back (takeBack) before its call goes on.
+    // then take it back (takeBack, or tryTakeBack until it succeeds) before its call goes
+    // on.
     static bool lend() {
         if (!heldMark()) return false;
         heldMark() = false;
@@ -39,6 +41,12 @@ public:
         mutex().lock();
         heldMark() = true;
     }
+    // Takes a lent lock back if it is free: true when it did.
+    static bool tryTakeBack() {
+        if (!mutex().try_lock()) return false;
+        heldMark() = true;
+        return true;
+    }
 
 private:
     // Never destroyed, like the state it guards: no call during exit meets a dead mutex.
@@ -49,6 +57,16 @@ private:
     static bool& heldMark() {
         thread_local bool held = false;
         return held;
+    }
+    // The library's waits let this lock go, unless a host has said how to let go its
+    // locks and this one together.
+    static void registerWaits() {
+        static const VxWait::Hooks hooks = {[]() -> unsigned { return lend() ? 1u : 0u; },
+                                            [](unsigned let) {
+                                                if (let != 0) takeBack();
+                                            }};
+        static const bool registered = (VxWait::library(&hooks), true);
+        (void)registered;
     }
 
     std::lock_guard<std::mutex> _hold;

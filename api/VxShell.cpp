@@ -15,6 +15,7 @@
 
 #include "api/VxApi.h"
 #include "core/VxFile.h"
+#include "core/VxWait.h"
 #include "net/VxNetInit.h"
 
 namespace {
@@ -145,9 +146,12 @@ int _vxsystem_unix(VxString shell, unsigned char login, VxString command) {
 
     int status = 0;
     pid_t waited;
-    do {
-        waited = waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
+    {
+        const VxWait wait;  // the command may run for hours
+        do {
+            waited = waitpid(child, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+    }
     if (waited < 0) {
         std::fprintf(stderr, "ERROR: problem with waitpid(%d).\n", static_cast<int>(child));
         return -1;

@@ -14,6 +14,7 @@
 #include "core/VxFieldTable.h"
 #include "core/VxLimits.h"
 #include "core/VxTypeCodes.h"
+#include "core/VxWait.h"
 
 extern char** environ;
 
@@ -355,8 +356,11 @@ void VxEnv::setToEnv(const VxString& user, const VxString& shell) {
         return;
     }
     VxString output;
-    _vx_env_read_all(in, vxlimit::LoginOutputBytes, output);
-    pclose(in);
+    {
+        const VxWait wait;  // the login shell's start-up files may take their time
+        _vx_env_read_all(in, vxlimit::LoginOutputBytes, output);
+        pclose(in);
+    }
     _vx_env_read_login(*this, output.value(), output.length());
 }
 

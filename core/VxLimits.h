@@ -280,6 +280,15 @@ inline constexpr int PyJobRecords = 100000;
 inline constexpr long long PyConversionBytes = 256LL << 20;
 inline constexpr long long PyConversionItems = 16000000;
 
+// Deepest nesting of the module's calls on one thread. A signal handler that calls the
+// module from inside a call's wait may be interrupted in its own call's wait by the next
+// signal, whose handler calls again; each level holds a connection open and costs the
+// thread's stack the call's frames and the handler's (measured under the address
+// sanitizer: about 9 KiB a level). Eight levels are enough for a status handler inside a
+// handler inside a call, and stay under 100 KiB of a thread's 8 MiB stack at any
+// recursion limit.
+inline constexpr int PyCallNesting = 8;
+
 // Widest zero-padding of a job instance's padded frame variables. The width comes from
 // the environment, and each variable handed to the environment stays allocated for the
 // life of the process, so a width near 2^31 would cost four texts of 2 GiB per work

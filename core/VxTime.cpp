@@ -20,6 +20,7 @@
 #include "core/VxTimeTesting.h"
 #include "core/VxTypeCodes.h"
 #include "core/VxUserFile.h"
+#include "core/VxWait.h"
 
 int VxTime::_diff = 0;
 bool VxTime::_init = false;
@@ -200,27 +201,34 @@ void VxTime::syncToServer() { _sync(nullptr); }
 
 void VxTime::syncToServer(const VxString& host) { _sync(&host); }
 
+// The offset is written once, after the conversation: a call of another thread that
+// reads it while this one waits for the supervisor sees the offset before, not a zero.
 void VxTime::_sync(const VxString* host) {
-    _diff = 0;
+    int diff = 0;
+    const bool found = !_reference && offsetFromServer(host, diff);
+    _diff = diff;
     _init = true;
-    if (_reference) return;
+    // A failure to write leaves the offset in effect for this process only.
+    if (found) VxUserFile::replace(offsetPath(), VxString(diff));
+}
+
+bool VxTime::offsetFromServer(const VxString* host, int& diff) {
     int64_t t0 = localClock();
     int contenttype = 0;
     VxTime reply;
     if (!service().converse(host, contenttype, reply)) {
         vx_debug_line(false, "ERROR: couldn't obtain time from supervisor.");
-        return;
+        return false;
     }
     int64_t t1 = localClock();
-    if (contenttype != vxtype::VxTime) return;
+    if (contenttype != vxtype::VxTime) return false;
     // The supervisor's reading is taken to belong to the middle of the round trip. A
     // time from the network that puts the offset outside 32 bits counts as no time.
     int64_t s = reply.value();
     int64_t offset = (t1 - t0) / 2 + (s - t0);
-    if (!fitsInt(offset)) return;
-    _diff = static_cast<int>(offset);
-    // A failure to write leaves the offset in effect for this process only.
-    VxUserFile::replace(offsetPath(), VxString(_diff));
+    if (!fitsInt(offset)) return false;
+    diff = static_cast<int>(offset);
+    return true;
 }
 
 void VxTime::syncToDatabase(const VxTime& reference) {
@@ -336,6 +344,7 @@ void pauseFor(time_t seconds, long nanos) {
         end.tv_sec += 1;
         end.tv_nsec -= 1000000000L;
     }
+    const VxWait wait;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR &&
            !VxInterrupt::interrupted()) {}
 }

@@ -78,6 +78,8 @@ protected:
 
 private:
     static void _sync(const VxString* host);
+    // The supervisor's clock less this one's, from one conversation: false when there is none.
+    static bool offsetFromServer(const VxString* host, int& diff);
     void _parse(const VxString& text, bool utc);
 
     int _value;

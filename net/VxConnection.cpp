@@ -22,6 +22,7 @@
 #include "core/VxLimits.h"
 #include "core/VxRegrow.h"
 #include "core/VxTypeCodes.h"
+#include "core/VxWait.h"
 #include "net/VxConnectionTesting.h"
 #include "net/VxFrame.h"
 #include "net/VxFrameReader.h"
@@ -61,6 +62,7 @@ int waitFor(int sock, int ms, int mode, int& err) {
     p.events = mode == 1 ? POLLIN : POLLOUT;
     p.revents = 0;
     const long long end = nowMs() + ms;
+    const VxWait wait;
     for (;;) {
         long long left = end - nowMs();
         if (left < 0) left = 0;

@@ -11,6 +11,7 @@
 #include "core/VxCompress.h"
 #include "core/VxLimits.h"
 #include "core/VxPack.h"
+#include "core/VxWait.h"
 #include "net/VxFrameReader.h"
 
 namespace vxframe {
@@ -145,7 +146,11 @@ bool resolve(const VxString& host, VxAddress& out) {
     for (;;) {
         char* buf = new (std::nothrow) char[size];
         if (buf == nullptr) return false;
-        int rc = gethostbyname_r(host.value(), &entry, buf, size, &found, &herr);
+        int rc;
+        {
+            const VxWait wait;  // a name server may take its time
+            rc = gethostbyname_r(host.value(), &entry, buf, size, &found, &herr);
+        }
         if (rc == ERANGE && size < (1u << 20)) {
             delete[] buf;
             size *= 4;

@@ -15,6 +15,7 @@
 #include "core/VxMachineName.h"
 #include "core/VxTime.h"
 #include "core/VxTypeCodes.h"
+#include "core/VxWait.h"
 #include "net/VxFrame.h"
 #include "net/VxNetInit.h"
 #include "net/VxServerTesting.h"
@@ -334,6 +335,7 @@ VxConnection* VxServer::service(int mask) {
     const long long end = nowMs() + _timeout;
     int rc = -1;
     int failure = EINTR;
+    const VxWait wait;
     while (!VxInterrupt::stopped()) {
         long long left = end - nowMs();
         if (left < 0) left = 0;

@@ -28,6 +28,13 @@ void VxPyBindingLock::takeBack() {
     t_held = true;
 }
 
+bool VxPyBindingLock::tryTakeBack() {
+    assert(!t_held);
+    if (!mutex().try_lock()) return false;
+    t_held = true;
+    return true;
+}
+
 VxPyBindingLock::Held::~Held() {
     if (!_held) return;
     t_held = false;

@@ -9,6 +9,10 @@
 // (binding lock first, then the library's) and spans the conversion as well, so what a
 // call hands back that points into library state stays as it was until it is converted.
 //
+// Neither lock is held across a wait: the library's waits let both go before they block
+// and take them back after (VxPyLocks), so a call holds them only for its stretches
+// between waits, and other calls, signal handlers and forks never wait for the farm.
+//
 // Lock order: the binding lock, then the interpreter lock. Nobody waits for the binding
 // lock while holding the interpreter lock: a method that lets the interpreter lock go does
 // so before taking the binding lock, and one that keeps it first only tries the binding
@@ -19,8 +23,8 @@
 // collector, which runs weakref callbacks and finalisers), and may call the module again
 // on the same thread. Such a call must neither wait for the lock nor try it again: the
 // thread that holds the lock is marked, and heldHere() tells a new call to refuse. Signal
-// handlers are the exception: they run inside a library wait, where nothing of the call
-// depends on the lock, so the lock is lent while they run (lend, takeBack).
+// handlers run inside a library wait, where the lock is let go, so their calls run as any
+// other.
 class VxPyBindingLock {
 public:
     static std::mutex& mutex();
@@ -28,13 +32,12 @@ public:
     // Whether this thread holds the lock.
     static bool heldHere();
 
-    // For a library wait that a signal interrupted, while the signal's Python handlers
-    // run (they may call the module, or wait for a thread that does): lets the lock go
-    // when this thread holds it, clearing the mark so that the handlers' own calls run as
-    // any other; true when it did. takeBack() then waits for it again and marks the
-    // thread, never while holding the interpreter lock.
+    // For a library wait: lets the lock go when this thread holds it, clearing the mark;
+    // true when it did. takeBack() then waits for it again and marks the thread, never
+    // while holding the interpreter lock; tryTakeBack() takes it only when it is free.
     static bool lend();
     static void takeBack();
+    static bool tryTakeBack();
 
     // The lock as one call holds it: taken by take() or tryTake(), let go with the object.
     // The thread is marked as holding it for as long as it does.

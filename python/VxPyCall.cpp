@@ -2,24 +2,49 @@
 
 #include <exception>
 #include <new>
-#include <optional>
 
-#include "api/VxApiLock.h"
 #include "core/VxInterrupt.h"
+#include "core/VxLimits.h"
 #include "python/VxPyCallBudget.h"
 #include "python/VxPyRef.h"
 
 namespace {
 
-// The exception a signal handler raised while a wait of this thread's library call was
-// interrupted, kept until the call raises it. Plain pointers: nothing may be let go
-// without the interpreter lock when a thread ends, and every call takes what it kept.
+// The exception a signal handler raised while a wait of this thread's innermost call was
+// interrupted, kept until that call raises it. A call made inside a handler puts the
+// outer call's aside while it runs. Plain pointers: nothing may be let go without the
+// interpreter lock when a thread ends, and every call takes what it kept.
 struct KeptException {
     PyObject* type = nullptr;
     PyObject* value = nullptr;
     PyObject* traceback = nullptr;
 };
 thread_local KeptException t_kept;
+
+// How many of the module's calls this thread is inside: more than one only where a
+// signal handler that runs inside a call's wait (or the caller's code that runs while a
+// call reads its arguments) calls the module again.
+thread_local int t_depth = 0;
+
+// One call's place on its thread: the depth counted, the outer call's kept exception and
+// stopped wait put aside for as long as the call runs, and given back after.
+class Nesting {
+public:
+    Nesting() : _outer(t_kept) {
+        ++t_depth;
+        t_kept = KeptException();
+    }
+    ~Nesting() {
+        --t_depth;
+        t_kept = _outer;
+    }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    const KeptException _outer;
+    const VxInterrupt::Resumed _resumed;  // the call waits afresh; the outer stays stopped
+};
 
 }  // namespace
 
@@ -56,16 +81,10 @@ PyObject* VxPyCall::afterSignals(PyObject* result) {
     return result;
 }
 
-// The handlers run with none of the call's locks held: a wait touches no state of the
-// library's or the module's (see VxApiLock), so the locks are lent for as long as the
-// handlers run, as a condition variable's wait lends its mutex. A handler may then call
-// the module (its calls run as any other) and wait for threads that do. The locks come
-// back in their order, binding lock first, and never while this thread holds the
-// interpreter lock, which a call whose row keeps it does across the wait.
+// The handlers run with none of the module's locks held: the wait let them go before it
+// blocked (VxPyLocks). A handler may then call the module (its calls run as any other,
+// to a bounded depth) and wait for threads that do.
 bool VxPyCall::signalRaised() {
-    const bool library = VxApiLock::lend();
-    const bool binding = VxPyBindingLock::lend();
-    const bool kept = vxpy::holdsInterpreter();
     // Taken where the call let it go, counted once more where it kept it.
     const PyGILState_STATE interpreter = PyGILState_Ensure();
     PyObject *type, *value, *traceback;
@@ -80,12 +99,6 @@ bool VxPyCall::signalRaised() {
     }
     PyErr_Restore(type, value, traceback);
     PyGILState_Release(interpreter);
-    if (library || binding) {
-        std::optional<VxPyInterpreterRelease> let;
-        if (kept) let.emplace();
-        if (binding) VxPyBindingLock::takeBack();
-        if (library) VxApiLock::takeBack();
-    }
     return raised;
 }
 
@@ -106,6 +119,17 @@ PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
                      method.name);
         return nullptr;
     }
+    // A handler that calls the module from inside a call's wait may be interrupted in its
+    // own call's wait by the next signal, whose handler calls again: each level holds a
+    // connection and some kilobytes of stack, so the nesting stops at a fixed depth.
+    if (t_depth >= vxlimit::PyCallNesting) {
+        PyErr_Format(PyExc_RuntimeError,
+                     "%s: calls of the module made from signal handlers inside its calls nest at most %d "
+                     "deep",
+                     method.name, vxlimit::PyCallNesting);
+        return nullptr;
+    }
+    const Nesting nesting;
     PyObject* result = nullptr;
     VxPyCall call(method, args);
     const VxPyCallBudget::Scope budget(true);
@@ -118,8 +142,9 @@ PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
     } catch (...) {
         PyErr_Format(PyExc_RuntimeError, "%s: unexpected failure", method.name);
     }
-    // A wait that gave up to a signal: the library may wait again. Where the call did not
-    // reach its conversion (a C++ exception), the handler's exception still wins.
+    // A wait that gave up to a signal: the library may wait again (the outer call's state
+    // comes back with the nesting). Where the call did not reach its conversion (a C++
+    // exception), the handler's exception still wins.
     VxInterrupt::clear();
     if (raiseKept()) {
         Py_XDECREF(result);

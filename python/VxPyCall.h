@@ -28,8 +28,9 @@
 // Ctrl-C: signals that came while the arguments were read are handled before the library
 // call, and one whose handler raises ends the method with that, nothing sent. A signal
 // that interrupts one of the library's waits has its handlers run at once (signalRaised,
-// the library's VxInterrupt question), with the call's locks lent meanwhile, so that a
-// handler may call the module and wait for other threads that do. When one raises, the
+// the library's VxInterrupt question), with none of the module's locks held (the wait let
+// them go), so that a handler may call the module and wait for other threads that do; its
+// calls nest to a fixed depth, and each keeps its own handler's exception. When one raises, the
 // wait gives up, the library call ends with its failure, and the method raises the
 // handler's exception instead of converting the result; when none does, the wait goes
 // on and the call ends as it would have without the signal.
@@ -81,8 +82,8 @@ public:
     }
 
     // The library's question when a signal interrupts one of its waits: runs the signal
-    // handlers with the library's lock and the binding lock lent, taking the interpreter
-    // lock where the call let it go. True, with the exception kept for the call to raise,
+    // handlers (the wait holds none of the module's locks), taking the interpreter lock
+    // where the call let it go. True, with the exception kept for the call to raise,
     // when a handler raised.
     static bool signalRaised();
 

@@ -4,6 +4,7 @@
 #include "core/VxInterrupt.h"
 #include "core/VxString.h"
 #include "python/VxPyCall.h"
+#include "python/VxPyLocks.h"
 #include "python/VxPyMethodTable.h"
 
 namespace {
@@ -44,6 +45,9 @@ void init_vxModule(const char* name) {
     PyObject* module = Py_InitModule4(const_cast<char*>(name), vxpytable::interpreterTable(), nullptr,
                                       nullptr, InterpreterApi);
     if (!module) return;
+    // The library's waits hold none of the module's locks, and a fork finds none held by a
+    // thread the child will not have.
+    VxPyLocks::install();
     // Ctrl-C ends the library's waits where the script's signal handler raises.
     VxInterrupt::question(VxPyCall::signalRaised);
     for (const IntConstant& c : IntConstants)

@@ -1,9 +1,8 @@
-// Calls from several threads run one after the other: a call that waits on the farm holds
-// every other call that touches the client state, but not vxsleep.
+// Calls from several threads do their work between waits one after the other, and overlap
+// in their waits: a call that waits on the farm holds no other call.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,32 +14,27 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using ApiLockTest = ApiFixture;
 
-TEST_F(ApiLockTest, AStalledQueryHoldsSettingsButNotSleep) {
+TEST_F(ApiLockTest, AStalledQueryHoldsNeitherSettingsNorSleep) {
     TestPeer& peer = serve({PeerAction::stall(2000)});
     vxsettimeout(15000);  // each wait of the receive: 3 s
     StreamCapture err;
-    Clock::time_point settingEnd;
+    std::atomic<bool> answered(false);
     std::thread query([&] {
         VxQuery q;
         VxJobList jobs;
         EXPECT_EQ(vxjobinfo(q, jobs), 0);
+        answered = true;
     });
     ASSERT_EQ(peer.requests(1).size(), 1u);  // the query waits for its answer from now on
-    const Clock::time_point sleepStart = Clock::now();
     EXPECT_EQ(vxsleep(0), 0u);
-    EXPECT_LT(Clock::now() - sleepStart, std::chrono::milliseconds(500));
-    std::thread setting([&] {
-        vxsettimeout(1000);
-        settingEnd = Clock::now();
-    });
+    std::thread setting([&] { vxsettimeout(1000); });
     setting.join();
-    query.join();
-    // The peer closes 2 s after it accepted; the setting could not end before that.
-    EXPECT_GE(settingEnd - sleepStart, std::chrono::milliseconds(1500));
+    // The peer closes 2 s after it accepted: the sleep and the setting did not wait for it.
+    EXPECT_FALSE(answered);
     EXPECT_EQ(vxgettimeout(), 1000);
+    query.join();
     EXPECT_EQ(err.text(), "ERROR: unable to contact supervisor.\n");
 }
 

@@ -199,7 +199,7 @@ class Counter(threading.Thread):
 
 
 class LockTest(Isolated):
-    def test_other_threads_run_while_a_ping_waits_and_while_const_waits_for_it(self):
+    def test_other_threads_run_while_a_ping_waits_and_const_does_not_wait_for_it(self):
         counter = Counter()
         counter.start()
         try:
@@ -209,7 +209,10 @@ class LockTest(Isolated):
                 waiting = threading.Thread(target=_vx.ping, args=(None,))
                 waiting.start()
                 time.sleep(0.3)
-                self.assertGreater(counter.during(_vx.CONST, "VX_REVERSE"), 1000)
+                # The ping's wait holds none of the module's locks: const, which keeps the
+                # interpreter lock, runs at once instead of waiting for the farm's answer.
+                self.assertEqual(_vx.CONST("VX_REVERSE"), 1)
+                self.assertTrue(waiting.is_alive())
                 waiting.join()
         finally:
             counter.stopped = True
