@@ -6,6 +6,7 @@
 
 #include "core/VxLimits.h"
 #include "python/VxPyCallBudget.h"
+#include "python/VxPyChecks.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyJobDict.h"
@@ -151,8 +152,7 @@ PyObject* rowInteger(const VxString& text) {
     const char* digits = text.value();
     if (strnlen(digits, vxlimit::PyRowIntegerChars + 1) <= static_cast<size_t>(vxlimit::PyRowIntegerChars)) {
         if (PyObject* number = PyInt_FromString(const_cast<char*>(digits), nullptr, 0)) return number;
-        if (!PyErr_ExceptionMatches(PyExc_ValueError)) return nullptr;
-        PyErr_Clear();
+        if (!vxpy::dropped(PyExc_ValueError)) return nullptr;
     }
     Py_RETURN_NONE;
 }

@@ -1,6 +1,7 @@
 // The configuration, text utility and administration methods, and the user, resource and
 // preference queries.
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 #include "api/VxApi.h"
@@ -9,6 +10,7 @@
 #include "farm/VxResourceList.h"
 #include "python/VxPyAdminArgs.h"
 #include "python/VxPyAdminDicts.h"
+#include "python/VxPyChecks.h"
 #include "python/VxPyHandlers.h"
 #include "python/VxPyJobDict.h"
 #include "python/VxPyRecordDicts.h"
@@ -145,8 +147,11 @@ PyObject* encryptpassword(VxPyCall& call) {
     password.secure(1);
     const char* text = nullptr;
     if (!call.parse(&text) || !vxpy::text(text, password)) {
-        PyErr_Clear();
-        return PyString_FromString("");
+        // What the parser refuses (another type, a unicode that does not encode, a text
+        // too long) is the empty text; what the encoding's own code raised is the caller's.
+        for (PyObject* refused : {PyExc_TypeError, PyExc_UnicodeError, PyExc_OverflowError})
+            if (vxpy::dropped(refused)) return PyString_FromString("");
+        return nullptr;
     }
     password.secure(1);
     VxString encrypted;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "python/VxPyChecks.h"
 #include "python/VxPyRef.h"
 
 namespace {
@@ -72,12 +73,12 @@ bool text(PyObject* value, VxString& out) {
     if (PyString_Check(value)) return strText(value, out);
     if (PyUnicode_Check(value)) {
         VxPyRef encoded(PyUnicode_AsEncodedString(value, nullptr, nullptr));
-        if (!encoded || !PyString_Check(encoded.get())) {
-            // A unicode that does not encode is the empty text, as any other kind
-            // without a text.
-            PyErr_Clear();
-            return true;
-        }
+        // A unicode that does not encode is the empty text, as any other kind without a
+        // text. Anything else the encoding raised is the caller's: a codec written in
+        // Python (the default encoding may be one) runs the caller's code, and Ctrl-C's
+        // handler with it.
+        if (!encoded) return dropped(PyExc_UnicodeError);
+        if (!PyString_Check(encoded.get())) return true;
         const bool read = strText(encoded.get(), out);
         wipeTemporary(encoded.get());
         return read;

@@ -196,13 +196,8 @@ PyObject* trigger(VxPyCall& call) {
 
 PyObject* waitfor(VxPyCall& call) {
     const char* text = nullptr;
-    int seconds = 0;
-    if (!call.parse(&text, &seconds)) {
-        // The timeout is optional: without it the wait has no limit.
-        PyErr_Clear();
-        seconds = 0;
-        if (!PyArg_ParseTuple(call.args(), "s", &text)) return nullptr;
-    }
+    int seconds = 0;  // the timeout is optional: without it the wait has no limit
+    if (!call.parse(&text, &seconds)) return nullptr;
     VxString triggers;
     if (!vxpy::text(text, triggers)) return nullptr;
     int ok = 0;

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "python/VxPyChecks.h"
 #include "python/VxPyRef.h"
 
 // Items of the caller's containers, each read into a reference of the module's own.
@@ -44,11 +45,14 @@ namespace vxpy {
     return name && dictItem(dict, name.get(), value);
 }
 
-// The value under key in dict when it passes the sequence check, else null; false with
-// the exception as dictItem.
+// The value under key in dict when it passes the sequence check (isSequence), else null;
+// false with the exception as dictItem, or with what the check raised.
 [[nodiscard]] inline bool sequenceAt(PyObject* dict, const char* key, VxPyRef& value) {
     if (!dictItem(dict, key, value)) return false;
-    if (value && !PySequence_Check(value.get())) value = VxPyRef();
+    if (!value) return true;
+    const int sequence = isSequence(value.get());
+    if (sequence < 0) return false;
+    if (sequence == 0) value = VxPyRef();
     return true;
 }
 

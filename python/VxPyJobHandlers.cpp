@@ -5,6 +5,7 @@
 #include "farm/VxHost.h"
 #include "farm/VxQuery.h"
 #include "job/VxJob.h"
+#include "python/VxPyChecks.h"
 #include "python/VxPyHandlers.h"
 #include "python/VxPyJobDict.h"
 #include "python/VxPyQueryArgs.h"
@@ -65,7 +66,9 @@ PyObject* submit(VxPyCall& call) {
     PyObject* given = nullptr;
     PyObject* flag = nullptr;
     if (!call.parse(&given, &PyBool_Type, &flag)) return nullptr;
-    if (!PySequence_Check(given)) {
+    const int sequence = vxpy::isSequence(given);
+    if (sequence < 0) return nullptr;
+    if (sequence == 0) {
         PyErr_Format(PyExc_TypeError, "submit() argument 1 must be a sequence of job dicts, not %s",
                      Py_TYPE(given)->tp_name);
         return nullptr;

@@ -59,7 +59,7 @@ const VxPyMethod Rows[] = {
     {"submit", vxpyhandler::submit, "OO!", Released, nullptr},
     {"archivejob", vxpyhandler::archivejob, nullptr, Released, nullptr},
     {"recoverjob", vxpyhandler::recoverjob, nullptr, Released, nullptr},
-    {"waitfor", vxpyhandler::waitfor, "si", Kept, nullptr},
+    {"waitfor", vxpyhandler::waitfor, "s|i", Kept, nullptr},
     {"trigger", vxpyhandler::trigger, "s", Kept, nullptr},
     {"CONST", vxpyhandler::CONST, "s", Kept, nullptr},
     {"_assignment", vxpyhandler::assignment, nullptr, Kept, nullptr},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/VxLimits.h"
+#include "python/VxPyChecks.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyRef.h"
@@ -21,23 +22,12 @@ void tooManyNodes() {
 
 // --- Python to tree -----------------------------------------------------------------------
 
-// 1 when value has the attribute, 0 when its lookup raised AttributeError, else -1 with
-// the exception: the lookup may run the value's own __getattr__, and whatever else that
-// raises (Ctrl-C's KeyboardInterrupt among it) is the caller's.
-int hasAttribute(PyObject* value, const char* name) {
-    const VxPyRef attribute(PyObject_GetAttrString(value, name));
-    if (attribute) return 1;
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
-    PyErr_Clear();
-    return 0;
-}
-
 // 1 for a mapping with keys() (packed by its keys), 0 for anything else, -1 with the
-// exception its attribute lookups raised. An old-style instance is a mapping by its
-// __getitem__, which only a lookup tells.
+// exception its attribute lookups raised (an old-style instance's own __getattr__ runs
+// in them).
 int keyedMapping(PyObject* value) {
-    const int mapping = PyInstance_Check(value) ? hasAttribute(value, "__getitem__") : PyMapping_Check(value);
-    return mapping > 0 ? hasAttribute(value, "keys") : mapping;
+    const int mapping = vxpy::isMapping(value);
+    return mapping > 0 ? vxpy::hasAttribute(value, "keys") : mapping;
 }
 
 // One container whose items are being packed, each into a new child of node.

@@ -5,6 +5,7 @@
 
 #include "core/VxBaseList.h"
 #include "python/VxPyCallBudget.h"
+#include "python/VxPyChecks.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyRef.h"
@@ -65,16 +66,18 @@ PyObject* recordList(const VxBaseList<T>& list, ToDict toDict) {
 }
 
 // Calls each(text) for every name a value holds: a str or unicode is one name, any other
-// sequence gives the loose text of each of its items, anything else none. each answers
-// false, with an exception set, to end the walk there (a sequence's length is only where
-// the walk would stop, never a promise of how many names come). False with the exception
-// when the value cannot be read or each ended the walk.
+// sequence (isSequence) gives the loose text of each of its items, anything else none.
+// each answers false, with an exception set, to end the walk there (a sequence's length
+// is only where the walk would stop, never a promise of how many names come). False with
+// the exception when the value cannot be read, its sequence check raised, or each ended
+// the walk.
 template <class Each>
 bool eachName(PyObject* value, Each each) {
     const VxPyRef held = VxPyRef::borrow(value);  // as readRecords
     VxString text;
     if (PyString_Check(value) || PyUnicode_Check(value)) return vxpy::text(value, text) && each(text);
-    if (!PySequence_Check(value)) return true;
+    const int sequence = isSequence(value);
+    if (sequence <= 0) return sequence == 0;
     const Py_ssize_t n = PySequence_Size(value);
     if (n < 0) return false;
     for (Py_ssize_t i = 0; i < n; ++i) {

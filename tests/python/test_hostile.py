@@ -757,12 +757,105 @@ RAISING_JOB_REPORT_SHAPES = [raising_at(key, REPORT) for key in ["id", "status",
 RAISING_PATHMAP_SHAPES = [raising_at("directmap", {"directmap": {"/a": "/b"}})]
 
 
+# ---- Questions about what the caller's object is, answered by the caller's own code: an
+# old-style instance's __getattr__, which the sequence and mapping checks, the look for
+# keys() and a number's conversion all run, or a Python codec as the default encoding, in
+# which a unicode's text is read. Either raises SCENE["raise"]'s error. ----
+
+class Proxy:
+    """An old-style lazy proxy: asking it for any attribute it lacks raises."""
+
+    def __init__(self, run):
+        self.__dict__["run"] = run
+
+    def __getattr__(self, name):
+        self.run()
+        raise AttributeError(name)
+
+
+class KeyedProxy(Proxy):
+    """A proxy with items of its own, so a mapping to the mapping check, asked for keys()."""
+
+    def __getitem__(self, key):
+        return fresh("vv")
+
+
+class Count(object):
+    """A number whose conversion raises. (An old-style proxy would not do: the interpreter's
+    own conversion of one asks it for __trunc__ after __int__, whatever that raised.)"""
+
+    def __init__(self, run):
+        self.run = run
+
+    def __int__(self):
+        self.run()
+
+    __long__ = __index__ = __int__
+
+
+class Bare:
+    """An old-style instance that is neither a sequence nor a mapping."""
+
+
+class Opaque:
+    """An old-style instance whose lookups find nothing, as Python's own objects say it."""
+
+    def __getattr__(self, name):
+        raise AttributeError(name)
+
+
+def proxy(kind=Proxy):
+    return kind(action(raise_error))
+
+
+def encoding_raises(text):
+    """A unicode whose encoding with the default codec raises."""
+    SCENE["codec"] = action(raise_error)
+    return fresh_u(text)
+
+
+def asking(key, base, value_of=proxy, wrap=lambda v: v, label="proxy"):
+    """A shape: base's items, and under key what value_of gives (wrapped)."""
+    def shape():
+        return dict(base, **{key: wrap(value_of())})
+    shape.__name__ = "%s_under_%s" % (label, key)
+    return shape
+
+
+def the(value_of, label):
+    """A shape that is the value itself."""
+    def shape():
+        return value_of()
+    shape.__name__ = label
+    return shape
+
+
+ASKING_JOB_SHAPES = (
+    [asking(key, JOB) for key in ["agenda", "p_agenda", "callbacks", "subjobs", "children", "package"]] +
+    [asking("children", JOB, lambda: dict(JOB, agenda=proxy()), lambda child: [child], "child_with_proxy_agenda"),
+     asking("package", JOB, lambda: proxy(KeyedProxy), label="keyed_proxy"),
+     asking("package", JOB, wrap=lambda p: {"in": [p]}, label="proxy_inside"),
+     asking("name", JOB, lambda: encoding_raises("name"), label="encoding_raises")])
+ASKING_COMMAND_SHAPES = (
+    [asking(key, dict(COMMAND, filters=[{"name": "user"}], workids=["12.1"], groups=["g"]))
+     for key in ["jobids", "workids", "groups", "filters"]] +
+    [asking("filters", COMMAND, wrap=lambda p: [{"name": "user", "fields": p}], label="proxy_fields"),
+     asking("jobids", COMMAND, lambda: encoding_raises("12"), label="encoding_raises")])
+ASKING_QUERY_SHAPES = (
+    [asking(key, {"fields": [{"value": "name"}], "filters": [{"name": "user"}]}) for key in ["fields", "filters"]] +
+    [asking("filters", {}, wrap=lambda p: [{"name": "user", "fields": p}], label="proxy_fields")])
+ASKING_ADMIN_SHAPES = [asking(key, dict(ADMIN, lock="x", userlist=["u"], workers=["w"]))
+                       for key in ["userlist", "workers", "filters"]]
+
+
 class HostileArgumentsTest(unittest.TestCase):
     """Each family of methods that read containers, through the shapes that reach it."""
 
     @classmethod
     def setUpClass(cls):
-        cls.peer = testpeer.Peer(farm=True)
+        # The peer serves every case of the class: under the sanitizers on a busy machine
+        # they take longer than its usual lifetime, so it lives as long as the file may run.
+        cls.peer = testpeer.Peer(farm=True, lifetime=1500)
         _vx.setsupervisor("127.0.0.1")
         _vx.setlogpath("USE_SUPERVISOR")
         cls.dir = tempfile.mkdtemp(prefix="vx_hostile.")
@@ -804,6 +897,9 @@ class HostileArgumentsTest(unittest.TestCase):
                 method(*args)
         except BaseException as e:  # KeyboardInterrupt among them
             raised = e
+            # The traceback kept for the handled exception holds the frames of the code
+            # that raised it, and with them the argument that code ran on.
+            sys.exc_clear()
         finally:
             gc.set_threshold(*thresholds)
         gc.collect()
@@ -864,6 +960,42 @@ class HostileArgumentsTest(unittest.TestCase):
         self.run_raising(RAISING_WORK_REPORT_SHAPES, [(_vx.reportwork, lambda d: (d,))])
         self.run_raising(RAISING_JOB_REPORT_SHAPES, [(_vx.reportjob, lambda d: (d,))])
         self.run_raising(RAISING_PATHMAP_SHAPES, [(_vx.convertpath, lambda m: (fresh("/a/x"), m))])
+
+    def test_checks_of_what_an_object_is_that_raise(self):
+        """What the caller's object is, asked of its own code: the sequence check (a job's
+        lists, submit's argument, command, query and admin lists), the mapping check and
+        the look for keys() of a package, a number's conversion and a unicode's encoding."""
+        archive = os.path.join(self.dir, "asking.xml")
+        self.run_raising(ASKING_JOB_SHAPES, [(_vx.submit, lambda job: ([{"name": "first"}, job], False)),
+                                             (_vx.archivejob, lambda job: (archive, job, 1)),
+                                             (_vx.modify, lambda job: ({"job": job}, 12))], written=archive)
+        self.run_raising([the(proxy, "proxy")],
+                         [(_vx.submit, lambda p: (p, False)), (_vx.modify, lambda p: ({"fields": p}, 12))])
+        self.run_raising([the(lambda: proxy(Count), "count")],
+                         [(_vx.settimeout, lambda n: (n,)), (_vx.hostping, lambda n: ("h", n)),
+                          (_vx.stdout, lambda n: (["12"], n, 5)), (_vx.waitfor, lambda n: ("t", n))])
+        self.run_raising([the(lambda: encoding_raises("pw"), "encoding_raises")],
+                         [(_vx.encryptpassword, lambda text: (text,))])
+        self.run_raising(ASKING_COMMAND_SHAPES, [(_vx.command, lambda d: (d,)), (_vx.kill, lambda d: (d,)),
+                                                 (_vx.killwork, lambda d: (d,)), (_vx.hist, lambda d: (d,)),
+                                                 (_vx.stats, lambda d: (d,)), (_vx.modify, lambda d: (d, 12))])
+        self.run_raising(ASKING_QUERY_SHAPES, [(_vx.jobinfo, lambda d: (d,)), (_vx.hostinfo, lambda d: (d,)),
+                                               (_vx.joborder, lambda d: (d,)), (_vx.hostorder, lambda d: (d,))])
+        self.run_raising(ASKING_ADMIN_SHAPES, [(_vx.admincommand, lambda d: (d,))])
+
+    def test_objects_without_items_are_still_no_list(self):
+        """An old-style instance without __getitem__ is no sequence, as before: submit
+        refuses it as its argument, and as a job's list or a command's ids it is no list."""
+        archive = os.path.join(self.dir, "bare.xml")
+        for kind in [Bare, Opaque]:
+            self.assertRaises(TypeError, _vx.submit, kind(), False)
+            job = dict(JOB, agenda=kind(), children=kind())
+            self.assertEqual(_vx.archivejob(archive, job, 1), 1, kind)
+            back = _vx.recoverjob(archive)
+            self.assertEqual((back["name"], back.get("agenda", []), back.get("children", [])),
+                             (JOB["name"], [], []), kind)
+            self.assertEqual([j["name"] for j in _vx.submit([job], False)], [JOB["name"]], kind)
+            self.assertRaisesRegexp(RuntimeError, "both empty", _vx.kill, {"jobids": kind(), "action": 207})
 
     def test_job_dicts(self):
         archive = os.path.join(self.dir, "job.xml")
