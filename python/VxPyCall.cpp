@@ -129,28 +129,34 @@ PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
                      method.name, vxlimit::PyCallNesting);
         return nullptr;
     }
-    const Nesting nesting;
     PyObject* result = nullptr;
-    VxPyCall call(method, args);
-    const VxPyCallBudget::Scope budget(true);
-    try {
-        result = method.handler(call);
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-    } catch (const std::exception& e) {
-        PyErr_Format(PyExc_RuntimeError, "%s: %s", method.name, e.what());
-    } catch (...) {
-        PyErr_Format(PyExc_RuntimeError, "%s: unexpected failure", method.name);
-    }
-    // A wait that gave up to a signal: the library may wait again (the outer call's state
-    // comes back with the nesting). Where the call did not reach its conversion (a C++
-    // exception), the handler's exception still wins.
-    VxInterrupt::clear();
-    if (raiseKept()) {
-        Py_XDECREF(result);
-        result = nullptr;
+    bool released = false;
+    {
+        const Nesting nesting;
+        VxPyCall call(method, args);
+        const VxPyCallBudget::Scope budget(true);
+        try {
+            result = method.handler(call);
+        } catch (const std::bad_alloc&) {
+            PyErr_NoMemory();
+        } catch (const std::exception& e) {
+            PyErr_Format(PyExc_RuntimeError, "%s: %s", method.name, e.what());
+        } catch (...) {
+            PyErr_Format(PyExc_RuntimeError, "%s: unexpected failure", method.name);
+        }
+        // A wait that gave up to a signal: the library may wait again (the outer call's
+        // state comes back with the nesting). Where the call did not reach its conversion
+        // (a C++ exception), the handler's exception still wins.
+        VxInterrupt::clear();
+        if (raiseKept()) {
+            Py_XDECREF(result);
+            result = nullptr;
+        }
+        released = call._released;
     }
     // A handler returns a result or raises, never both and never neither.
     assert((result == nullptr) == (PyErr_Occurred() != nullptr));
-    return call._released ? afterSignals(result) : result;
+    // The handlers of signals that came meanwhile run once the call is over, at the depth
+    // of its caller, as any Python code after the call would.
+    return released ? afterSignals(result) : result;
 }
