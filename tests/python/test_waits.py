@@ -305,13 +305,14 @@ class WaitTest(unittest.TestCase):
             wrong, counts = [], {}
             end = time.time() + seconds
 
-            def check(family, call, right):
+            def check(family, call, right, right_error=lambda e: False):
                 try:
                     got = call()
                     if not right(got):
                         wrong.append("%s gave %r" % (family, got))
                 except Exception as e:
-                    wrong.append("%s raised %s: %s" % (family, type(e).__name__, e))
+                    if not right_error(e):
+                        wrong.append("%s raised %s: %s" % (family, type(e).__name__, e))
                 counts[family] = counts.get(family, 0) + 1  # a race may lose one of a shared family
 
             def queries():
@@ -347,8 +348,15 @@ class WaitTest(unittest.TestCase):
                     call()
                 return handle
 
-            in_handler = [lambda: check("getsupervisor", _vx.getsupervisor, lambda got: got == LOOPBACK),
-                          lambda: check("rangesplit", lambda: _vx.rangesplit("1-2"), lambda got: got == ["1", "2"])]
+            # A handler's call runs the handlers of the signals that came meanwhile, which
+            # call again inside it: at a tick a millisecond (slower calls under the
+            # sanitizers) they nest to the bound, where a call is refused.
+            def refused(got):
+                return isinstance(got, RuntimeError) and NESTING_REFUSED.search(str(got))
+
+            in_handler = [lambda: check("getsupervisor", _vx.getsupervisor, lambda got: got == LOOPBACK, refused),
+                          lambda: check("rangesplit", lambda: _vx.rangesplit("1-2"), lambda got: got == ["1", "2"],
+                                        refused)]
             signal.signal(signal.SIGUSR1, handler("SIGUSR1", in_handler[1]))
             signal.signal(signal.SIGCHLD, handler("SIGCHLD", lambda: None))
             usr1 = "while kill -USR1 %d 2>/dev/null; do sleep 0.01; done" % os.getpid()
