@@ -8,89 +8,19 @@ may call the module, stop and join a worker thread that calls it, or take a lock
 worker holds; one that raises ends the call promptly, one that does not leaves the call
 its result, also when it outlasts the time the wait had left."""
 
-import json
 import os
-import select
 import shutil
 import signal
-import subprocess
 import tempfile
-import threading
 import time
 import unittest
 
 import _vx
-from testpeer import Peer, interrupted_call
+from testpeer import Peer, Worker, in_child, interrupted_after
 
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
 JOBINFO, SUBMIT, WAITFOR, WAITFOR_END = 100, 200, 1100, 1102
-
-
-def interrupted_after(seconds, call):
-    """What call() came to with SIGINT sent from another process seconds into it, and how
-    long the call took."""
-    start = time.time()
-    sender = subprocess.Popen(["/bin/sh", "-c", "sleep %s; kill -INT %d" % (seconds, os.getpid())])
-    outcome = interrupted_call(call, sender.wait)
-    return outcome, time.time() - start
-
-
-def in_child(scenario, limit=30):
-    """What scenario() returns (a value json carries) when run in a child process of this
-    one, or "hung" when the child has not answered within limit seconds and was killed:
-    the watchdog of calls that could hang with the interpreter's threads stuck."""
-    reader, writer = os.pipe()
-    pid = os.fork()
-    if pid == 0:
-        os.close(reader)
-        try:
-            result = scenario()
-        except BaseException as e:
-            result = "raised %s: %s" % (type(e).__name__, e)
-        os.write(writer, json.dumps(result) + "\n")
-        os._exit(0)
-    os.close(writer)
-    answer = ""
-    end = time.time() + limit
-    while not answer.endswith("\n") and time.time() < end:
-        if not select.select([reader], [], [], max(0, end - time.time()))[0]:
-            break
-        more = os.read(reader, 65536)
-        if not more:
-            break
-        answer += more
-    os.close(reader)
-    if not answer.endswith("\n"):
-        os.kill(pid, signal.SIGKILL)
-    os.waitpid(pid, 0)
-    return json.loads(answer) if answer.endswith("\n") else "hung"
-
-
-class Worker(object):
-    """A thread that calls the module in a loop until stopped, taking lock (when given)
-    across each call, as the threads of a farm tool do; counts its calls."""
-
-    def __init__(self, lock=None):
-        self.lock = lock or threading.Lock()
-        self.stopping = threading.Event()
-        self.calls = 0
-        self.thread = threading.Thread(target=self._run)
-        self.thread.daemon = True
-        self.thread.start()
-        while self.calls == 0:
-            time.sleep(0.01)
-
-    def _run(self):
-        while not self.stopping.is_set():
-            with self.lock:
-                _vx.getsupervisor()
-                self.calls += 1
-            time.sleep(0.001)
-
-    def stop(self):
-        self.stopping.set()
-        self.thread.join()
 
 
 def calls_the_module(seen):

@@ -11,15 +11,24 @@ the supervisor, sub-supervisor and worker ports (then the lines given as conf), 
 tests run it inside tests/python/isolated.sh; the file is removed when the peer stops.
 (Fixed ports would not do: a port the last peer closed stays held for a while.) Rules
 are described in tests/support/peer/PeerRules.h; FIXTURES holds the XML fixtures.
+
+Also the helpers of tests whose calls meet signals, threads and forks: in_child, the
+watchdog of a case that could hang; Worker, a thread that calls the module in a loop;
+interrupted_call and interrupted_after, what a call comes to when SIGINT is on its way.
 """
 
+import errno
 import json
 import os
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
+import threading
 import time
+
+import _vx
 
 PROGRAM = os.environ.get("VX_TEST_PEER", "vx_test_peer")
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
@@ -100,3 +109,94 @@ def interrupted_call(call, wait_for_sender):
         outcome = "interrupted after the call"
         wait_for_sender()
     return outcome
+
+
+def interrupted_after(seconds, call):
+    """What call() came to with SIGINT sent from another process seconds into it, and how
+    long the call took."""
+    start = time.time()
+    sender = subprocess.Popen(["/bin/sh", "-c", "sleep %s; kill -INT %d" % (seconds, os.getpid())])
+    outcome = interrupted_call(call, sender.wait)
+    return outcome, time.time() - start
+
+
+def in_child(scenario, limit=30):
+    """What scenario() returns (a value json carries) when run in a child process of this
+    one; "hung" when the child has not answered within limit seconds and was killed (the
+    watchdog of calls that could hang with the interpreter's threads stuck), or how the
+    child ended when it ended without an answer (a crash)."""
+    reader, writer = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(reader)
+        try:
+            result = scenario()
+        except BaseException as e:
+            result = "raised %s: %s" % (type(e).__name__, e)
+        os.write(writer, json.dumps(result) + "\n")
+        os._exit(0)
+    os.close(writer)
+    answer = ""
+    end = time.time() + limit
+    while not answer.endswith("\n") and time.time() < end:
+        try:
+            if not select.select([reader], [], [], max(0, end - time.time()))[0]:
+                break
+            more = os.read(reader, 65536)
+        except (OSError, select.error) as e:
+            if e.args[0] == errno.EINTR:  # a signal of the caller's own
+                continue
+            raise
+        if not more:
+            break
+        answer += more
+    os.close(reader)
+    if answer.endswith("\n"):
+        os.waitpid(pid, 0)
+        return json.loads(answer)
+    # The pipe closes as the child exits; give it a moment to become a zombie.
+    for _ in range(100):
+        ended, status = os.waitpid(pid, os.WNOHANG)
+        if ended:
+            if os.WIFSIGNALED(status):
+                return "died of signal %d" % os.WTERMSIG(status)
+            return "exited with %d and no answer" % os.WEXITSTATUS(status)
+        if time.time() < end:
+            time.sleep(0.01)
+        else:
+            break
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    return "hung"
+
+
+class Worker(object):
+    """A thread that makes call (getsupervisor by default) in a loop until stopped, taking
+    lock (when given) across each call, as the threads of a farm tool do; counts its
+    calls and those that raised. Made once its first call has begun."""
+
+    def __init__(self, call=None, lock=None):
+        self.call = call or _vx.getsupervisor
+        self.lock = lock or threading.Lock()
+        self.stopping = threading.Event()
+        self.started = threading.Event()
+        self.calls = self.failures = 0
+        self.thread = threading.Thread(target=self._run)
+        self.thread.daemon = True
+        self.thread.start()
+        self.started.wait()
+
+    def _run(self):
+        while not self.stopping.is_set():
+            with self.lock:
+                self.started.set()
+                try:
+                    self.call()
+                except Exception:
+                    self.failures += 1  # a poll the farm did not answer: the next may
+                self.calls += 1
+            time.sleep(0.001)
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()

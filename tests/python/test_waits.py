@@ -1,0 +1,391 @@
+"""Calls that wait on the farm while other threads, signal handlers and forked children
+use the module: a wait holds none of the module's locks, so
+
+- a do-nothing timer signal leaves a call beside looping threads its own time-out;
+- Ctrl-C ends main's call promptly while a worker thread waits minutes in its own;
+- handlers that call the module inside its calls nest to a fixed depth, past which the
+  call is refused before it connects;
+- a call made inside a handler neither takes nor loses the outer call's exception;
+- a child forked while another thread waits, or inside a handler, can call the module;
+- three threads, a handler every millisecond and signals from other processes all get
+  their calls' own results.
+
+Each case runs in a child under a watchdog: a lock held across a wait hangs it."""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+import _vx
+from testpeer import Peer, Worker, in_child, interrupted_after
+
+# The cases below hang or fail while a call holds the module's locks across its waits;
+# they run once no lock is held across a wait.
+KNOWN_TO_FAIL = True
+known_to_fail = unittest.skipIf(KNOWN_TO_FAIL, "needs waits that hold none of the module's locks")
+
+LOOPBACK = "127.0.0.1"
+# Tags of the requests these tests make.
+JOBINFO, WAITFOR, WAITFOR_END = 100, 1100, 1102
+# Rules of a supervisor that never answers a query (the first one only, or every one).
+STALL_FIRST = "port=supervisor,tag=%d,nth=1,stall=200000" % JOBINFO
+STALL_EVERY = "port=supervisor,tag=%d,stall=200000" % JOBINFO
+# The default time-out, at which a call waits two minutes for a reply that never comes:
+# a call over in a few seconds was not ended by it.
+LONG_TIMEOUT = 600000
+PROMPT = 6.0
+NESTING_REFUSED = re.compile(r"nest at most (\d+)")
+
+
+def sockets():
+    """The sockets this process has open."""
+    count = 0
+    for fd in os.listdir("/proc/self/fd"):
+        try:
+            count += os.readlink("/proc/self/fd/" + fd).startswith("socket:")
+        except OSError:
+            pass  # the listing's own descriptor, closed meanwhile
+    return count
+
+
+def child_calls():
+    """What a forked child's calls give: settings, an expression and a query of the farm,
+    each in a child of its own under a watchdog."""
+    return in_child(lambda: [_vx.getsupervisor(), _vx.rangesplit("1-3"), _vx.jobinfo()], limit=15)
+
+
+CHILD_CALLS = [LOOPBACK, ["1", "2", "3"], []]
+
+
+def ticking(handler, seconds):
+    """Runs handler on SIGALRM every seconds from now on."""
+    signal.signal(signal.SIGALRM, handler)
+    signal.setitimer(signal.ITIMER_REAL, seconds, seconds)
+
+
+def stop_ticking():
+    signal.setitimer(signal.ITIMER_REAL, 0)
+
+
+class WaitTest(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        if os.path.exists("/etc/vx.conf"):
+            os.remove("/etc/vx.conf")
+        _vx.setsupervisor(LOOPBACK)
+        _vx.settimeout(5000)
+
+    @known_to_fail
+    def test_a_do_nothing_timer_leaves_a_call_beside_looping_threads_its_own_time_out(self):
+        # A progress timer every 10 ms while threads loop over queries of a supervisor
+        # that never answers: main's query fails at its time-out like theirs, not after
+        # a call of theirs for each tick (tens of seconds, or never).
+        timeout = 1000
+
+        def scenario(threads):
+            _vx.settimeout(timeout)
+            for _ in range(threads):
+                Worker(_vx.jobinfo)
+            ticking(lambda *_: None, 0.01)
+            start = time.time()
+            try:
+                outcome = "returned %r" % (_vx.jobinfo(),)
+            except RuntimeError as e:
+                outcome = "raised %s" % e
+            took = time.time() - start
+            stop_ticking()
+            return [outcome, took < 4 * timeout / 1000.0]
+
+        outcomes, expected = {}, {}
+        for threads in (2, 3):
+            with Peer(STALL_EVERY, farm=True, lifetime=240):
+                outcomes[threads] = in_child(lambda: scenario(threads))
+            expected[threads] = ["raised tcp receive socket timed out", True]
+        self.assertEqual(outcomes, expected)
+
+    @known_to_fail
+    def test_ctrl_c_ends_a_call_while_a_worker_waits_in_its_own(self):
+        # Both calls wait on a supervisor that never answers; SIGINT comes half a second
+        # into main's.
+        def works_a_while(seen):
+            time.sleep(0.01)
+            raise KeyboardInterrupt
+
+        def starts_a_calling_thread(seen):
+            thread = threading.Thread(target=lambda: seen.append(_vx.getsupervisor()))
+            thread.start()
+            seen.append(thread)
+            raise KeyboardInterrupt
+
+        rows = [
+            # handler, times in a row, what its threads' calls gave
+            ("works 10 ms then raises", works_a_while, 1, []),
+            ("starts a thread that calls the module then raises", starts_a_calling_thread, 1, [LOOPBACK]),
+            ("the default handler, twice", signal.default_int_handler, 2, []),
+        ]
+        outcomes, expected = {}, {}
+        for name, handler, times, leaves in rows:
+
+            def scenario(peer):
+                _vx.settimeout(LONG_TIMEOUT)
+                seen = []
+                if handler is signal.default_int_handler:
+                    signal.signal(signal.SIGINT, handler)
+                else:
+                    signal.signal(signal.SIGINT, lambda *_: handler(seen))
+                Worker(_vx.jobinfo)
+                peer.requests(1, tag=JOBINFO)  # the worker waits
+                ends = []
+                for _ in range(times):
+                    outcome, took = interrupted_after(0.5, _vx.jobinfo)
+                    ends.append([outcome, took < PROMPT])
+                for thread in [s for s in seen if isinstance(s, threading.Thread)]:
+                    thread.join(PROMPT)
+                return [ends, [s for s in seen if not isinstance(s, threading.Thread)]]
+
+            with Peer(STALL_EVERY, farm=True, lifetime=240) as peer:
+                outcomes[name] = in_child(lambda: scenario(peer))
+            expected[name] = [[["interrupted", True]] * times, leaves]
+        self.assertEqual(outcomes, expected)
+
+    @known_to_fail
+    def test_handlers_calling_inside_calls_nest_to_a_bound(self):
+        # A status handler queries the farm every 5 ms while each query takes half a
+        # second: each handler's call is interrupted by the next tick, whose handler calls
+        # again inside it. Main's own query never gets an answer; after two seconds the
+        # handler raises KeyboardInterrupt instead, which ends it.
+        def scenario():
+            sys.setrecursionlimit(20000)
+            _vx.settimeout(LONG_TIMEOUT)
+            before = sockets()
+            state = {"inside": 0, "deepest": 0, "sockets": 0, "calls": 0, "refused": [], "raised": []}
+            end = time.time() + 2
+
+            def status(*_):
+                if time.time() >= end:
+                    stop_ticking()
+                    raise KeyboardInterrupt
+                # The module's calls under way: main's and those of the handlers below.
+                state["deepest"] = max(state["deepest"], 1 + state["inside"])
+                state["sockets"] = max(state["sockets"], sockets() - before)
+                state["inside"] += 1
+                state["calls"] += 1
+                try:
+                    _vx.jobinfo()
+                except RuntimeError as e:
+                    if NESTING_REFUSED.search(str(e)):
+                        state["refused"].append(str(e))
+                    else:
+                        state["raised"].append(str(e))
+                finally:
+                    state["inside"] -= 1
+
+            ticking(status, 0.005)
+            outcome = "returned"
+            start = time.time()
+            try:
+                _vx.jobinfo()
+            except KeyboardInterrupt:
+                outcome = "interrupted"
+            took = time.time() - start
+            bounds = set(int(NESTING_REFUSED.search(text).group(1)) for text in state["refused"])
+            bound = min(bounds) if bounds else 0
+            return {"outcome": outcome, "prompt": took < PROMPT, "bounds": len(bounds),
+                    "raised": state["raised"], "bound": bound, "deepest": state["deepest"],
+                    "sockets": state["sockets"], "calls": state["calls"], "refused": len(state["refused"])}
+
+        with Peer(STALL_FIRST, "port=supervisor,tag=%d,delay=500" % JOBINFO, farm=True, lifetime=240) as peer:
+            seen = in_child(scenario)
+            sent = len(peer.requests(0, wait=0.5, tag=JOBINFO))
+        self.assertIsInstance(seen, dict, seen)
+        bound = seen["bound"]
+        seen["sent"] = sent
+        self.assertEqual([seen["outcome"], seen["prompt"], seen["bounds"], seen["raised"]],
+                         ["interrupted", True, 1, []], seen)
+        # Main's call and the handlers' nest at most bound deep (or one more, should the
+        # bound not count main's), each with at most a connection of its own.
+        self.assertGreater(bound, 1, seen)
+        self.assertLessEqual(seen["deepest"], bound + 1, seen)
+        self.assertLessEqual(seen["sockets"], bound + 1, seen)
+        # Many calls were refused, each before its request was sent.
+        self.assertGreater(seen["refused"], 10, seen)
+        self.assertLessEqual(sent, 1 + seen["calls"] - seen["refused"], seen)
+
+    @known_to_fail
+    def test_a_call_inside_a_handler_leaves_the_outer_calls_exception(self):
+        # waitfor's wait never ends by itself; a timer at 0.5 s raises Timeout, which
+        # makes waitfor hand the wait back, and the supervisor answers that 3 s late. A
+        # status handler at 1.5 s, inside the hand-back, asks for the supervisor.
+        class Timeout(Exception):
+            pass
+
+        def scenario():
+            _vx.settimeout(LONG_TIMEOUT)
+            seen = []
+
+            def expire(*_):
+                raise Timeout("half a second")
+
+            def status(*_):
+                try:
+                    seen.append("returned %r" % _vx.getsupervisor())
+                except Exception as e:
+                    seen.append("raised %s: %s" % (type(e).__name__, e))
+
+            signal.signal(signal.SIGALRM, expire)
+            signal.signal(signal.SIGUSR1, status)
+            sender = subprocess.Popen(["/bin/sh", "-c", "sleep 1.5; kill -USR1 %d" % os.getpid()])
+            signal.setitimer(signal.ITIMER_REAL, 0.5)
+            try:
+                outcome = "returned %r" % _vx.waitfor("never")
+            except Timeout as e:
+                outcome = "raised Timeout: %s" % e
+            sender.wait()
+            return [outcome, seen]
+
+        rules = ["port=supervisor,tag=%d,reply=1" % WAITFOR, "port=supervisor,tag=%d,delay=3000" % WAITFOR_END]
+        with Peer(*rules, farm=True) as peer:
+            self.assertEqual(in_child(scenario), ["raised Timeout: half a second", ["returned '127.0.0.1'"]])
+            self.assertEqual([r["tag"] for r in peer.requests(2)], [WAITFOR, WAITFOR_END])
+
+    @known_to_fail
+    def test_a_child_forked_beside_a_waiting_call_can_call_the_module(self):
+        # The first query waits on a supervisor that never answers it; the child's own
+        # query is answered.
+        def while_a_thread_waits(peer):
+            Worker(_vx.jobinfo)
+            peer.requests(1, tag=JOBINFO)
+            return child_calls()
+
+        def inside_a_handler(peer):
+            # Main's query waits; a worker loops over queries of the hosts meanwhile. The
+            # handler forks, then ends main's query.
+            seen = []
+
+            def forks(*_):
+                seen.append(child_calls())
+                raise KeyboardInterrupt
+
+            Worker(_vx.hostinfo)
+            signal.signal(signal.SIGALRM, forks)
+            signal.setitimer(signal.ITIMER_REAL, 0.5)
+            try:
+                outcome = "returned %r" % (_vx.jobinfo(),)
+            except KeyboardInterrupt:
+                outcome = "interrupted"
+            return [outcome] + seen
+
+        outcomes, expected = {}, {}
+        for scenario, result in [(while_a_thread_waits, CHILD_CALLS), (inside_a_handler, ["interrupted", CHILD_CALLS])]:
+            with Peer(STALL_FIRST, farm=True, lifetime=240) as peer:
+                _vx.settimeout(LONG_TIMEOUT)
+                outcomes[scenario.__name__] = in_child(lambda: scenario(peer))
+                expected[scenario.__name__] = result
+        self.assertEqual(outcomes, expected)
+
+    @known_to_fail
+    def test_threads_and_signals_of_every_kind_each_get_their_calls_results(self):
+        # Main and two threads call the module for 15 s, each result checked against the
+        # farm: queries, submits, pings and settings. Meanwhile a handler calls the module
+        # every millisecond, another process sends SIGUSR1 and subprocesses end (SIGCHLD).
+        seconds, submits = 15, 200
+        names = ["stress %d" % i for i in range(submits)]
+
+        def scenario():
+            _vx.settimeout(20000)
+            hosts = _vx.hostinfo()
+            # Appended to by each thread and by handlers that may interrupt any of main's
+            # steps: no lock of the test's own, which a handler could wait for for ever.
+            wrong, counts = [], {}
+            end = time.time() + seconds
+
+            def check(family, call, right, right_error=lambda e: False):
+                try:
+                    got = call()
+                    if not right(got):
+                        wrong.append("%s gave %r" % (family, got))
+                except Exception as e:
+                    if not right_error(e):
+                        wrong.append("%s raised %s: %s" % (family, type(e).__name__, e))
+                counts[family] = counts.get(family, 0) + 1  # a race may lose one of a shared family
+
+            def queries():
+                while time.time() < end:
+                    # Jobs of the submitting thread, in its order, each once.
+                    check("jobinfo", _vx.jobinfo, lambda jobs: [j["name"] for j in jobs] == names[:len(jobs)])
+                    check("hostinfo", _vx.hostinfo, lambda got: got == hosts)
+
+            def submitting():
+                for name in names:
+                    if time.time() >= end:
+                        break
+                    check("submit", lambda: _vx.submit([{"name": name}], False),
+                          lambda sent: [j["name"] for j in sent] == [name])
+                settings()
+
+            def settings():
+                while time.time() < end:
+                    check("ping", lambda: _vx.ping(None), lambda got: got.startswith(LOOPBACK + " "))
+                    check("gettimeout", _vx.gettimeout, lambda got: got == 20000)
+                    check("rangesplit", lambda: _vx.rangesplit("2-4"), lambda got: got == ["2", "3", "4"])
+
+            def spawning():
+                while time.time() < end:
+                    subprocess.call(["/bin/true"])
+                    time.sleep(0.01)
+
+            signals = {"SIGALRM": 0, "SIGUSR1": 0, "SIGCHLD": 0}
+
+            def handler(name, call):
+                def handle(*_):
+                    signals[name] += 1
+                    call()
+                return handle
+
+            # A handler's call runs the handlers of the signals that came meanwhile, which
+            # call again inside it: at a tick a millisecond (slower calls under the
+            # sanitizers) they nest to the bound, where a call is refused.
+            def refused(got):
+                return isinstance(got, RuntimeError) and NESTING_REFUSED.search(str(got))
+
+            in_handler = [lambda: check("getsupervisor", _vx.getsupervisor, lambda got: got == LOOPBACK, refused),
+                          lambda: check("rangesplit", lambda: _vx.rangesplit("1-2"), lambda got: got == ["1", "2"],
+                                        refused)]
+            signal.signal(signal.SIGUSR1, handler("SIGUSR1", in_handler[1]))
+            signal.signal(signal.SIGCHLD, handler("SIGCHLD", lambda: None))
+            usr1 = "while kill -USR1 %d 2>/dev/null; do sleep 0.01; done" % os.getpid()
+            sender = subprocess.Popen(["/bin/sh", "-c", usr1])
+            ticking(handler("SIGALRM", lambda: [call() for call in in_handler]), 0.001)
+            threads = [threading.Thread(target=target) for target in (submitting, settings, spawning)]
+            for thread in threads:
+                thread.daemon = True
+                thread.start()
+            queries()
+            for thread in threads:
+                thread.join(max(0, end + 30 - time.time()))
+            stop_ticking()
+            sender.terminate()
+            sender.wait()
+            return {"ended": [t.is_alive() for t in threads] == [False] * 3, "wrong": wrong[:20],
+                    "counts": sorted(f for f, n in counts.items() if n > 0),
+                    "submits": counts.get("submit", 0), "signals": sorted(s for s, n in signals.items() if n > 0)}
+
+        with Peer(farm=True, lifetime=240) as peer:
+            seen = in_child(scenario, limit=120)
+            self.assertIsInstance(seen, dict, seen)
+            self.assertEqual(
+                [seen["ended"], seen["wrong"], seen["counts"], seen["signals"]],
+                [True, [], ["getsupervisor", "gettimeout", "hostinfo", "jobinfo", "ping", "rangesplit", "submit"],
+                 ["SIGALRM", "SIGCHLD", "SIGUSR1"]])
+            # The farm holds each job submitted, once.
+            self.assertEqual([j["name"] for j in _vx.jobinfo()], names[:seen["submits"]])
+
+
+if __name__ == "__main__":
+    unittest.main()
