@@ -24,11 +24,6 @@ import unittest
 import _vx
 from testpeer import Peer, Worker, in_child, interrupted_after
 
-# The cases below hang or fail while a call holds the module's locks across its waits;
-# they run once no lock is held across a wait.
-KNOWN_TO_FAIL = True
-known_to_fail = unittest.skipIf(KNOWN_TO_FAIL, "needs waits that hold none of the module's locks")
-
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
 JOBINFO, WAITFOR, WAITFOR_END = 100, 1100, 1102
@@ -81,7 +76,6 @@ class WaitTest(unittest.TestCase):
         _vx.setsupervisor(LOOPBACK)
         _vx.settimeout(5000)
 
-    @known_to_fail
     def test_a_do_nothing_timer_leaves_a_call_beside_looping_threads_its_own_time_out(self):
         # A progress timer every 10 ms while threads loop over queries of a supervisor
         # that never answers: main's query fails at its time-out like theirs, not after
@@ -109,7 +103,6 @@ class WaitTest(unittest.TestCase):
             expected[threads] = ["raised tcp receive socket timed out", True]
         self.assertEqual(outcomes, expected)
 
-    @known_to_fail
     def test_ctrl_c_ends_a_call_while_a_worker_waits_in_its_own(self):
         # Both calls wait on a supervisor that never answers; SIGINT comes half a second
         # into main's.
@@ -154,7 +147,6 @@ class WaitTest(unittest.TestCase):
             expected[name] = [[["interrupted", True]] * times, leaves]
         self.assertEqual(outcomes, expected)
 
-    @known_to_fail
     def test_handlers_calling_inside_calls_nest_to_a_bound(self):
         # A status handler queries the farm every 5 ms while each query takes half a
         # second: each handler's call is interrupted by the next tick, whose handler calls
@@ -208,16 +200,15 @@ class WaitTest(unittest.TestCase):
         seen["sent"] = sent
         self.assertEqual([seen["outcome"], seen["prompt"], seen["bounds"], seen["raised"]],
                          ["interrupted", True, 1, []], seen)
-        # Main's call and the handlers' nest at most bound deep (or one more, should the
-        # bound not count main's), each with at most a connection of its own.
+        # Main's call and the handlers' nest at most bound deep, each with at most a
+        # connection of its own.
         self.assertGreater(bound, 1, seen)
-        self.assertLessEqual(seen["deepest"], bound + 1, seen)
-        self.assertLessEqual(seen["sockets"], bound + 1, seen)
+        self.assertLessEqual(seen["deepest"], bound, seen)
+        self.assertLessEqual(seen["sockets"], bound, seen)
         # Many calls were refused, each before its request was sent.
         self.assertGreater(seen["refused"], 10, seen)
         self.assertLessEqual(sent, 1 + seen["calls"] - seen["refused"], seen)
 
-    @known_to_fail
     def test_a_call_inside_a_handler_leaves_the_outer_calls_exception(self):
         # waitfor's wait never ends by itself; a timer at 0.5 s raises Timeout, which
         # makes waitfor hand the wait back, and the supervisor answers that 3 s late. A
@@ -254,7 +245,6 @@ class WaitTest(unittest.TestCase):
             self.assertEqual(in_child(scenario), ["raised Timeout: half a second", ["returned '127.0.0.1'"]])
             self.assertEqual([r["tag"] for r in peer.requests(2)], [WAITFOR, WAITFOR_END])
 
-    @known_to_fail
     def test_a_child_forked_beside_a_waiting_call_can_call_the_module(self):
         # The first query waits on a supervisor that never answers it; the child's own
         # query is answered.
@@ -289,7 +279,6 @@ class WaitTest(unittest.TestCase):
                 expected[scenario.__name__] = result
         self.assertEqual(outcomes, expected)
 
-    @known_to_fail
     def test_threads_and_signals_of_every_kind_each_get_their_calls_results(self):
         # Main and two threads call the module for 15 s, each result checked against the
         # farm: queries, submits, pings and settings. Meanwhile a handler calls the module
