@@ -111,7 +111,8 @@ void _vx_init_api(const VxString& path, int count);
 int vxsupervisorlock();
 int vxsupervisorunlock();
 
-// ---- pings (the answering peer's address and what it says of itself) ----
+// ---- pings (the answering peer's address and what it says of itself; a failed
+// conversation leaves the client's reason in vxerror()) ----
 
 // The supervisor; host, when not null, instead of the supervisor override for this call.
 int vxping(VxString& out, const VxString* host);
@@ -131,7 +132,8 @@ int vxjoborder(VxQuery& query, VxJobList& list);
 // it.
 VxFilter* vxfilterparam(const VxString& name, const VxString& text);
 
-// ---- configuration queries (out changes only on success) ----
+// ---- configuration queries (out changes only on success; a failed conversation leaves
+// the client's reason in vxerror()) ----
 
 int vxsupervisorconfig(VxConfig& out);
 int vxworkerconfig(const VxString& host, VxConfig& out);
@@ -202,8 +204,8 @@ int vxqueuetally(VxDataTableList& out);
 // 211, 215 to 217, 219 to 221, 223 to 227, 231, 290, 291, 604 to 615 and 802; any other
 // is logged on the process log and answers 0 without contact. An error, a refusal or a
 // redirect from the supervisor answers 0 and is left in vxerror(); a failed conversation
-// answers 0 silently. Id lists given by the caller keep what they held; the ids the
-// supervisor names are appended behind.
+// answers 0 without a line and leaves the client's reason in vxerror(). Id lists given by
+// the caller keep what they held; the ids the supervisor names are appended behind.
 
 // Codes 200 to 299 are job commands, 600 to 699 work commands.
 bool _vx_is_job_command(int code);
@@ -268,6 +270,11 @@ int vxtop(VxCommand& command, VxJobIdList& ids);
 int vxbottom(VxCommand& command, VxJobIdList& ids);
 int vxmodify(VxModifyCommand& command, VxJobIdList& ids);
 // ---- administration (the supervisor answers only administrators) ----
+//
+// A failed conversation of vxupdatepassword, vxcheckpassword, vxadmincommand, vxisadmin,
+// vxupdateresource, vxworkerlock, vxworkerupdateresources, vxworkerupdateproperties and
+// the preference functions leaves the client's reason in vxerror(); the others leave it
+// as it was.
 
 // The password encrypted with the farm's password key: the only form a password travels
 // in.
@@ -447,7 +454,7 @@ int vxdeletevariable(VxVariableId& id);
 // Hands the supervisor an event text to run the callbacks it triggers: 1 when the
 // supervisor executed it; any other answer prints "ERROR: couldn't execute event(s)." and
 // gives 0 (an error, a refusal or a redirect recorded in vxerror()); a failed
-// conversation gives 0 silently.
+// conversation gives 0 without a line and leaves the client's reason in vxerror().
 int vxtrigger(const VxString& event);
 // Waits until the supervisor reports that triggers fired: registers a post (the running
 // job's id, or -1 outside a job instance, a UDP port of this process, triggers) and
@@ -456,7 +463,8 @@ int vxtrigger(const VxString& event);
 // so the wait may last one pass longer); with 0 or less it has no limit. The post held
 // then (empty when none came) is handed back to the supervisor. 1 when both conversations
 // succeeded, also when the time ran out; 0 when the port cannot be opened (nothing sent),
-// the registration fails or is refused (nothing handed back), or listening fails. The
+// the registration fails or is refused (nothing handed back), or listening fails; a
+// failed conversation leaves the client's reason in vxerror(). The
 // client lock is not held while listening, so other threads may call in meanwhile
 // (vxtrigger to fire the awaited event among them).
 int vxwaitfor(const VxString& triggers, int seconds);

@@ -17,10 +17,17 @@ using Row = VxCall::Row;
 using HandOver = VxCall::HandOver;
 using Target = VxCall::Target;
 
-// ---- pings: success is reply tag 1; the text is built from whatever it carries ----
-inline constexpr Row ping = Row("vxping", vxtag::Ping).accepts(vxtag::Ok);
-inline constexpr Row workerping = Row("vxworkerping", vxtag::Ping).to(Target::Worker).accepts(vxtag::Ok);
-inline constexpr Row hostping = Row("vxhostping", vxtag::Ping).to(Target::HostPort).accepts(vxtag::Ok);
+// The rows marked "kept" below keep the client's error in vxerror() when their
+// conversation fails (silently, unless the row prints a line): their callers, and the
+// script methods built on them, learn of a failure only from an empty or neutral answer
+// and vxerror(), which then tells "the farm was never reached" from "nothing matched".
+
+// ---- pings: success is reply tag 1; the text is built from whatever it carries; kept ----
+inline constexpr Row ping = Row("vxping", vxtag::Ping).unreachable(nullptr, true).accepts(vxtag::Ok);
+inline constexpr Row workerping =
+    Row("vxworkerping", vxtag::Ping).to(Target::Worker).unreachable(nullptr, true).accepts(vxtag::Ok);
+inline constexpr Row hostping =
+    Row("vxhostping", vxtag::Ping).to(Target::HostPort).unreachable(nullptr, true).accepts(vxtag::Ok);
 
 // ---- job queries ----
 inline constexpr Row jobinfo = Row("vxjobinfo", vxtag::JobInfo)
@@ -35,16 +42,16 @@ inline constexpr Row joborder = Row("vxjoborder", vxtag::JobOrder)
                                     .reportsBad(true, false)
                                     .hands(HandOver::Move);
 
-// ---- configuration queries ----
+// ---- configuration queries: kept ----
 inline constexpr Row supervisorconfig = Row("vxsupervisorconfig", vxtag::SupervisorConfig)
-                                            .unreachable(VxCall::ContactSupervisor, false)
+                                            .unreachable(VxCall::ContactSupervisor, true)
                                             .checksError()
                                             .expects(vxtype::VxConfig, "config")
                                             .reportsBad(true, false)
                                             .hands(HandOver::Assign);
 inline constexpr Row workerconfig = Row("vxworkerconfig", vxtag::WorkerConfig)
                                         .to(Target::Worker)
-                                        .unreachable(VxCall::ContactWorker, false)
+                                        .unreachable(VxCall::ContactWorker, true)
                                         .checksError()
                                         .expects(vxtype::VxConfig, "config")
                                         .reportsBad(true, false)
@@ -130,7 +137,7 @@ inline constexpr const Row* farmQueries[] = {
     &hostinfo,       &hostorder, &workerinfo, &supervisorinfo, &resource, &users,    &workerassign,
     &assignmentinfo, &dutyinfo,  &farminfo,   &preferences,    &getfiles, &listfiles};
 
-// ---- job, work and callback commands ----
+// ---- job, work and callback commands: kept ----
 // The reply's tag is looked at first: an error or a refusal is never read as a result.
 // From version 530 the content must be a result, whose lists replace the caller's; what
 // older supervisors send (a bare id list, or anything else) is judged in VxCommands.cpp.
@@ -138,6 +145,7 @@ inline constexpr const Row* farmQueries[] = {
 // commands and vxmodify send their own records.
 constexpr Row commandRow(const char* name, int tag) {
     return Row(name, tag)
+        .unreachable(nullptr, true)
         .checksError()
         .refuses(VxCall::Refusal::Refused)
         .expects(vxtype::VxResult, "report")
@@ -180,37 +188,38 @@ inline constexpr const Row* frame[] = {
     &getfiles,     &listfiles,     &stdoutlog,      &stderrlog,  &stats,          &hist,
     &queuesummary, &queuetally,    &command,        &top,        &bottom,         &modify,
     &submit,       &submitflagged, &submitgraph,    &submitpost, &submitcallback};
-// ---- administration ----
+// ---- administration: kept where the script method reports failures through error() ----
 // Judged by their tags alone: a refusal, an error or a redirect gives 0 and is recorded.
-inline constexpr Row updatepassword = Row("vxupdatepassword", vxtag::UpdatePassword);
-inline constexpr Row checkpassword = Row("vxcheckpassword", vxtag::CheckPassword);
+inline constexpr Row updatepassword =
+    Row("vxupdatepassword", vxtag::UpdatePassword).unreachable(nullptr, true);
+inline constexpr Row checkpassword = Row("vxcheckpassword", vxtag::CheckPassword).unreachable(nullptr, true);
 inline constexpr Row sendworkerconfig = Row("vxsendworkerconfig", vxtag::SendWorkerConfig);
 // Only reply tag 1 grants permissions.
 inline constexpr Row userperm = Row("vxadminuserperm", vxtag::SetPermissions).accepts(vxtag::Ok);
 inline constexpr Row groupperm = Row("vxadmingroupperm", vxtag::SetPermissions).accepts(vxtag::Ok);
 inline constexpr Row adminorder = Row("vxadmincommand", vxtag::AdminOrder)
-                                      .unreachable(VxCall::ContactSupervisor, false)
+                                      .unreachable(VxCall::ContactSupervisor, true)
                                       .checksError()
                                       .refuses(VxCall::Refusal::Refused)
                                       .expects(vxtype::VxAdminResult, "result")
                                       .reportsBad(true, false)
                                       .hands(HandOver::Steal);
 inline constexpr Row admincommand = Row("vxadmincommand", vxtag::AdminCommand)
-                                        .unreachable(VxCall::ContactSupervisor, false)
+                                        .unreachable(VxCall::ContactSupervisor, true)
                                         .checksError()
                                         .refuses(VxCall::Refusal::Refused);
 inline constexpr Row isadmin = Row("vxisadmin", vxtag::IsAdmin)
-                                   .unreachable(VxCall::ContactSupervisor, false)
+                                   .unreachable(VxCall::ContactSupervisor, true)
                                    .expects(vxtype::VxValue, "list")
                                    .reportsBad(true, false);
 // Supervisor rows that only a refusal (code 2054) turns down.
-constexpr Row refusable(const char* name, int tag) {
-    return Row(name, tag).unreachable(VxCall::ContactSupervisor, false).refuses(VxCall::Refusal::Refused);
+constexpr Row refusable(const char* name, int tag, bool kept = false) {
+    return Row(name, tag).unreachable(VxCall::ContactSupervisor, kept).refuses(VxCall::Refusal::Refused);
 }
 inline constexpr Row supervisormode = refusable("vxsupervisorsetmode", vxtag::SupervisorMode);
 inline constexpr Row workerdelete = refusable("vxworkerdelete", vxtag::DeleteWorker);
 inline constexpr Row workerundelete = refusable("vxworkerundelete", vxtag::UndeleteWorker);
-inline constexpr Row updateresource = refusable("vxupdateresource", vxtag::UpdateResource);
+inline constexpr Row updateresource = refusable("vxupdateresource", vxtag::UpdateResource, true);
 // Worker orders: the host names the order reached, from a result (from a host list before
 // 530, except for the queue order); missing content fails without a line.
 constexpr Row workerOrder(const char* name, int tag, bool hostListBefore530) {
@@ -224,7 +233,8 @@ constexpr Row workerOrder(const char* name, int tag, bool hostListBefore530) {
     return hostListBefore530 ? r.before530(vxtype::VxHostnameList, "list") : r;
 }
 inline constexpr Row workerqueue = workerOrder("vxworkerqueue", vxtag::QueueWorkers, false);
-inline constexpr Row workerlock = workerOrder("vxworkerlock", vxtag::LockWorkers, true);
+inline constexpr Row workerlock =
+    workerOrder("vxworkerlock", vxtag::LockWorkers, true).unreachable(nullptr, true);
 inline constexpr Row workerreboot = workerOrder("vxworkerreboot", vxtag::RebootWorkers, true);
 inline constexpr Row workershutdown = workerOrder("vxworkershutdown", vxtag::ShutdownWorkers, true);
 // Worker-side updates: an error reply (tag 4) gives 0.
@@ -232,9 +242,9 @@ constexpr Row workerUpdate(const char* name, int tag) {
     return Row(name, tag).to(Target::Worker).clientWait().checksError();
 }
 inline constexpr Row updateworkerresources =
-    workerUpdate("vxworkerupdateresources", vxtag::UpdateWorkerResources);
+    workerUpdate("vxworkerupdateresources", vxtag::UpdateWorkerResources).unreachable(nullptr, true);
 inline constexpr Row updateworkerproperties =
-    workerUpdate("vxworkerupdateproperties", vxtag::UpdateWorkerProperties);
+    workerUpdate("vxworkerupdateproperties", vxtag::UpdateWorkerProperties).unreachable(nullptr, true);
 inline constexpr Row deleteworkerresources =
     workerUpdate("vxdeleteworkerresources", vxtag::DeleteWorkerResources);
 inline constexpr Row deleteworkerproperties =
@@ -242,11 +252,10 @@ inline constexpr Row deleteworkerproperties =
 inline constexpr Row workerupdatevars =
     Row("vxworkerupdatevars", vxtag::UpdateWorkerVariables).to(Target::Worker).clientWait();
 // Preferences: an error reply records the peer's error; a refusal is no success either.
-inline constexpr Row setpreference = Row("vx_set_preference", vxtag::SetPreference)
-                                         .unreachable(VxCall::ContactSupervisor, false)
-                                         .checksError();
+inline constexpr Row setpreference =
+    Row("vx_set_preference", vxtag::SetPreference).unreachable(VxCall::ContactSupervisor, true).checksError();
 inline constexpr Row deletepreference = Row("vx_delete_preference", vxtag::DeletePreference)
-                                            .unreachable(VxCall::ContactSupervisor, false)
+                                            .unreachable(VxCall::ContactSupervisor, true)
                                             .checksError();
 
 // The administration rows, in the order of their table.
@@ -318,13 +327,14 @@ inline constexpr const Row* runtime[] = {&initassign,  &requestwork,       &conf
                                          &reportwork,  &reportjob,         &getvariable,   &getworkervariable,
                                          &setvariable, &setworkervariable, &deletevariable};
 
-// ---- events ----
+// ---- events: kept ----
 // Only reply tag 1 says the supervisor executed the event.
-inline constexpr Row trigger = Row("vxtrigger", vxtag::Trigger).clientWait().accepts(vxtag::Ok);
+inline constexpr Row trigger =
+    Row("vxtrigger", vxtag::Trigger).clientWait().unreachable(nullptr, true).accepts(vxtag::Ok);
 // A wait's registration and the post handed back at its end, judged by their tags alone:
 // a supervisor that refused the registration will never push the post back.
-inline constexpr Row waitfor = Row("vxwaitfor", vxtag::SubmitPost);
-inline constexpr Row waitforend = Row("vxwaitfor", vxtag::WaitFor);
+inline constexpr Row waitfor = Row("vxwaitfor", vxtag::SubmitPost).unreachable(nullptr, true);
+inline constexpr Row waitforend = Row("vxwaitfor", vxtag::WaitFor).unreachable(nullptr, true);
 
 // The events' rows.
 inline constexpr const Row* events[] = {&trigger, &waitfor, &waitforend};

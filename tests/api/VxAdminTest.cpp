@@ -73,37 +73,44 @@ TEST(AdminRows, AreTheirTable) {
     std::vector<const VxCall::Row*> rows(std::begin(vxrow::admin), std::end(vxrow::admin));
     EXPECT_EQ(
         describeRows(rows),
-        "vxupdatepassword 1011 supervisor set | - | 4:- 3:- | 0 | none\n"
-        "vxcheckpassword 1032 supervisor set | - | 4:- 3:- | 0 | none\n"
+        "vxupdatepassword 1011 supervisor set | - +error | 4:- 3:- | 0 | none\n"
+        "vxcheckpassword 1032 supervisor set | - +error | 4:- 3:- | 0 | none\n"
         "vxadminuserperm 1000 supervisor set | - | 4:- 3:- accepts 1 | 0 | none\n"
         "vxadmingroupperm 1000 supervisor set | - | 4:- 3:- accepts 1 | 0 | none\n"
-        "vxadmincommand 1040 supervisor set | ERROR: unable to contact supervisor. | 4:error 3:refused | 190 "
+        "vxadmincommand 1040 supervisor set | ERROR: unable to contact supervisor. +error | 4:error "
+        "3:refused | 190 "
         "result print | steal\n"
-        "vxadmincommand 1025 supervisor set | ERROR: unable to contact supervisor. | 4:error 3:refused | 0 | "
+        "vxadmincommand 1025 supervisor set | ERROR: unable to contact supervisor. +error | 4:error "
+        "3:refused | 0 | "
         "none\n"
         "vxsupervisorsetmode 1022 supervisor set | ERROR: unable to contact supervisor. | 4:- 3:refused | 0 "
         "| none\n"
-        "vxisadmin 117 supervisor set | ERROR: unable to contact supervisor. | 4:- 3:- | 200 list print | "
+        "vxisadmin 117 supervisor set | ERROR: unable to contact supervisor. +error | 4:- 3:- | 200 list "
+        "print | "
         "none\n"
         "vxsendworkerconfig 1004 supervisor set | - | 4:- 3:- | 0 | none\n"
         "vxworkerdelete 1001 supervisor set | ERROR: unable to contact supervisor. | 4:- 3:refused | 0 | "
         "none\n"
         "vxworkerundelete 1038 supervisor set | ERROR: unable to contact supervisor. | 4:- 3:refused | 0 | "
         "none\n"
-        "vxupdateresource 1014 supervisor set | ERROR: unable to contact supervisor. | 4:- 3:refused | 0 | "
+        "vxupdateresource 1014 supervisor set | ERROR: unable to contact supervisor. +error | 4:- 3:refused "
+        "| 0 | "
         "none\n"
         "vxworkerqueue 1019 supervisor 30000 | - | 4:error 3:- | 188 result print-invalid | move\n"
-        "vxworkerlock 1026 supervisor 30000 | - | 4:error 3:- | 188/64 result/list print-invalid | move\n"
+        "vxworkerlock 1026 supervisor 30000 | - +error | 4:error 3:- | 188/64 result/list print-invalid | "
+        "move\n"
         "vxworkerreboot 1030 supervisor 30000 | - | 4:error 3:- | 188/64 result/list print-invalid | move\n"
         "vxworkershutdown 1031 supervisor 30000 | - | 4:error 3:- | 188/64 result/list print-invalid | move\n"
-        "vxworkerupdateresources 1034 worker 30000 | - | 4:error 3:- | 0 | none\n"
-        "vxworkerupdateproperties 1033 worker 30000 | - | 4:error 3:- | 0 | none\n"
+        "vxworkerupdateresources 1034 worker 30000 | - +error | 4:error 3:- | 0 | none\n"
+        "vxworkerupdateproperties 1033 worker 30000 | - +error | 4:error 3:- | 0 | none\n"
         "vxdeleteworkerresources 1052 worker 30000 | - | 4:error 3:- | 0 | none\n"
         "vxdeleteworkerproperties 1051 worker 30000 | - | 4:error 3:- | 0 | none\n"
         "vxworkerupdatevars 1010 worker 30000 | - | 4:- 3:- | 0 | none\n"
-        "vx_set_preference 1502 supervisor set | ERROR: unable to contact supervisor. | 4:error 3:- | 0 | "
+        "vx_set_preference 1502 supervisor set | ERROR: unable to contact supervisor. +error | 4:error 3:- | "
+        "0 | "
         "none\n"
-        "vx_delete_preference 1503 supervisor set | ERROR: unable to contact supervisor. | 4:error 3:- | 0 | "
+        "vx_delete_preference 1503 supervisor set | ERROR: unable to contact supervisor. +error | 4:error "
+        "3:- | 0 | "
         "none\n");
 }
 
@@ -166,7 +173,8 @@ TEST_F(AdminTest, RowsJudgedByTagsUnderTheContract) {
 
 // The outcome of a row whose content is a result: wrong content prints its line; what a
 // missing content and a failed conversation print differs by row.
-ApiOutcome resultOutcome(ApiCase c, const std::string& blank, const std::string& contact) {
+ApiOutcome resultOutcome(const VxCall::Row& row, ApiCase c, const std::string& blank,
+                         const std::string& contact) {
     const std::string invalid = "ERROR: result object returned invalid. - ";
     switch (c) {
     case ApiCase::Normal:
@@ -181,7 +189,7 @@ ApiOutcome resultOutcome(ApiCase c, const std::string& blank, const std::string&
     case ApiCase::NoContent: return {0, blank, Unchanged};
     case ApiCase::Closed:
     case ApiCase::Cut:
-    case ApiCase::Stalled: return {0, contact, Unchanged};
+    case ApiCase::Stalled: return {0, contact, unreachedError(row, c)};
     }
     return {};
 }
@@ -214,7 +222,8 @@ TEST_F(AdminTest, AdminOrderUnderTheContract) {
         EXPECT_EQ(textsOf(result.userlist()), std::vector<std::string>{"ann"});
     };
     s.expect = [](ApiCase c) {
-        return resultOutcome(c, "ERROR: data returned blank\n", "ERROR: unable to contact supervisor.\n");
+        return resultOutcome(vxrow::adminorder, c, "ERROR: data returned blank\n",
+                             "ERROR: unable to contact supervisor.\n");
     };
     playContract(*this, s);
 }
@@ -244,7 +253,8 @@ TEST_F(AdminTest, IsAdminUnderTheContract) {
         case ApiCase::NoContent: return {0, "ERROR: data returned blank\n", Unchanged};
         case ApiCase::Closed:
         case ApiCase::Cut:
-        case ApiCase::Stalled: return {0, "ERROR: unable to contact supervisor.\n", Unchanged};
+        case ApiCase::Stalled:
+            return {0, "ERROR: unable to contact supervisor.\n", unreachedError(vxrow::isadmin, c)};
         }
         return {};
     };
@@ -280,7 +290,8 @@ TEST_F(AdminTest, WorkerOrdersUnderTheContract) {
         s.call = [&, fn] { return fn(order, hosts); };
         s.untouched = [&] { return hostsOf(hosts) == std::vector<std::string>{"held"}; };
         s.checkNormal = [&] { EXPECT_EQ(hostsOf(hosts), (std::vector<std::string>{"held", "h1", "h2"})); };
-        s.expect = [](ApiCase c) { return resultOutcome(c, "", ""); };
+        const VxCall::Row* row = k.row;
+        s.expect = [row](ApiCase c) { return resultOutcome(*row, c, "", ""); };
         s.stall = k.stall;
         playContract(*this, s);
     }

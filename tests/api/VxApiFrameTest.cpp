@@ -182,9 +182,9 @@ struct PingContract {
 
 TEST_F(ApiFrameTest, PingsUnderTheContract) {
     EXPECT_EQ(describeRows({&vxrow::ping, &vxrow::workerping, &vxrow::hostping}),
-              "vxping 400 supervisor set | - | 4:- 3:- accepts 1 | 0 | none\n"
-              "vxworkerping 400 worker set | - | 4:- 3:- accepts 1 | 0 | none\n"
-              "vxhostping 400 host and port set | - | 4:- 3:- accepts 1 | 0 | none\n");
+              "vxping 400 supervisor set | - +error | 4:- 3:- accepts 1 | 0 | none\n"
+              "vxworkerping 400 worker set | - +error | 4:- 3:- accepts 1 | 0 | none\n"
+              "vxhostping 400 host and port set | - +error | 4:- 3:- accepts 1 | 0 | none\n");
     PingContract ping;
     playContract(*this, ping.subject(vxrow::ping, [](VxString& out) { return vxping(out, nullptr); }));
     PingContract worker;

@@ -341,14 +341,14 @@ Named handsCallbacks(int (*fn)(VxCommand&, VxCallbackIdList&)) {
     };
 }
 
-// Each named command end to end: the tag and the action the peer decoded are its code,
-// the caller's command takes that action, and the ids of its own kind come back.
-TEST_F(CommandsTest, NamedCommandsSendTheirCode) {
-    const struct {
-        const char* name;
-        Named call;
-        int code;
-    } named[] = {
+// Every named command: its name, its call (into ids of its own kind) and its code.
+struct NamedCommand {
+    const char* name;
+    Named call;
+    int code;
+};
+const std::vector<NamedCommand>& namedCommands() {
+    static const std::vector<NamedCommand> named = {
         {"vxremove", handsJobs(vxremove), 201},
         {"vxkill", handsJobs(vxkill), 207},
         {"vxinterrupt", handsJobs(vxinterrupt), 208},
@@ -372,8 +372,15 @@ TEST_F(CommandsTest, NamedCommandsSendTheirCode) {
         {"vxretirework", handsWork(vxretirework), 615},
         {"vxremovecallback", handsCallbacks(vxremovecallback), 802},
     };
+    return named;
+}
+
+// Each named command end to end: the tag and the action the peer decoded are its code,
+// the caller's command takes that action, and the ids of its own kind come back.
+TEST_F(CommandsTest, NamedCommandsSendTheirCode) {
+    const std::vector<NamedCommand>& named = namedCommands();
     std::vector<PeerAction> script;
-    for (size_t i = 0; i < std::size(named); ++i)
+    for (size_t i = 0; i < named.size(); ++i)
         script.push_back(PeerAction::reply(1, resultOf5()));
     TestPeer& peer = serve(script);
     for (const auto& n : named) {
@@ -385,8 +392,8 @@ TEST_F(CommandsTest, NamedCommandsSendTheirCode) {
         EXPECT_EQ(got.ids, n.code == 802 ? "5^1" : n.code >= 600 ? "5:w" : "5.-1");
         EXPECT_EQ(command.action(), n.code);
     }
-    const auto seen = peer.requests(std::size(named));
-    ASSERT_EQ(seen.size(), std::size(named));
+    const auto seen = peer.requests(named.size());
+    ASSERT_EQ(seen.size(), named.size());
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(named[i].name);
         VxMessage m;
@@ -399,12 +406,45 @@ TEST_F(CommandsTest, NamedCommandsSendTheirCode) {
     }
 }
 
+// A named command whose peer hangs up, before its reply or in the middle of it, leaves
+// the client's reason in vxerror(): the caller's only sign, besides the empty list, that
+// the farm was never reached. An answer leaves vxerror() as it was.
+TEST_F(CommandsTest, NamedCommandsRecordAFailedConversation) {
+    const std::string frame = frameOf(PeerAction::reply(1, resultOf5()).bytes);
+    const struct {
+        PeerAction answer;
+        int result;
+        const char* error;
+    } steps[] = {
+        {PeerAction::closeNow(), 0, "blank message"},
+        {PeerAction::closeAfter(frame, static_cast<int>(frame.size() / 2)), 0, "general error"},
+        {PeerAction::reply(1, resultOf5()), 1, Unchanged},
+    };
+    std::vector<PeerAction> script;
+    for (size_t i = 0; i < namedCommands().size(); ++i)
+        for (const auto& step : steps)
+            script.push_back(step.answer);
+    serve(script);
+    for (const auto& n : namedCommands()) {
+        SCOPED_TRACE(n.name);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.error);
+            vxerror().set(VxString("ERROR"), VxString(Unchanged));
+            vxerror().value(100000);
+            VxCommand command(7);
+            command.jobids().pushOwned(new VxJobId(41));
+            EXPECT_EQ(n.call(command).result, step.result);
+            EXPECT_EQ(str(vxerror().value()), step.error);
+        }
+    }
+}
+
 TEST(CommandRows, AreTheTableOfTheCommands) {
     EXPECT_EQ(describeRows({&vxrow::command, &vxrow::top, &vxrow::bottom, &vxrow::modify}),
-              "vxcommand 0 supervisor set | - | 4:error 3:refused | 188 report print | steal\n"
-              "vxtop 223 supervisor set | - | 4:error 3:refused | 188 report print | steal\n"
-              "vxbottom 223 supervisor set | - | 4:error 3:refused | 188 report print | steal\n"
-              "vxmodify 211 supervisor set | - | 4:error 3:refused | 188 report print | steal\n");
+              "vxcommand 0 supervisor set | - +error | 4:error 3:refused | 188 report print | steal\n"
+              "vxtop 223 supervisor set | - +error | 4:error 3:refused | 188 report print | steal\n"
+              "vxbottom 223 supervisor set | - +error | 4:error 3:refused | 188 report print | steal\n"
+              "vxmodify 211 supervisor set | - +error | 4:error 3:refused | 188 report print | steal\n");
 }
 
 // Every accepted action goes out with its own tag (top and bottom as a bump); any other
@@ -579,7 +619,7 @@ struct CommandContract {
         s.row = &row;
         s.requestClass = requestClass;
         s.normal = [] { return resultOf5(); };
-        s.expect = [](ApiCase c) -> ApiOutcome {
+        s.expect = [&row](ApiCase c) -> ApiOutcome {
             switch (c) {
             case ApiCase::Normal:
             case ApiCase::Followed: return {1, "", Unchanged};
@@ -594,7 +634,7 @@ struct CommandContract {
             case ApiCase::NoContent: return {0, "ERROR: data returned blank\n", Unchanged};
             case ApiCase::Closed:
             case ApiCase::Cut:
-            case ApiCase::Stalled: return {0, "", Unchanged};
+            case ApiCase::Stalled: return {0, "", unreachedError(row, c)};
             }
             return {};
         };

@@ -17,11 +17,12 @@ namespace {
 using ConfigQueriesTest = ApiFixture;
 
 TEST(ConfigQueryRows, AreTheirTable) {
-    EXPECT_EQ(describeRows({&vxrow::supervisorconfig, &vxrow::workerconfig}),
-              "vxsupervisorconfig 111 supervisor set | ERROR: unable to contact supervisor. | 4:error 3:- "
-              "| 50 config print | assign\n"
-              "vxworkerconfig 111 worker set | ERROR: unable to contact worker. | 4:error 3:- "
-              "| 50 config print | assign\n");
+    EXPECT_EQ(
+        describeRows({&vxrow::supervisorconfig, &vxrow::workerconfig}),
+        "vxsupervisorconfig 111 supervisor set | ERROR: unable to contact supervisor. +error | 4:error 3:- "
+        "| 50 config print | assign\n"
+        "vxworkerconfig 111 worker set | ERROR: unable to contact worker. +error | 4:error 3:- "
+        "| 50 config print | assign\n");
 }
 
 struct ConfigContract {
@@ -51,7 +52,7 @@ struct ConfigContract {
             EXPECT_EQ(str(out.name()), "farm");
         };
         const std::string line = std::string(contact) + "\n";
-        s.expect = [line](ApiCase c) -> ApiOutcome {
+        s.expect = [line, &row](ApiCase c) -> ApiOutcome {
             switch (c) {
             case ApiCase::Normal:
             case ApiCase::Followed: return {1, "", Unchanged};
@@ -66,7 +67,7 @@ struct ConfigContract {
             case ApiCase::NoContent: return {0, "ERROR: data returned blank\n", Unchanged};
             case ApiCase::Closed:
             case ApiCase::Cut:
-            case ApiCase::Stalled: return {0, line, Unchanged};
+            case ApiCase::Stalled: return {0, line, unreachedError(row, c)};
             }
             return {};
         };

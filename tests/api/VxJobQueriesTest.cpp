@@ -86,9 +86,9 @@ TEST_F(JobQueriesTest, JobInfoUnderTheContract) {
         case ApiCase::Refused: return {0, "", "access denied"};
         case ApiCase::Redirected: return {0, kInvalid63, "general error"};
         case ApiCase::NoContent: return {0, kBlank, "ERROR: data returned blank"};
-        case ApiCase::Closed: return {0, kContact, "blank message"};
-        case ApiCase::Cut: return {0, kContact, "general error"};  // a short body has no text
-        case ApiCase::Stalled: return {0, kContact, "tcp receive socket timed out"};
+        case ApiCase::Closed:
+        case ApiCase::Cut:
+        case ApiCase::Stalled: return {0, kContact, unreachedError(vxrow::jobinfo, c)};
         }
         return {};
     };

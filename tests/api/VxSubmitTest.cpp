@@ -508,9 +508,9 @@ struct SubmitContract {
             case ApiCase::ErrorNothing:
             case ApiCase::Refused: return {0, "", "unspecifed error"};
             case ApiCase::NoContent: return {0, "", "ERROR: data returned blank"};
-            case ApiCase::Closed: return {0, "", "blank message"};
-            case ApiCase::Cut: return {0, "", "general error"};
-            case ApiCase::Stalled: return {0, "", "tcp receive socket timed out"};
+            case ApiCase::Closed:
+            case ApiCase::Cut:
+            case ApiCase::Stalled: return {0, "", unreachedError(vxrow::submit, c)};
             }
             return {};
         };

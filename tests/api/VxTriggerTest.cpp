@@ -94,9 +94,9 @@ public:
 TEST(EventRows, AreTheirTable) {
     std::vector<const VxCall::Row*> rows(std::begin(vxrow::events), std::end(vxrow::events));
     EXPECT_EQ(describeRows(rows),
-              "vxtrigger 803 supervisor 30000 | - | 4:- 3:- accepts 1 | 0 | none\n"
-              "vxwaitfor 1100 supervisor set | - | 4:- 3:- | 0 | none\n"
-              "vxwaitfor 1102 supervisor set | - | 4:- 3:- | 0 | none\n");
+              "vxtrigger 803 supervisor 30000 | - +error | 4:- 3:- accepts 1 | 0 | none\n"
+              "vxwaitfor 1100 supervisor set | - +error | 4:- 3:- | 0 | none\n"
+              "vxwaitfor 1102 supervisor set | - +error | 4:- 3:- | 0 | none\n");
 }
 
 // ---- vxtrigger ----
@@ -226,31 +226,31 @@ TEST_F(TriggerTest, LimitEndsTheWaitWithTheEmptyPost) {
 
 // A registration the supervisor turns down, or that does not get through, answers 0 at
 // once and hands nothing back: the post it refused would never come, and a wait without
-// a limit would never end. Refusals, errors and redirects are recorded.
+// a limit would never end. Refusals, errors and redirects are recorded, and so is the
+// client's reason for a conversation that failed.
 TEST_F(TriggerTest, RefusedRegistrationEndsAtOnce) {
     const struct {
         const char* name;
         PeerAction answer;
-        const char* error;  // null: unchanged
+        const char* error;
     } cases[] = {
         {"tag 3", PeerAction::reply(vxtag::Refused), "access denied"},
         {"tag 4", PeerAction::reply(vxtag::Error, new VxOldError(VxString("no posts"))), "no posts"},
         {"tag 7", PeerAction::reply(vxtag::Redirect, new VxHostname(VxString(Loopback), 0)),
          "unspecifed error"},
-        {"closed", PeerAction::closeNow(), nullptr},
+        {"closed", PeerAction::closeNow(), "blank message"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         _vx_api_reset();
         serve({c.answer, PeerAction::reply(vxtag::Ok)});
         vxerror().value(2052);
-        const std::string before = str(vxerror().value());
         double took = 0;
         std::string lines;
         EXPECT_EQ(wait("render.done", 1, took, lines), 0);
         EXPECT_EQ(lines, "");
         EXPECT_LT(took, 1.0);
-        EXPECT_EQ(str(vxerror().value()), c.error != nullptr ? c.error : before);
+        EXPECT_EQ(str(vxerror().value()), c.error);
         EXPECT_EQ(peer().requests(2, 500).size(), 1u);
     }
 }

@@ -174,6 +174,16 @@ const char* apiCaseName(ApiCase c) {
     return "?";
 }
 
+std::string unreachedError(const VxCall::Row& row, ApiCase c) {
+    if (!row.copyError) return Unchanged;
+    switch (c) {
+    case ApiCase::Closed: return "blank message";
+    case ApiCase::Cut: return "general error";  // a short body has no text
+    case ApiCase::Stalled: return "tcp receive socket timed out";
+    default: return Unchanged;
+    }
+}
+
 ApiOutcome outcomeByTags(const VxCall::Row& row, ApiCase c) {
     const std::string contact = row.failLine != nullptr ? std::string(row.failLine) + "\n" : "";
     switch (c) {
@@ -189,7 +199,7 @@ ApiOutcome outcomeByTags(const VxCall::Row& row, ApiCase c) {
     case ApiCase::Redirected: return {0, "", "unspecifed error"};
     case ApiCase::Closed:
     case ApiCase::Cut:
-    case ApiCase::Stalled: return {0, contact, Unchanged};
+    case ApiCase::Stalled: return {0, contact, unreachedError(row, c)};
     }
     return {};
 }

@@ -61,9 +61,13 @@ extern const char* const Unchanged;
 // reads as this.
 extern const char* const PeerErrorText;
 
+// What vxerror() reads after the failed conversation of case c (Closed, Cut or Stalled):
+// the client's error where the row keeps it, else Unchanged.
+std::string unreachedError(const VxCall::Row& row, ApiCase c);
+
 // The outcome of a row judged by its tags alone: any reply but a refusal, an error or a
 // redirect is a success; those give 0 and leave their reason in vxerror(); a failed
-// conversation prints the row's line.
+// conversation prints the row's line and leaves unreachedError().
 ApiOutcome outcomeByTags(const VxCall::Row& row, ApiCase c);
 
 // Plays every case of subject (Followed only for supervisor rows, Stalled only when asked)

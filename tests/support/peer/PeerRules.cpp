@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "net/VxMessage.h"
+#include "tests/support/FrameBytes.h"
 #include "tests/support/peer/PeerFixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool hexBytes(const std::string& hex, std::string& out) {
 
 bool PeerRules::add(const std::string& text, std::string& why) {
     Rule rule;
-    int replyTag = -1, version = VxMessage::Version;
+    int replyTag = -1, version = VxMessage::Version, cut = -1;
     VxPack* content = nullptr;
     bool answered = false;
     auto fail = [&](const std::string& reason) {
@@ -67,6 +68,8 @@ bool PeerRules::add(const std::string& text, std::string& why) {
             if (!count(value, 1, rule.delayMs)) return fail("bad delay");
         } else if (key == "version") {
             if (!count(value, 0, version)) return fail("bad version");
+        } else if (key == "cut") {
+            if (!count(value, 0, cut)) return fail("bad cut");
         } else if (key == "content" || key == "gen") {
             if (content != nullptr) return fail("two contents");
             std::string reason;
@@ -100,7 +103,9 @@ bool PeerRules::add(const std::string& text, std::string& why) {
     }
     if (!answered && rule.delayMs == 0) return fail("no answer (reply, stall, close or raw) nor delay");
     if (content != nullptr && replyTag < 0) return fail("a content without reply");
+    if (cut >= 0 && replyTag < 0) return fail("a cut without reply");
     if (replyTag >= 0) rule.action = PeerAction::reply(replyTag, content, version);  // takes content
+    if (cut >= 0) rule.action = PeerAction::closeAfter(frameOf(rule.action.bytes), cut);
     rule.answers = answered;
     rule.action.delayed(rule.delayMs);
     _rules.push_back(rule);

@@ -15,6 +15,8 @@
 //   then one answer:
 //   reply=TAG                    a message with this tag, and optionally
 //     version=V                    its version (the library's own by default)
+//     cut=K                        only the first K bytes of its frame, then close (a
+//                                  peer that dies in the middle of its reply)
 //     content=FILE                 a record from an XML fixture file, or
 //     gen=NAME:ARG                 a record from a generator (last item: the rest of
 //                                  the text is its argument, commas included)

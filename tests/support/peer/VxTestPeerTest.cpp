@@ -136,8 +136,8 @@ public:
 const std::string Mac = str(VxMacAddress().value());
 
 // Each request meets the first rule that matches it: by port, tag and n-th match; the
-// answers a reply with generated or fixture content, a stall, a close, raw bytes; what no
-// rule matches is closed.
+// answers a reply with generated or fixture content, a stall, a close, raw bytes, a reply
+// cut short; what no rule matches is closed.
 TEST_F(TestPeerProgram, RulesAnswerEachRequest) {
     VxIntro intro(VxString("from a fixture"));
     intro.packXML();
@@ -147,7 +147,8 @@ TEST_F(TestPeerProgram, RulesAnswerEachRequest) {
               "port=supervisor,tag=400,reply=1,version=300", "--rule",
               "port=worker,tag=400,nth=1,reply=1,content=" + fixture, "--rule",
               "port=worker,tag=400,nth=2,close", "--rule", "port=worker,tag=400,nth=3,raw=0200ffff", "--rule",
-              "port=worker,tag=400,nth=4,stall=100", "--rule", "port=sub,tag=107,reply=1"});
+              "port=worker,tag=400,nth=4,stall=100", "--rule",
+              "port=worker,tag=400,nth=5,reply=1,cut=12,gen=intro:x", "--rule", "port=sub,tag=107,reply=1"});
     ASSERT_GT(p.worker, 0);
     reach(p);
     const struct {
@@ -161,6 +162,7 @@ TEST_F(TestPeerProgram, RulesAnswerEachRequest) {
         {"worker", "failed"},
         {"worker", "failed"},
         {"worker", "failed"},
+        {"worker", "failed"},  // the header and three bytes of the reply, then closed
         {"worker", "failed"},  // no rule left: closed
         {"sub", "failed"},     // the rule is for another tag
     };
@@ -176,7 +178,7 @@ TEST_F(TestPeerProgram, RulesAnswerEachRequest) {
                           "\"version\": 530, \"user\": \"" +
                           user + "\", \"content_type\": 0, \"content\": \"\"}");
     EXPECT_NE(log[3].find("\"service\": \"worker\""), std::string::npos);
-    EXPECT_NE(log[8].find("\"service\": \"sub\""), std::string::npos);
+    EXPECT_NE(log[9].find("\"service\": \"sub\""), std::string::npos);
 }
 
 // The farm answers pings on every port and the supervisor's clock; a rule still comes
@@ -220,9 +222,9 @@ TEST_F(TestPeerProgram, PackAndRefusedRules) {
     EXPECT_EQ(packer.run({VX_TEST_PEER, "--pack", fixture}),
               std::string(intro.packContents(), intro.packSize()));
     EXPECT_EQ(WEXITSTATUS(packer.stop()), 0);
-    for (const char* rule :
-         {"tag=400", "reply=x", "port=moon,close", "close,stall=1", "reply=1,content=/none.xml",
-          "reply=1,gen=nothing:1", "gen=intro:x", "raw=0", "nth=0,close", "close,colour=red"}) {
+    for (const char* rule : {"tag=400", "reply=x", "port=moon,close", "close,stall=1",
+                             "reply=1,content=/none.xml", "reply=1,gen=nothing:1", "gen=intro:x", "raw=0",
+                             "nth=0,close", "close,colour=red", "cut=4", "reply=1,cut=x"}) {
         SCOPED_TRACE(rule);
         PeerProgram p(dir, {"--rule", rule});
         EXPECT_EQ(p.supervisor, 0);
