@@ -217,17 +217,20 @@ bool _vx_is_work_command(int code);
 // (call) numbers; a text holding another kind's separator before its own names nothing.
 // A list holds at most vxlimit::CommandIds ids: a text that would take it past that
 // names nothing and leaves the reason in vxerror(). So does a text with a part the range
-// reader stops at vxlimit::RangeFrames frames, which names more than any list may hold.
+// reader stops at vxlimit::RangeFrames frames, which names more than any list may hold,
+// and a work id text whose ids' copies of its name would pass vxlimit::CallTextBytes.
 int _vx_interprit_jobids(const VxString& text, VxJobIdList& ids);
 int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids);
 int _vx_interprit_callbackids(const VxString& text, VxCallbackIdList& ids);
 // The id texts of one call: the work ids and then the job ids of each text, in order,
-// appended to the command's lists. 1; or 0, appending nothing and leaving the reason in
-// vxerror(), when the two lists together would pass vxlimit::CommandIds ids, or the texts
-// would name more than room ids (what a caller's own bound has left). All texts are
-// counted before any id is made.
+// appended to the command's lists. 1, with the bytes of the names the work ids copy put
+// in *nameBytes when given; or 0, appending nothing and leaving the reason in vxerror(),
+// when the two lists together would pass vxlimit::CommandIds ids, the texts would name
+// more than room ids or their work ids copy more than nameRoom bytes of names (what a
+// caller's own bounds have left). All texts are counted before any id is made.
 int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command,
-                             long long room = vxlimit::CommandIds);
+                             long long room = vxlimit::CommandIds,
+                             long long nameRoom = vxlimit::CallTextBytes, long long* nameBytes = nullptr);
 
 // The command with its own action; the lists of the supervisor's result replace result's.
 int _vx_api_command(VxCommand& command, VxResult& result);

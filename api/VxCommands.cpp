@@ -55,10 +55,11 @@ bool splitIdText(const VxString& text, char own, char otherA, char otherB, VxStr
 
 // What one id text names, counted before any id is made: the numbers before its
 // separator and, for job and callback ids, those after it (subjob or call numbers); for
-// work ids what follows the separator is the name.
+// work ids what follows the separator is the name, which every id gets a copy of.
 struct IdText {
     VxString first, second;
     long long count = 0;
+    long long nameBytes = 0;  // of all the ids' copies of the name
 };
 
 // Reads text as one kind of id; numbered kinds multiply the numbers of both parts. False
@@ -69,6 +70,7 @@ struct IdText {
 bool countIds(const VxString& text, char own, char otherA, char otherB, bool numbered, long long room,
               IdText& out) {
     out.count = 0;
+    out.nameBytes = 0;
     if (!splitIdText(text, own, otherA, otherB, out.first, out.second)) return true;
     long long outer = 0;
     if (!VxRange::count(out.first, outer)) return false;
@@ -77,6 +79,7 @@ bool countIds(const VxString& text, char own, char otherA, char otherB, bool num
     if (numbered && !VxRange::count(out.second, inner)) return false;
     if (outer > room || inner > room) return false;
     out.count = outer * (inner > 0 ? inner : 1);
+    if (!numbered) out.nameBytes = out.count * out.second.length();
     return out.count <= room;
 }
 
@@ -121,29 +124,43 @@ bool makeWorkIds(const IdText& text, VxWorkIdList& ids) {
 // The ids a list (or a command's lists together) may still take.
 long long idRoom(long long held) { return held < vxlimit::CommandIds ? vxlimit::CommandIds - held : 0; }
 
-// A text refused by the id bound (or by memory running out) names nothing, as one outside
-// the grammar does; the reason is left in vxerror().
-int refuseIds(bool memory) {
+// Why an id text names nothing.
+enum class Refusal { Ids, NameBytes, Memory };
+
+// A text refused by the id bound, by the bound of the name bytes its ids would copy or by
+// memory running out names nothing, as one outside the grammar does; the reason is left
+// in vxerror().
+int refuseIds(Refusal why) {
     VxApiLock lock;
     VxError& error = VxApiState::get().error;
     error = VxError(100000);
     char reason[96];
-    if (memory)
-        std::snprintf(reason, sizeof reason, "out of memory making the ids of an id text");
-    else
+    switch (why) {
+    case Refusal::Ids:
         std::snprintf(reason, sizeof reason, "id texts name more than %d ids in one call",
                       vxlimit::CommandIds);
+        break;
+    case Refusal::NameBytes:
+        std::snprintf(reason, sizeof reason, "arguments carry more than %lld bytes of texts in one call",
+                      vxlimit::CallTextBytes);
+        break;
+    case Refusal::Memory:
+        std::snprintf(reason, sizeof reason, "out of memory making the ids of an id text");
+        break;
+    }
     error.set(VxString("ERROR"), VxString(reason));
     return 0;
 }
 
-// One interpreter: the text counted against the room its list leaves, then made.
+// One interpreter: the text counted against the room its list leaves (its ids' names
+// against the text bound), then made.
 template <class List, class Make>
 int interpret(const VxString& text, char own, char otherA, char otherB, bool numbered, List& ids, Make make) {
     IdText counted;
     if (!countIds(text, own, otherA, otherB, numbered, idRoom(ids.length()), counted))
-        return refuseIds(false);
-    return make(counted, ids) ? 0 : refuseIds(true);
+        return refuseIds(Refusal::Ids);
+    if (counted.nameBytes > vxlimit::CallTextBytes) return refuseIds(Refusal::NameBytes);
+    return make(counted, ids) ? 0 : refuseIds(Refusal::Memory);
 }
 
 // ---- commands ----
@@ -239,19 +256,23 @@ int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids) {
     return interpret(text, ':', '^', '.', false, ids, makeWorkIds);
 }
 
-int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long long most) {
+int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long long most,
+                             long long nameRoom, long long* nameBytes) {
     VxWorkIdList& works = command.workids();
     VxJobIdList& jobs = command.jobids();
     // Every text is counted before any id is made, so a call refused late builds nothing.
     long long room = std::min(idRoom(static_cast<long long>(works.length()) + jobs.length()), most);
+    long long names = 0;
     IdText asWorks, asJobs;
     for (int i = 0; i < texts.length(); ++i) {
         const VxString* text = texts.get(i);
         if (text == nullptr) continue;
         if (!countIds(*text, ':', '^', '.', false, room, asWorks) ||
             !countIds(*text, '.', '^', ':', true, room - asWorks.count, asJobs))
-            return refuseIds(false);
+            return refuseIds(Refusal::Ids);
         room -= asWorks.count + asJobs.count;
+        names += asWorks.nameBytes;
+        if (names > nameRoom) return refuseIds(Refusal::NameBytes);
     }
     const int worksBefore = works.length();
     const int jobsBefore = jobs.length();
@@ -265,9 +286,10 @@ int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long
                 delete works.pop();
             while (jobs.length() > jobsBefore)
                 delete jobs.pop();
-            return refuseIds(true);
+            return refuseIds(Refusal::Memory);
         }
     }
+    if (nameBytes != nullptr) *nameBytes = names;
     return 1;
 }
 

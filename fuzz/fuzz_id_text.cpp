@@ -1,7 +1,8 @@
 // Id texts from scripts through the three interpreters. Each must name exactly the ids
 // its parts' ranges make, in order (first-part numbers outer), none when another kind's
 // separator stands before its own, none (with the bound's error) when a part holds an
-// element the range reader refuses, and never more than the id bound.
+// element the range reader refuses or the work ids' names would pass the text bound, and
+// never more than the id bound.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -104,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(works.length() == 0);
         return 0;
     }
-    const long long expected = expectedCount(first, name, false);
+    // Work ids whose copies of the name would pass the text bound are refused alike.
+    long long expected = expectedCount(first, name, false);
+    if (expected * static_cast<long long>(name.size()) > vxlimit::CallTextBytes) expected = -1;
     if (refused(expected, works)) return 0;
     const VxRange jobs(vx(first));
     check(works.length() == expected);

@@ -1,7 +1,9 @@
 #include "python/VxPyAdminArgs.h"
 
+#include <algorithm>
 #include <initializer_list>
 
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyQueryArgs.h"
 
@@ -82,18 +84,21 @@ bool workerLockOrder(VxPyCall& call, VxOrder& order) {
 
 bool joinedTexts(PyObject* args, Py_ssize_t from, VxString& out) {
     out.clear();
-    VxString text;
-    for (Py_ssize_t at = from; at < PyTuple_GET_SIZE(args); ++at) {
-        if (!looseText(PyTuple_GET_ITEM(args, at), text)) return false;
+    // The commas count with the texts against the call's text bound.
+    const VxPyCallBudget::Scope scope;
+    if (!scope.budget().text(std::max<Py_ssize_t>(PyTuple_GET_SIZE(args) - from - 1, 0))) return false;
+    bool first = true;
+    return eachLooseText(args, from, [&](const VxString& text) {
         const int before = out.length();
-        if (at > from) out.append(',');
+        if (!first) out.append(',');
         out += text;
-        if (out.length() != before + (at > from ? 1 : 0) + text.length()) {
+        if (out.length() != before + (first ? 0 : 1) + text.length()) {
             PyErr_SetString(PyExc_OverflowError, "range text longer than a string holds");
             return false;
         }
-    }
-    return true;
+        first = false;
+        return true;
+    });
 }
 
 }  // namespace vxpy

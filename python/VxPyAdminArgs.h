@@ -30,7 +30,9 @@ ItemsRead getPreferenceItems(VxPyCall& call, VxPreference& preference);
 // are ignored. False with TypeError when the lock text is missing.
 bool workerLockOrder(VxPyCall& call, VxOrder& order);
 // The loose texts of the items from position `from` on, joined by "," (the range texts
-// of rangesplit and rangechunk). False with OverflowError past what a string holds.
+// of rangesplit and rangechunk). False with the RuntimeError of the call's text bound
+// (VxPyCallBudget) when the texts and commas pass what it has left, nothing copied then,
+// or with OverflowError past what a string holds.
 bool joinedTexts(PyObject* args, Py_ssize_t from, VxString& out);
 
 }  // namespace vxpy

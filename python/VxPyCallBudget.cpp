@@ -19,7 +19,9 @@ PyObject* plainItem(PyObject* dict, const char* key) {
 }  // namespace
 
 VxPyCallBudget::Scope::Scope(bool call) : _outer(t_budget), _budget(t_budget) {
-    if (call || _budget == nullptr) _budget = t_budget = &_own;
+    if (_budget != nullptr && !call) return;
+    if (_outer != nullptr) _own = *_outer;
+    _budget = t_budget = &_own;
 }
 
 VxPyCallBudget::Scope::~Scope() { t_budget = _outer; }

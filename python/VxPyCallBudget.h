@@ -5,6 +5,7 @@
 
 #include "core/VxLimits.h"
 #include "python/VxPyAllowance.h"
+#include "python/VxPyConvert.h"
 
 // What one call of the module may still build from the caller's dicts and lists: the
 // records (ids, groups, filters, fields, names, configuration sections and options, path
@@ -17,9 +18,12 @@
 // the bound is refused having built nothing. Job dicts are counted by their own
 // conversion (vxpy::JobConversion).
 //
-// Each module call opens a budget of its own (VxPyCall::run), so a call made from Python
-// code that runs inside another one counts apart from it; the readers join the budget of
-// the call they run in, and open one for themselves when they run outside any call.
+// Each module call opens a budget of its own (VxPyCall::run). A call made from Python code
+// that runs inside another one on the same thread (a key's __eq__ while the arguments are
+// read) starts with what the outer call has left, so that what the calls hold together
+// stays within one call's bound; the outer call keeps its own count, since the inner one
+// frees what it built before it returns. The readers join the budget of the call they run
+// in, and open one for themselves when they run outside any call.
 class VxPyCallBudget {
 public:
     // Ids share the records' count; they are refused with the id bound's own words.
@@ -32,8 +36,9 @@ public:
     }
     // One record and its text.
     bool record(long long bytes) { return records(1) && text(bytes); }
-    // The records the call may still build.
+    // The records and text bytes the call may still build.
     long long recordsLeft() const { return _records.left(); }
+    long long textLeft() const { return _bytes.left(); }
 
     class Scope;
 
@@ -46,8 +51,9 @@ private:
     VxPyAllowance _bytes{vxlimit::CallTextBytes};
 };
 
-// The budget of the call running on this thread for the scope's life: a fresh one for a
-// module call, else the one open on the thread (a fresh one when none is).
+// The budget of the call running on this thread for the scope's life: for a module call a
+// new one, holding what the budget open on the thread has left (a full one when none is
+// open); else the one open on the thread (a full one when none is).
 class VxPyCallBudget::Scope {
 public:
     explicit Scope(bool call = false);
@@ -63,6 +69,30 @@ private:
 };
 
 namespace vxpy {
+
+// Calls each(text) with the loose text (vxpy::looseText) of every item of the tuple args
+// from position from on, in order, counting its bytes in the call's text budget: the
+// bytes of all str items before any is copied (a tuple's items and their sizes are read
+// without running Python code), a number's decimal text as it is made. False with the
+// budget's RuntimeError past it, or when each answers false (with an exception set).
+template <class Each>
+bool eachLooseText(PyObject* args, Py_ssize_t from, Each each) {
+    const VxPyCallBudget::Scope scope;
+    VxPyCallBudget& budget = scope.budget();
+    const Py_ssize_t n = PyTuple_GET_SIZE(args);
+    long long strBytes = 0;
+    for (Py_ssize_t at = from; at < n; ++at)
+        if (PyString_Check(PyTuple_GET_ITEM(args, at)))
+            strBytes += PyString_GET_SIZE(PyTuple_GET_ITEM(args, at));
+    if (!budget.text(strBytes)) return false;
+    VxString text;
+    for (Py_ssize_t at = from; at < n; ++at) {
+        PyObject* item = PyTuple_GET_ITEM(args, at);
+        if (!looseText(item, text) || (!PyString_Check(item) && !budget.text(text.length())) || !each(text))
+            return false;
+    }
+    return true;
+}
 
 // The records the readers will surely count for a value, told without running Python
 // code (0 where only the value's own code could tell; counting may stop once past the

@@ -1,5 +1,7 @@
 #include "python/VxPyCommandArgs.h"
 
+#include <utility>
+
 #include "api/VxApi.h"
 #include "core/VxLimits.h"
 #include "core/VxStringList.h"
@@ -35,18 +37,21 @@ std::unique_ptr<VxCommand> commandFromArgs(PyObject* args) {
     }
     // All texts of the call share one id bound; past it the call is refused whole.
     VxStringList texts;
-    VxString text;
-    for (Py_ssize_t k = position; k < n; ++k) {
-        if (!looseText(PyTuple_GET_ITEM(args, k), text)) return nullptr;
-        texts.pushOwned(new VxString(text));
-        command->restrictions(0);
-    }
-    // The texts may name only the ids the call's budget has left after the filters.
-    if (!_vx_interprit_commandids(texts, *command, budget.recordsLeft())) {
+    if (!eachLooseText(args, position, [&](VxString& text) {
+            texts.pushOwned(new VxString(std::move(text)));
+            command->restrictions(0);
+            return true;
+        }))
+        return nullptr;
+    // The texts may name only the ids the call's budget has left after the filters, and
+    // their work ids copy only the name bytes it has left after the texts.
+    long long names = 0;
+    if (!_vx_interprit_commandids(texts, *command, budget.recordsLeft(), budget.textLeft(), &names)) {
         PyErr_SetString(PyExc_RuntimeError, vxerror().value().value());
         return nullptr;
     }
-    if (!budget.ids(static_cast<long long>(command->jobids().length()) + command->workids().length()))
+    if (!budget.ids(static_cast<long long>(command->jobids().length()) + command->workids().length()) ||
+        !budget.text(names))
         return nullptr;
     return command;
 }

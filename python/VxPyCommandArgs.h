@@ -18,7 +18,10 @@ namespace vxpy {
 // ids, turning the restrictions off. Null with RuntimeError "incorrect parameter at
 // pos[k]" for an id of another type, with RuntimeError naming the bound when the id texts
 // together name more ids than the call's budget has left (vxlimit::CommandIds at most) or
-// the filters pass it, or with an exception the arguments raised.
+// the filters pass it, or when the texts, and the copy of its name each work id gets,
+// pass the text bytes it has left (vxlimit::CallTextBytes at most; the texts are counted
+// before any is copied, the names before any id is made), or with an exception the
+// arguments raised.
 std::unique_ptr<VxCommand> commandFromArgs(PyObject* args);
 
 // Takes more ids from the budget of the call (VxPyCallBudget): one call names at most

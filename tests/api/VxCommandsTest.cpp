@@ -251,6 +251,53 @@ TEST(IdTexts, TextsNameNoMoreThanTheRoomTheCallerLeaves) {
     }
 }
 
+// Every work id gets its own copy of its text's name. The copies count against the text
+// bound, or what a caller's own text budget has left, before any id is made: a 1 KB text
+// of 1.8 million ids and a 1,000-byte name would otherwise copy 1.8 GB of names.
+TEST(IdTexts, WorkIdNamesStayWithinTheTextRoom) {
+    const std::string refusal =
+        "arguments carry more than " + std::to_string(vxlimit::CallTextBytes) + " bytes of texts in one call";
+    const std::string bulk = "0-" + std::to_string(vxlimit::CommandIds - 1) + ":" + std::string(1000, 'x');
+    const struct {
+        const char* name;
+        std::vector<std::string> texts;
+        long long room;  // of name bytes
+        long long made;  // name bytes made, or -1 for a refusal
+    } cases[] = {
+        {"names filling the room", {"0-9:abcd"}, 40, 40},
+        {"names one byte past it", {"0-9:abcd"}, 39, -1},
+        {"texts within it together", {"0-4:ab", "7:abcdefghij", "3"}, 20, 20},
+        {"texts passing it only together", {"0-4:ab", "7:abcdefghij", "3"}, 19, -1},
+        {"ids without a name copy none", {"0-99", "5.1"}, 0, 0},
+        {"1.8 million ids of a 1,000-byte name", {bulk}, vxlimit::CallTextBytes, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _vx_api_reset();
+        const VxStringList texts = textsOf(c.texts);
+        VxCommand command;
+        long long made = -7;
+        const int ok = _vx_interprit_commandids(texts, command, vxlimit::CommandIds, c.room, &made);
+        EXPECT_EQ(ok != 0 ? made : -1, c.made);
+        EXPECT_EQ(str(vxerror().value()), c.made < 0 ? refusal : "none");
+        if (c.made < 0) {
+            EXPECT_EQ(command.jobids().length() + command.workids().length(), 0);
+        }
+    }
+    // One text into a list is held to the whole bound, and refused building nothing.
+    _vx_api_reset();
+    VxWorkIdList works;
+    EXPECT_EQ(_vx_interprit_workids(VxString(bulk.data(), static_cast<int>(bulk.size())), works), 0);
+    EXPECT_EQ(works.length(), 0);
+    EXPECT_EQ(str(vxerror().value()), refusal);
+    const long long kib = peakKiBOf([&bulk] {
+        VxCommand command;
+        if (_vx_interprit_commandids(textsOf({bulk}), command) != 0) _exit(2);
+    });
+    ASSERT_GE(kib, 0);
+    EXPECT_LT(kib, 16 * 1024);
+}
+
 // Callback ids and work ids are bounded alike, each list on its own, and refuse a part
 // cut short by the range reader as the job ids do.
 TEST(IdTexts, EveryKindStopsAtTheBound) {

@@ -21,6 +21,10 @@ REFUSAL = "id texts name more than %d ids in one call" % ID_BOUND
 RECORD_BOUND = ID_BOUND
 RECORD_REFUSAL = "arguments build more than %d records (ids, filters, fields, groups and names) in one call" % RECORD_BOUND
 
+# The most bytes of text one call builds from its arguments.
+TEXT_BOUND = 256 << 20
+TEXT_REFUSAL = "arguments carry more than %d bytes of texts in one call" % TEXT_BOUND
+
 # A filter dict of many keys, each with a list of values.
 BIG_FILTER = dict(("key%d" % i, ["v%d" % j for j in range(10)]) for i in range(50))
 
@@ -291,6 +295,76 @@ class CallRecordBoundTest(unittest.TestCase):
         content = request["content"]
         self.assertEqual([content.count(s) for s in ("<item>g</item>", "<name>user</name>", "<name>x</name>")],
                          [2000, 200, 200 * 100])
+
+
+
+class CallTextBoundTest(unittest.TestCase):
+    """Every byte of text a call builds from its arguments counts against one bound before
+    it is copied: each positional text, and the copy of its text's name each work id gets.
+    A call made from the caller's code inside another one on the same thread draws on what
+    that call has left. Past the bound the call raises naming it, having built little and
+    sent nothing."""
+
+    # A 1 MB text; and level(inner), a kill whose groups are a thousand references to a
+    # 100 KB text (100 MB of groups, each copied) and then one whose reading calls inner:
+    # a call made while another call's arguments are read.
+    SETUP = """
+MB = 'm' * (1 << 20)
+CHUNK = 'g' * (100 << 10)
+class Groups(list):
+    def __init__(self, inner):
+        list.__init__(self, range(1001))
+        self.inner = inner
+    def __getitem__(self, i):
+        if i < 1000:
+            return CHUNK
+        if self.inner is not None:
+            self.inner()
+        return 'g'
+def level(inner=None):
+    return lambda: _vx.kill({'jobids': ['1'], 'groups': Groups(inner)})
+"""
+
+    def test_texts_past_the_bound_are_refused_whole(self):
+        # 1.8 million ids, each with a copy of a 1,000-byte name: 1.8 GB from a 1 KB text.
+        named = "'0-%d:' + 'x' * 1000" % (ID_BOUND - 1)
+        cases = [("%s: a name copied for each of 1.8 million ids" % m, "_vx.%s(%s)" % (m, named))
+                 for m in ("killwork", "kill", "hist", "stats")]
+        cases += [
+            ("kill: 1,000 references to one 1 MB text", "_vx.kill(*[MB] * 1000)"),
+            ("rangesplit: the same", "_vx.rangesplit(*[MB] * 1000)"),
+            # Three calls, each within the bound alone, inside one another: 100 MB of
+            # groups at each of the two outer ones, and 100 MB more at the innermost.
+            ("three nested calls of groups", "level(level(level()))()"),
+            ("positional texts of a call nested in two", "level(level(lambda: _vx.kill(*[MB] * 100)))()"),
+            ("range texts of a call nested in two", "level(level(lambda: _vx.rangesplit(*[MB] * 100)))()"),
+            ("a work id name copied 100,000 times in a call nested in two",
+             "level(level(lambda: _vx.killwork('0-99999:' + 'x' * 1000)))()"),
+        ]
+        # Refused before their texts are copied; the nested ones having built the outer
+        # calls' groups, up to the bound.
+        assert_refused_sending_nothing(self, cases, 2 * TEXT_BOUND // 1024, TEXT_REFUSAL, self.SETUP)
+
+    def test_calls_at_the_bound_are_made(self):
+        # A work id text and its one id's name: 2 + 2 * n bytes. At the bound the call is
+        # made (here to no supervisor: nothing listens); one byte of name more is refused.
+        at = (TEXT_BOUND - 2) // 2
+        for n, outcome in [(at, "returned"), (at + 1, TEXT_REFUSAL)]:
+            self.assertEqual(peak.run("_vx.killwork('0:' + 'y' * %d)" % n)[0], outcome, n)
+        # Nested calls that fit together are made; an inner call's texts count for the
+        # outer one only while it runs, so calls made one after another each fit.
+        for statements in ["level(level())()",
+                           "level(lambda: (level()(), level()(), _vx.killwork('0-99999:' + 'x' * 1000)))()"]:
+            self.assertEqual(peak.run(statements, self.SETUP)[0], "returned", statements)
+        # What is counted is what goes out: the name once for each id.
+        with testpeer.Peer(farm=True) as peer:
+            _vx.setsupervisor("127.0.0.1")
+            self.assertEqual(_vx.killwork("0-2:abc", "7:" + "n" * 100), [])
+            request, = peer.requests(1)
+        self.assertEqual(request["tag"], 605)
+        self.assertEqual(re.findall(r"<name>(\w*)</name>", request["content"]),
+                         ["abc"] * 3 + ["n" * 100])
+
 
 if __name__ == "__main__":
     unittest.main()
