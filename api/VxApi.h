@@ -223,9 +223,10 @@ int _vx_interprit_callbackids(const VxString& text, VxCallbackIdList& ids);
 // appended to the command's lists. 1; or 0, appending nothing and leaving the reason in
 // vxerror(), when the two lists together would pass vxlimit::CommandIds ids, or the texts
 // would name more than room ids (what a caller's own bound has left). All texts are
-// counted before any id is made.
+// counted before any id is made. reason, when given, takes the text of the refusal too:
+// vxerror() may already tell another thread's call's by the time the caller reads it.
 int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command,
-                             long long room = vxlimit::CommandIds);
+                             long long room = vxlimit::CommandIds, VxString* reason = nullptr);
 
 // The command with its own action; the lists of the supervisor's result replace result's.
 int _vx_api_command(VxCommand& command, VxResult& result);

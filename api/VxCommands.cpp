@@ -5,9 +5,9 @@
 
 #include "api/VxApi.h"
 #include "api/VxApiLock.h"
-#include "api/VxApiState.h"
 #include "api/VxCall.h"
 #include "api/VxCallRows.h"
+#include "api/VxCallSettings.h"
 #include "api/VxCommandReply.h"
 #include "api/VxCommandWrapper.h"
 #include "core/VxDebug.h"
@@ -122,18 +122,18 @@ bool makeWorkIds(const IdText& text, VxWorkIdList& ids) {
 long long idRoom(long long held) { return held < vxlimit::CommandIds ? vxlimit::CommandIds - held : 0; }
 
 // A text refused by the id bound (or by memory running out) names nothing, as one outside
-// the grammar does; the reason is left in vxerror().
-int refuseIds(bool memory) {
+// the grammar does; the reason is left in vxerror(), and in reason when given.
+int refuseIds(bool memory, VxString* reason = nullptr) {
     VxApiLock lock;
-    VxError& error = VxApiState::get().error;
+    VxError& error = VxCallSettings::errorToRecord();
     error = VxError(100000);
-    char reason[96];
+    char text[96];
     if (memory)
-        std::snprintf(reason, sizeof reason, "out of memory making the ids of an id text");
+        std::snprintf(text, sizeof text, "out of memory making the ids of an id text");
     else
-        std::snprintf(reason, sizeof reason, "id texts name more than %d ids in one call",
-                      vxlimit::CommandIds);
-    error.set(VxString("ERROR"), VxString(reason));
+        std::snprintf(text, sizeof text, "id texts name more than %d ids in one call", vxlimit::CommandIds);
+    error.set(VxString("ERROR"), VxString(text));
+    if (reason != nullptr) *reason = error.value();
     return 0;
 }
 
@@ -239,7 +239,8 @@ int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids) {
     return interpret(text, ':', '^', '.', false, ids, makeWorkIds);
 }
 
-int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long long most) {
+int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long long most,
+                             VxString* reason) {
     VxWorkIdList& works = command.workids();
     VxJobIdList& jobs = command.jobids();
     // Every text is counted before any id is made, so a call refused late builds nothing.
@@ -250,7 +251,7 @@ int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long
         if (text == nullptr) continue;
         if (!countIds(*text, ':', '^', '.', false, room, asWorks) ||
             !countIds(*text, '.', '^', ':', true, room - asWorks.count, asJobs))
-            return refuseIds(false);
+            return refuseIds(false, reason);
         room -= asWorks.count + asJobs.count;
     }
     const int worksBefore = works.length();
@@ -265,7 +266,7 @@ int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long
                 delete works.pop();
             while (jobs.length() > jobsBefore)
                 delete jobs.pop();
-            return refuseIds(true);
+            return refuseIds(true, reason);
         }
     }
     return 1;

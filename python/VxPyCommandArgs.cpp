@@ -42,8 +42,11 @@ std::unique_ptr<VxCommand> commandFromArgs(PyObject* args) {
         command->restrictions(0);
     }
     // The texts may name only the ids the call's budget has left after the filters.
-    if (!_vx_interprit_commandids(texts, *command, budget.recordsLeft())) {
-        PyErr_SetString(PyExc_RuntimeError, vxerror().value().value());
+    // The refusal's own text: the arguments are read without the binding lock, while
+    // another thread's call may record its error in vxerror().
+    VxString reason;
+    if (!_vx_interprit_commandids(texts, *command, budget.recordsLeft(), &reason)) {
+        PyErr_SetString(PyExc_RuntimeError, reason.value());
         return nullptr;
     }
     if (!budget.ids(static_cast<long long>(command->jobids().length()) + command->workids().length()))
