@@ -227,10 +227,13 @@ int _vx_interprit_callbackids(const VxString& text, VxCallbackIdList& ids);
 // in *nameBytes when given; or 0, appending nothing and leaving the reason in vxerror(),
 // when the two lists together would pass vxlimit::CommandIds ids, the texts would name
 // more than room ids or their work ids copy more than nameRoom bytes of names (what a
-// caller's own bounds have left). All texts are counted before any id is made.
+// caller's own bounds have left). All texts are counted before any id is made. reason,
+// when given, takes the text of the refusal too: vxerror() may already tell another
+// thread's call's by the time the caller reads it.
 int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command,
                              long long room = vxlimit::CommandIds,
-                             long long nameRoom = vxlimit::CallTextBytes, long long* nameBytes = nullptr);
+                             long long nameRoom = vxlimit::CallTextBytes, long long* nameBytes = nullptr,
+                             VxString* reason = nullptr);
 
 // The command with its own action; the lists of the supervisor's result replace result's.
 int _vx_api_command(VxCommand& command, VxResult& result);

@@ -5,6 +5,7 @@
 #include "api/VxApi.h"
 #include "api/VxApiLock.h"
 #include "api/VxApiState.h"
+#include "api/VxCallSettings.h"
 #include "config/VxDefaults.h"
 #include "core/VxFile.h"
 #include "core/VxMachineName.h"
@@ -42,10 +43,7 @@ int vxsettimeout(int ms) {
 
 int vxgettimeout() {
     VxApiLock lock;
-    const int timeout = VxApiState::get().timeout;
-    if (timeout > 0) return timeout;
-    VxClient client;
-    return client.config().client_timeout();
+    return VxCallSettings::here().conversationTimeout();
 }
 
 void vxsetsupervisor(const VxString& host) {
@@ -65,10 +63,9 @@ void vxsetclientlogpath(const VxString& path) {
 
 VxString vxgetclientlogpath() {
     VxApiLock lock;
-    const VxString& path = VxApiState::get().clientlogpath;
-    if (path.length() > 0) return path;
-    VxClient client;
-    return client.logpath();
+    const VxCallSettings settings = VxCallSettings::here();
+    if (settings.clientlogpath().length() > 0) return settings.clientlogpath();
+    return settings.config().client_logpath();
 }
 
 VxString vxcurrentuser() {
@@ -91,9 +88,9 @@ VxString vxthishostname() {
 int vxcurrenttime() {
     VxApiLock lock;
     VxNetInit::init();
-    // A copy: the wait for the supervisor may lend the lock (VxApiLock), and a call made
-    // meanwhile may set another supervisor.
-    const VxString supervisor = VxApiState::get().supervisor;
+    // The call's copy: the wait for the supervisor lets the lock go (VxApiLock), and a call
+    // made meanwhile may set another supervisor.
+    const VxString supervisor = VxCallSettings::here().supervisor();
     VxTime::syncToServer(supervisor);
     VxTime now;
     now.setToNow();

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "api/VxCallSettings.h"
 #include "core/VxWait.h"
 
 // Held by every client function that reads or changes the client state or talks to the
@@ -70,6 +71,8 @@ private:
     }
 
     std::lock_guard<std::mutex> _hold;
+    // What the call reads of the settings, taken with the lock, in force until it ends.
+    VxCallSettings::Taken _settings;
 };
 
 #endif

@@ -14,7 +14,8 @@ class VxAssignment;
 //
 // One object for the process, made on first use and never destroyed, so no function
 // running during exit meets a destroyed member. Callers hold VxApiLock while they read or
-// change it.
+// change it. A call reads the settings once, at its start (VxCallSettings), and records
+// its error there until it ends.
 class VxApiState {
 public:
     static VxApiState& get();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "api/VxApiState.h"
 #include "core/VxError.h"
 #include "core/VxOldError.h"
 #include "core/VxTypeCodes.h"
@@ -21,7 +20,8 @@ void printLine(const char* line, FILE* stream = stderr) {
 
 }  // namespace
 
-VxCall::VxCall(const Row& row, VxPack* content) : _row(row), _request(row.tag) {
+VxCall::VxCall(const Row& row, VxPack* content)
+    : _row(row), _settings(VxCallSettings::here()), _client(_settings.config()), _request(row.tag) {
     if (content != nullptr) _request.content(content);
 }
 
@@ -29,10 +29,8 @@ VxCall::VxCall(const Row& row, VxPack* content) : _row(row), _request(row.tag) {
 VxCall::~VxCall() { _request.content(nullptr); }
 
 bool VxCall::converse() {
-    VxApiState& state = VxApiState::get();
-    _client.setSupervisor(_override != nullptr ? *_override : state.supervisor);
-    if (_row.wait == Wait::Set)
-        _client.conversetimeout(state.timeout > 0 ? state.timeout : _client.config().client_timeout());
+    _client.setSupervisor(_override != nullptr ? *_override : _settings.supervisor());
+    if (_row.wait == Wait::Set) _client.conversetimeout(_settings.conversationTimeout());
 
     switch (_row.target) {
     case Target::Supervisor: return _client.converseSupervisor(_request, _reply);
@@ -58,7 +56,7 @@ bool VxCall::_finish(bool ok) {
     _request.content(nullptr);
     if (!ok) {
         if (_row.failLine != nullptr) printLine(_row.failLine, _row.failOnStdout ? stdout : stderr);
-        if (_row.copyError) VxApiState::get().error.copy(*_client.error());
+        if (_row.copyError) VxCallSettings::errorToRecord().copy(*_client.error());
     }
     return ok;
 }
@@ -152,7 +150,7 @@ void VxCall::report(const Row& row, const Verdict& verdict, const VxMessage& rep
         std::fprintf(stderr, "ERROR: %s object returned invalid. - %d\n", word != nullptr ? word : "",
                      verdict.contenttype);
     }
-    VxError& error = VxApiState::get().error;
+    VxError& error = VxCallSettings::errorToRecord();
     switch (verdict.record) {
     case Verdict::Keep: break;
     case Verdict::PeerError: recordPeerError(reply); break;
@@ -164,7 +162,7 @@ void VxCall::report(const Row& row, const Verdict& verdict, const VxMessage& rep
 }
 
 void VxCall::recordPeerError(const VxMessage& reply) {
-    VxError& error = VxApiState::get().error;
+    VxError& error = VxCallSettings::errorToRecord();
     if (const VxOldError* old = contentAs<VxOldError>(reply, vxtype::VxOldError)) {
         error.set(VxString("ERROR"), old->value());
         error.value(100000);

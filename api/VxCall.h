@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "api/VxCallSettings.h"
 #include "core/VxPack.h"
 #include "core/VxString.h"
 #include "net/VxClient.h"
@@ -13,10 +14,11 @@
 // The one conversation every client function that talks to the farm holds, written once.
 // A function states only what differs, as a Row; the engine then runs the steps:
 //
-//   1. a client on the caller's stack (the configuration read anew), the supervisor
-//      override passed on;
-//   2. the conversation time-out: the one set (vxsettimeout) when greater than 0, else
-//      the configuration's client_timeout; or the client's own 30000 ms;
+//   1. a client on the caller's stack with the call's settings (VxCallSettings: the
+//      configuration read once per call), the supervisor override passed on;
+//   2. the conversation time-out: the one set (vxsettimeout) when the call began, when
+//      greater than 0, else the configuration's client_timeout; or the client's own
+//      30000 ms;
 //   3. the request with the row's tag and the caller's record as borrowed content;
 //   4. the conversation with the row's target;
 //   5. the borrowed content detached again, on every path (the call is its guard);
@@ -294,6 +296,7 @@ private:
     bool _finish(bool ok);
 
     const Row& _row;
+    VxCallSettings _settings;  // the call's, or read now outside every call
     VxClient _client;
     VxMessage _request;
     VxMessage _reply;

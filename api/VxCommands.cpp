@@ -5,9 +5,9 @@
 
 #include "api/VxApi.h"
 #include "api/VxApiLock.h"
-#include "api/VxApiState.h"
 #include "api/VxCall.h"
 #include "api/VxCallRows.h"
+#include "api/VxCallSettings.h"
 #include "api/VxCommandReply.h"
 #include "api/VxCommandWrapper.h"
 #include "core/VxDebug.h"
@@ -129,26 +129,26 @@ enum class Refusal { Ids, NameBytes, Memory };
 
 // A text refused by the id bound, by the bound of the name bytes its ids would copy or by
 // memory running out names nothing, as one outside the grammar does; the reason is left
-// in vxerror().
-int refuseIds(Refusal why) {
+// in vxerror(), and in reason when given.
+int refuseIds(Refusal why, VxString* reason = nullptr) {
     VxApiLock lock;
-    VxError& error = VxApiState::get().error;
+    VxError& error = VxCallSettings::errorToRecord();
     error = VxError(100000);
-    char reason[96];
+    char text[96];
     switch (why) {
     case Refusal::Ids:
-        std::snprintf(reason, sizeof reason, "id texts name more than %d ids in one call",
-                      vxlimit::CommandIds);
+        std::snprintf(text, sizeof text, "id texts name more than %d ids in one call", vxlimit::CommandIds);
         break;
     case Refusal::NameBytes:
-        std::snprintf(reason, sizeof reason, "arguments carry more than %lld bytes of texts in one call",
+        std::snprintf(text, sizeof text, "arguments carry more than %lld bytes of texts in one call",
                       vxlimit::CallTextBytes);
         break;
     case Refusal::Memory:
-        std::snprintf(reason, sizeof reason, "out of memory making the ids of an id text");
+        std::snprintf(text, sizeof text, "out of memory making the ids of an id text");
         break;
     }
-    error.set(VxString("ERROR"), VxString(reason));
+    error.set(VxString("ERROR"), VxString(text));
+    if (reason != nullptr) *reason = error.value();
     return 0;
 }
 
@@ -257,7 +257,7 @@ int _vx_interprit_workids(const VxString& text, VxWorkIdList& ids) {
 }
 
 int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long long most,
-                             long long nameRoom, long long* nameBytes) {
+                             long long nameRoom, long long* nameBytes, VxString* reason) {
     VxWorkIdList& works = command.workids();
     VxJobIdList& jobs = command.jobids();
     // Every text is counted before any id is made, so a call refused late builds nothing.
@@ -269,10 +269,10 @@ int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long
         if (text == nullptr) continue;
         if (!countIds(*text, ':', '^', '.', false, room, asWorks) ||
             !countIds(*text, '.', '^', ':', true, room - asWorks.count, asJobs))
-            return refuseIds(Refusal::Ids);
+            return refuseIds(Refusal::Ids, reason);
         room -= asWorks.count + asJobs.count;
         names += asWorks.nameBytes;
-        if (names > nameRoom) return refuseIds(Refusal::NameBytes);
+        if (names > nameRoom) return refuseIds(Refusal::NameBytes, reason);
     }
     const int worksBefore = works.length();
     const int jobsBefore = jobs.length();
@@ -286,7 +286,7 @@ int _vx_interprit_commandids(const VxStringList& texts, VxCommand& command, long
                 delete works.pop();
             while (jobs.length() > jobsBefore)
                 delete jobs.pop();
-            return refuseIds(Refusal::Memory);
+            return refuseIds(Refusal::Memory, reason);
         }
     }
     if (nameBytes != nullptr) *nameBytes = names;

@@ -12,16 +12,15 @@
 
 #include "api/VxApi.h"
 #include "api/VxApiLock.h"
-#include "api/VxApiState.h"
 #include "api/VxApiTesting.h"
 #include "api/VxCall.h"
+#include "api/VxCallSettings.h"
 #include "api/VxLogChunks.h"
 #include "api/VxLogRows.h"
 #include "config/VxClientConfig.h"
 #include "core/VxFile.h"
 #include "core/VxLimits.h"
 #include "job/VxLog.h"
-#include "net/VxClient.h"
 
 namespace {
 
@@ -32,11 +31,11 @@ std::atomic<long long> remoteLogCap{vxlimit::RemoteLogBytes};
 
 // The log root of local reads, or empty when they are off ("USE_SUPERVISOR").
 VxString localRoot() {
-    const VxString& set = VxApiState::get().clientlogpath;
+    const VxCallSettings settings = VxCallSettings::here();
+    const VxString& set = settings.clientlogpath();
     if (set == VxString("USE_SUPERVISOR")) return VxString();
     if (set.length() > 0) return set;
-    VxClient client;
-    return client.logpath();
+    return settings.config().client_logpath();
 }
 
 // Reads the logs of class cls from the log tree when one of command's jobs is there.

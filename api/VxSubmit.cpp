@@ -12,6 +12,7 @@
 #include "api/VxApiState.h"
 #include "api/VxCall.h"
 #include "api/VxCallRows.h"
+#include "api/VxCallSettings.h"
 #include "config/VxClientConfig.h"
 #include "config/VxEnv.h"
 #include "config/VxFlags.h"
@@ -187,7 +188,7 @@ int submit(VxJobList& jobs, VxJobList& out, unsigned char flag) {
         send.push(job);
     }
 
-    if (VxApiState::get().debugString.length() > 0) return debugSubmit();
+    if (VxCallSettings::here().debugSubmission()) return debugSubmit();
     VxCall call(flag != 0 ? vxrow::submitflagged : vxrow::submit, &send);
     return call.run(out);
 }
@@ -201,7 +202,10 @@ int vxsubmit(VxJobList& jobs, VxJobList& out, unsigned char flag) {
 
 void _vx_jobinit(VxJob* job, VxString& path) {
     if (job == nullptr) return;
-    const VxClientConfig client;
+    // The call's one reading of the configuration, also after its wait for the p-agenda
+    // bound.
+    const VxCallSettings settings = VxCallSettings::here();
+    const VxClientConfig& client = settings.config();
     // Children before their parent, in order; the tree is walked with a stack of its own
     // so that no job's depth becomes the call's.
     std::vector<std::pair<VxJob*, int>> stack;

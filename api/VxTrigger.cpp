@@ -11,6 +11,7 @@
 #include "api/VxApiTesting.h"
 #include "api/VxCall.h"
 #include "api/VxCallRows.h"
+#include "api/VxCallSettings.h"
 #include "core/VxInterrupt.h"
 #include "core/VxTypeCodes.h"
 #include "job/VxAssignment.h"
@@ -32,8 +33,9 @@ std::atomic<int> passMs{0};
 
 // Registers the wait: a post naming the running job (-1 outside a job instance), the
 // listener's port and the triggers. 1 when the supervisor took it.
-int announce(VxMediator& listener, const VxString& triggers) {
+int announce(VxMediator& listener, const VxString& triggers, const VxCallSettings& settings) {
     VxApiLock lock;
+    const VxCallSettings::InForce inForce(settings);
     VxPostList posts;
     VxPost* post = new VxPost();
     if (!posts.pushOwned(post)) return 0;
@@ -60,8 +62,9 @@ bool listen(VxMediator& listener, int seconds) {
 }
 
 // Hands the post held at the end of the wait back to the supervisor: 1 when it took it.
-int handBack(const VxPost& held) {
+int handBack(const VxPost& held, const VxCallSettings& settings) {
     VxApiLock lock;
+    const VxCallSettings::InForce inForce(settings);
     VxPost post(held);
     VxCall call(vxrow::waitforend, &post);
     return call.run();
@@ -83,16 +86,21 @@ int vxtrigger(const VxString& event) {
 int vxwaitfor(const VxString& triggers, int seconds) {
     // The listener touches no client state: the lock is held only for the two
     // conversations, so the call that fires the awaited event may come from another
-    // thread of this process.
+    // thread of this process. Both conversations use the settings of the call's start:
+    // the hand-back goes to the supervisor that took the registration.
+    const VxCallSettings settings = [] {
+        VxApiLock lock;
+        return VxCallSettings::here();
+    }();
     VxMediator listener;
     if (const int ms = passMs.load()) listener.timeout(ms);
     if (listener.openport(AnyAddress, AnyPort, vxtype::VxConnectionUdp) == 0) return 0;
-    if (!announce(listener, triggers)) return 0;
+    if (!announce(listener, triggers, settings)) return 0;
     const bool listened = listen(listener, seconds);
     // Handed back however listening ended, also when a signal ended it, so that the
     // supervisor forgets the wait; a further signal may cut that conversation short too.
     VxInterrupt::Resumed handingBack;
-    const int handed = handBack(listener.post());
+    const int handed = handBack(listener.post(), settings);
     return listened ? handed : 0;
 }
 

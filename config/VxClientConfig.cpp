@@ -155,6 +155,37 @@ VxClientConfig::VxClientConfig()
     _client_flags = vx_client_flag_int(key("client_flags"));
 }
 
+VxClientConfig::VxClientConfig(const VxClientConfig& other)
+    : VxBase(other),
+      _vx_domain(other._vx_domain),
+      _vx_region(other._vx_region),
+      _vx_supervisor(other._vx_supervisor),
+      _supervisor_logpath(other._supervisor_logpath),
+      _worker_path_map(other._worker_path_map),
+      _worker_logpath(other._worker_logpath),
+      _client_logpath(other._client_logpath),
+      _worker_address(other._worker_address),
+      _worker_template_path(other._worker_template_path),
+      _worker_logmode(other._worker_logmode),
+      _client_path_map(other._client_path_map),
+      _client_cluster(other._client_cluster),
+      _client_host_domain(other._client_host_domain),
+      _client_account(other._client_account),
+      _client_restrictions(other._client_restrictions),
+      _client_drive_map(other._client_drive_map),
+      _client_priority(other._client_priority),
+      _client_p_agenda_priority(other._client_p_agenda_priority),
+      _client_mail_address(other._client_mail_address),
+      _worker_port(other._worker_port),
+      _supervisor_port(other._supervisor_port),
+      _supervisor_sub_port(other._supervisor_sub_port),
+      _supervisor_http_port(other._supervisor_http_port),
+      _client_flags(other._client_flags),
+      _client_job_flags(other._client_job_flags),
+      _client_timeout(other._client_timeout) {
+    _supervisor_hosts = other._supervisor_hosts;
+}
+
 VxClientConfig::~VxClientConfig() {}
 
 int VxClientConfig::type() { return vxtype::VxClientConfig; }

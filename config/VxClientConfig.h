@@ -21,7 +21,9 @@
 class VxClientConfig : public VxBase {
 public:
     VxClientConfig();
-    VxClientConfig(const VxClientConfig&) = delete;
+    // What other read, kept as it is: nothing is read again, and the install directory
+    // is left alone.
+    VxClientConfig(const VxClientConfig& other);
     VxClientConfig& operator=(const VxClientConfig&) = delete;
     ~VxClientConfig() override;
 

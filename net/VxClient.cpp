@@ -32,6 +32,10 @@ constexpr int PollPasses = 6;
 
 VxClient::VxClient() : _timeout(30000), _rejected(false) { srand(static_cast<unsigned>(getpid())); }
 
+VxClient::VxClient(const VxClientConfig& config) : _config(config), _timeout(30000), _rejected(false) {
+    srand(static_cast<unsigned>(getpid()));
+}
+
 VxClient::~VxClient() {}
 
 int VxClient::type() { return vxtype::VxClient; }
@@ -59,7 +63,11 @@ VxString VxClient::currentuser() {
 
 VxString VxClient::currentdomain() {
     VxNetInit::init();
-    VxClientConfig config;
+    const VxClientConfig config;
+    return _hostDomain(config);
+}
+
+VxString VxClient::_hostDomain(const VxClientConfig& config) {
     const VxString& domain = config.client_host_domain();
     return domain.length() > 0 ? domain : VxString(".");
 }
@@ -78,7 +86,9 @@ int VxClient::_draw(int n) { return static_cast<int>((static_cast<long long>(n) 
 
 bool VxClient::_prepare(VxMessage& message, VxConnection& connection) {
     message.user(currentuser());
-    message.domain(currentdomain());
+    // The host domain of the client's own reading of the configuration, as every other
+    // field: a conversation never mixes two readings.
+    message.domain(_hostDomain(_config));
     message.macaddress(currentmacaddress());
     message.vexodomain(_domain.length() > 0 ? _domain : _config.vx_domain());
     message.vexoregion(_config.vx_region());

@@ -33,6 +33,9 @@ class VxClient : public VxBase {
 public:
     // Reads the client configuration and seeds the process's rand() with the process id.
     VxClient();
+    // The same with the configuration a caller read before (one reading for all the
+    // clients of one call); the client changes only its own copy.
+    explicit VxClient(const VxClientConfig& config);
     VxClient(const VxClient&) = delete;
     VxClient& operator=(const VxClient&) = delete;
     ~VxClient() override;
@@ -110,6 +113,8 @@ private:
     friend bool _vx_client_reply(VxClient& client, const char* bytes, int length, VxMessage& reply,
                                  bool polled);
 
+    // The configured host domain, "." when none.
+    static VxString _hostDomain(const VxClientConfig& config);
     // ⌊n · rand() / 2^31⌋, in 0 .. n-1, computed in 64 bits.
     static int _draw(int n);
     // Stamps the sender's identity on message and packs it. False, with error 14 in the

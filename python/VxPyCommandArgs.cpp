@@ -44,10 +44,14 @@ std::unique_ptr<VxCommand> commandFromArgs(PyObject* args) {
         }))
         return nullptr;
     // The texts may name only the ids the call's budget has left after the filters, and
-    // their work ids copy only the name bytes it has left after the texts.
+    // their work ids copy only the name bytes it has left after the texts. The refusal's
+    // own text: the arguments are read without the binding lock, while another thread's
+    // call may record its error in vxerror().
     long long names = 0;
-    if (!_vx_interprit_commandids(texts, *command, budget.recordsLeft(), budget.textLeft(), &names)) {
-        PyErr_SetString(PyExc_RuntimeError, vxerror().value().value());
+    VxString reason;
+    if (!_vx_interprit_commandids(texts, *command, budget.recordsLeft(), budget.textLeft(), &names,
+                                  &reason)) {
+        PyErr_SetString(PyExc_RuntimeError, reason.value());
         return nullptr;
     }
     if (!budget.ids(static_cast<long long>(command->jobids().length()) + command->workids().length()) ||

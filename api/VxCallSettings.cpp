@@ -1,0 +1,78 @@
+#include "api/VxCallSettings.h"
+
+#include <new>
+
+#include "api/VxApiState.h"
+#include "config/VxClientConfig.h"
+
+// The configuration the copies of one taking share, read at the first need.
+struct VxCallSettings::Reading {
+    std::unique_ptr<const VxClientConfig> config;
+};
+
+namespace {
+
+const VxCallSettings*& inForce() {
+    thread_local const VxCallSettings* settings = nullptr;
+    return settings;
+}
+
+VxCallSettings::Taken*& innermostCall() {
+    thread_local VxCallSettings::Taken* call = nullptr;
+    return call;
+}
+
+}  // namespace
+
+VxCallSettings::VxCallSettings()
+    : _timeout(0), _debugSubmission(false), _reading(std::make_shared<Reading>()) {
+    const VxApiState& state = VxApiState::get();
+    _supervisor = state.supervisor;
+    _timeout = state.timeout;
+    _clientlogpath = state.clientlogpath;
+    _debugSubmission = state.debugString.length() > 0;
+}
+
+int VxCallSettings::conversationTimeout() const {
+    return _timeout > 0 ? _timeout : config().client_timeout();
+}
+
+const VxClientConfig& VxCallSettings::config() const {
+    if (!_reading->config) _reading->config.reset(new VxClientConfig());
+    return *_reading->config;
+}
+
+const VxCallSettings* VxCallSettings::current() { return inForce(); }
+
+VxCallSettings VxCallSettings::here() {
+    const VxCallSettings* settings = current();
+    return settings != nullptr ? *settings : VxCallSettings();
+}
+
+VxCallSettings::InForce::InForce(const VxCallSettings& settings) : _before(inForce()) {
+    inForce() = &settings;
+}
+
+VxCallSettings::InForce::~InForce() { inForce() = _before; }
+
+VxError& VxCallSettings::errorToRecord() {
+    Taken* call = innermostCall();
+    VxError& state = VxApiState::get().error;
+    if (call == nullptr) return state;
+    if (!call->_error) call->_error.reset(new VxError(state));
+    return *call->_error;
+}
+
+VxCallSettings::Taken::Taken() : _inForce(_settings), _outer(innermostCall()) { innermostCall() = this; }
+
+VxCallSettings::Taken::~Taken() {
+    innermostCall() = _outer;
+    if (!_error) return;
+    VxError& state = VxApiState::get().error;
+    try {
+        state = *_error;
+    } catch (const std::bad_alloc&) {
+        // The values could not be copied: the number alone still says what failed.
+        state = VxError(_error->integervalue());
+    }
+}
