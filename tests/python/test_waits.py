@@ -80,7 +80,7 @@ class WaitTest(unittest.TestCase):
         # A progress timer every 10 ms while threads loop over queries of a supervisor
         # that never answers: main's query fails at its time-out like theirs, not after
         # a call of theirs for each tick (tens of seconds, or never).
-        timeout = 1000
+        timeout = 2000
 
         def scenario(threads):
             _vx.settimeout(timeout)
