@@ -124,8 +124,8 @@ PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
     // connection and some kilobytes of stack, so the nesting stops at a fixed depth.
     if (t_depth >= vxlimit::PyCallNesting) {
         PyErr_Format(PyExc_RuntimeError,
-                     "%s: calls of the module made from signal handlers inside its calls nest at most %d "
-                     "deep",
+                     "%s: calls of the module made inside its own calls (from signal handlers or the "
+                     "caller's code) nest at most %d deep",
                      method.name, vxlimit::PyCallNesting);
         return nullptr;
     }

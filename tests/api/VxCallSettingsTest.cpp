@@ -24,7 +24,7 @@ using CallSettingsTest = ApiFixture;
 // How long the peer holds back the first answer of a call: the other thread changes the
 // settings meanwhile. The later answers come a little late too, so that a conversation
 // that took the changed time-out of 1 ms would fail.
-constexpr int FirstAnswerMs = 800;
+constexpr int FirstAnswerMs = 2000;
 constexpr int LaterAnswerMs = 300;
 
 VxLogList* logOf(int job, const std::string& text) {
