@@ -150,14 +150,17 @@ void VxCall::report(const Row& row, const Verdict& verdict, const VxMessage& rep
         std::fprintf(stderr, "ERROR: %s object returned invalid. - %d\n", word != nullptr ? word : "",
                      verdict.contenttype);
     }
-    VxError& error = VxCallSettings::errorToRecord();
+    // A verdict that records nothing leaves the error alone: not even a copy of it is made,
+    // which the call would write back at its end over a newer failure of another call.
     switch (verdict.record) {
     case Verdict::Keep: break;
     case Verdict::PeerError: recordPeerError(reply); break;
-    case Verdict::Code:
+    case Verdict::Code: {
+        VxError& error = VxCallSettings::errorToRecord();
         error.value(verdict.code);
         if (verdict.code == 2053) error.set(VxString("ID"), VxString(verdict.contenttype));
         break;
+    }
     }
 }
 

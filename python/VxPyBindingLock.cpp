@@ -1,6 +1,7 @@
 #include "python/VxPyBindingLock.h"
 
 #include <cassert>
+#include <new>
 
 namespace {
 
@@ -33,6 +34,11 @@ bool VxPyBindingLock::tryTakeBack() {
     if (!mutex().try_lock()) return false;
     t_held = true;
     return true;
+}
+
+void VxPyBindingLock::renew() {
+    new (&mutex()) std::mutex();
+    if (t_held) mutex().lock();
 }
 
 VxPyBindingLock::Held::~Held() {

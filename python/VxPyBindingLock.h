@@ -39,6 +39,10 @@ public:
     static void takeBack();
     static bool tryTakeBack();
 
+    // For the child of a fork: the lock made anew, held only when the forking thread held
+    // it. Another thread may have held it, which the child does not have.
+    static void renew();
+
     // The lock as one call holds it: taken by take() or tryTake(), let go with the object.
     // The thread is marked as holding it for as long as it does.
     class Held {

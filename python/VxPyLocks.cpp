@@ -44,19 +44,47 @@ void back(unsigned let) {
 
 const VxWait::Hooks Waits = {leave, back};
 
-// The locks the forking thread took in prepare(): one fork at a time per thread, and the
-// handlers of one fork run on the thread that forks.
-thread_local unsigned t_forkTook = 0;
+// Whether the forking thread took the library's lock in prepare(): one fork at a time
+// per thread, and the handlers of one fork run on the thread that forks.
+thread_local bool t_forkTook = false;
 
+// A fork waits for no thread that may be waiting for the forking thread. That thread may
+// hold the interpreter lock, the import lock (os.fork holds it across fork()) and locks of
+// the caller's own; a call of another thread may hold the binding lock while it converts
+// its result and runs the caller's code (a weakref callback, a key's __eq__), which may
+// wait for any of those. So the binding lock is not waited for: the child makes it anew,
+// as the interpreter makes its own locks anew, since the thread converting is not in the
+// child and nothing of the library's state depends on it.
+//
+// The library's lock is taken, so the child finds the library's state whole: its holders
+// run the library's own code, which neither runs Python code nor waits while holding it
+// (a wait lets it go). One holder may wait for the interpreter lock after a wait, holding
+// both locks (back()); so the forking thread waits for the library's lock with the
+// interpreter lock let go, and takes the two together only when the library's is free at
+// once: it never holds one while it waits for the other.
 void prepare() {
-    t_forkTook = (VxPyBindingLock::heldHere() ? 0 : Binding) | (VxApiLock::heldHere() ? 0 : Library);
-    back(t_forkTook);
+    t_forkTook = false;
+    if (VxApiLock::heldHere()) return;
+    if (vxpy::holdsInterpreter()) {
+        while (!VxApiLock::tryTakeBack()) {
+            const VxPyInterpreterRelease interpreter;
+            VxApiLock::takeBack();
+            VxApiLock::lend();
+        }
+    } else {
+        VxApiLock::takeBack();
+    }
+    t_forkTook = true;
 }
 
-void after() {
-    if (t_forkTook & Library) VxApiLock::lend();
-    if (t_forkTook & Binding) VxPyBindingLock::lend();
-    t_forkTook = 0;
+void parent() {
+    if (t_forkTook) VxApiLock::lend();
+    t_forkTook = false;
+}
+
+void child() {
+    VxPyBindingLock::renew();
+    parent();
 }
 
 }  // namespace
@@ -65,6 +93,6 @@ void VxPyLocks::install() {
     static std::once_flag once;
     std::call_once(once, [] {
         VxWait::host(&Waits);
-        pthread_atfork(prepare, after, after);
+        pthread_atfork(prepare, parent, child);
     });
 }

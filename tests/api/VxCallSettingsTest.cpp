@@ -3,6 +3,7 @@
 // time-out, configuration, result and error.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -82,6 +83,24 @@ void addSplitJob(VxJobList& jobs) {
     jobs.pushOwned(job);
 }
 
+// The stdout log of job 7 read from the supervisor in chunks: true when it reads "text".
+bool readsLogInChunks() {
+    vxsetclientlogpath(VxString("USE_SUPERVISOR"));
+    VxCommand command;
+    command.jobids().pushOwned(new VxJobId(7));
+    VxLogList out;
+    return vxstdout(command, out) == 1 && out.length() == 1 && str(out.get(0)->data()) == "text";
+}
+
+// The split job submitted, asking for the p-agenda bound first: true when the supervisor
+// gave it ids 41 and 42.
+bool submitsSplitJob() {
+    VxJobList jobs;
+    addSplitJob(jobs);
+    VxJobList out;
+    return vxsubmit(jobs, out, 0) == 1 && idsOf(out) == std::vector<int>({41, 42});
+}
+
 // Every setting a conversation reads, changed: the supervisor override to an address no
 // peer listens on, the time-out to 1 ms, the configuration to another port, and the
 // debug switch that keeps submissions from being sent.
@@ -110,23 +129,12 @@ TEST_F(CallSettingsTest, EveryConversationOfACallKeepsTheSettingsOfItsStart) {
          {PeerAction::reply(1, logOf(7, "text")).delayed(FirstAnswerMs),
           PeerAction::reply(1, logOf(7, "")).delayed(LaterAnswerMs)},
          2,
-         [] {
-             vxsetclientlogpath(VxString("USE_SUPERVISOR"));
-             VxCommand command;
-             command.jobids().pushOwned(new VxJobId(7));
-             VxLogList out;
-             return vxstdout(command, out) == 1 && out.length() == 1 && str(out.get(0)->data()) == "text";
-         }},
+         readsLogInChunks},
         {"submission with its p-agenda bound",
          {PeerAction::reply(1, pAgendaBound("10")).delayed(FirstAnswerMs),
           PeerAction::reply(1, jobsNumbered({41, 42})).delayed(LaterAnswerMs)},
          2,
-         [] {
-             VxJobList jobs;
-             addSplitJob(jobs);
-             VxJobList out;
-             return vxsubmit(jobs, out, 0) == 1 && idsOf(out) == std::vector<int>({41, 42});
-         }},
+         submitsSplitJob},
         {"wait and its hand-back",
          {PeerAction::reply(vxtag::Ok).delayed(FirstAnswerMs),
           PeerAction::reply(vxtag::Ok).delayed(LaterAnswerMs)},
@@ -159,9 +167,7 @@ TEST_F(CallSettingsTest, EveryConversationOfACallKeepsTheSettingsOfItsStart) {
 // a call that ended meanwhile.
 TEST_F(CallSettingsTest, OverlappingCallsKeepTheirOwnResultsAndErrors) {
     TestPeer& peer = serve({PeerAction::reply(vxtag::Error, errorNamed("bound unknown")),
-                            PeerAction::reply(1, jobsNumbered({41, 42})).delayed(FirstAnswerMs),
-                            PeerAction::reply(1, jobsNumbered({7})),
-                            PeerAction::reply(vxtag::Error, errorNamed("no such job"))});
+                            PeerAction::reply(1, jobsNumbered({41, 42})).delayed(FirstAnswerMs)});
     vxsettimeout(15000);
     StreamCapture err;
     int submitted = -1;
@@ -175,6 +181,12 @@ TEST_F(CallSettingsTest, OverlappingCallsKeepTheirOwnResultsAndErrors) {
     });
     ASSERT_EQ(peer.requests(2).size(), 2u);  // the submission waits for its send's answer
     EXPECT_EQ(str(vxerror().value()), str(VxError().value()));
+    // The other calls go to a supervisor of their own, which answers at once.
+    TestPeer other;
+    other.onConnection(PeerAction::reply(1, jobsNumbered({7})))
+        .onConnection(PeerAction::reply(vxtag::Error, errorNamed("no such job")));
+    other.start();
+    configure(other.port());
     VxQuery query;
     VxJobList found;
     EXPECT_EQ(vxjobinfo(query, found), 1);
@@ -186,6 +198,86 @@ TEST_F(CallSettingsTest, OverlappingCallsKeepTheirOwnResultsAndErrors) {
     EXPECT_EQ(submitted, 1);
     EXPECT_EQ(idsOf(submittedJobs), std::vector<int>({41, 42}));
     EXPECT_EQ(submitError, "bound unknown");
+}
+
+// A failure that leaves "older failure" in vxerror(), as the start of the tests below.
+void failWithOlderError() {
+    VxQuery query;
+    VxJobList none;
+    EXPECT_EQ(vxjobinfo(query, none), 0);
+    EXPECT_EQ(str(vxerror().value()), "older failure");
+}
+
+// A call of several conversations that succeeds records nothing: when it ends after
+// another thread's call failed, vxerror() names that failure, not the one before both.
+TEST_F(CallSettingsTest, ACallThatRecordsNothingLeavesTheFailureOfACallThatEndedMeanwhile) {
+    const std::vector<SeveralConversations> cases = {
+        {"chunked log read",
+         {PeerAction::reply(1, logOf(7, "text")), PeerAction::reply(1, logOf(7, "")).delayed(FirstAnswerMs)},
+         2,
+         readsLogInChunks},
+        {"submission with its p-agenda bound",
+         {PeerAction::reply(1, pAgendaBound("10")),
+          PeerAction::reply(1, jobsNumbered({41, 42})).delayed(FirstAnswerMs)},
+         2,
+         submitsSplitJob},
+    };
+    for (const SeveralConversations& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PeerAction> script = {PeerAction::reply(vxtag::Error, errorNamed("older failure"))};
+        script.insert(script.end(), c.script.begin(), c.script.end());
+        TestPeer& peer = serve(script);
+        vxsettimeout(15000);
+        StreamCapture err;
+        failWithOlderError();
+        bool succeeded = false;
+        std::thread caller([&] { succeeded = c.call(); });
+        // The call waits for the answer of its last conversation meanwhile; the other
+        // call goes to a supervisor of its own, which answers at once.
+        ASSERT_EQ(peer.requests(1 + c.conversations).size(), static_cast<size_t>(1 + c.conversations));
+        TestPeer other;
+        other.onConnection(PeerAction::reply(vxtag::Error, errorNamed("newer failure")));
+        other.start();
+        configure(other.port());
+        VxQuery query;
+        VxJobList none;
+        EXPECT_EQ(vxjobinfo(query, none), 0);
+        caller.join();
+        EXPECT_TRUE(succeeded);
+        EXPECT_EQ(str(vxerror().value()), "newer failure");
+    }
+}
+
+// A thread that reads vxerror() while another thread's calls succeed reads the last
+// failure every time: a call that records nothing writes nothing.
+TEST_F(CallSettingsTest, AReaderBesideSuccessfulCallsReadsTheLastFailureEveryTime) {
+    constexpr int Calls = 2000;
+    std::vector<PeerAction> script = {PeerAction::reply(vxtag::Error, errorNamed("older failure"))};
+    for (int i = 0; i < Calls; ++i)
+        script.push_back(PeerAction::reply(1, jobsNumbered({7})));
+    serve(script, Reach::Override, std::string(), 120);
+    vxsettimeout(15000);
+    StreamCapture err;
+    failWithOlderError();
+    std::atomic<bool> done{false};
+    int succeeded = 0;
+    std::thread caller([&] {
+        for (int i = 0; i < Calls; ++i) {
+            VxQuery query;
+            VxJobList found;
+            succeeded += vxjobinfo(query, found);
+        }
+        done = true;
+    });
+    long long reads = 0, others = 0;
+    while (!done) {
+        ++reads;
+        if (str(vxerror().value()) != "older failure") ++others;
+    }
+    caller.join();
+    EXPECT_EQ(succeeded, Calls);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(others, 0) << "of " << reads << " reads";
 }
 
 }  // namespace

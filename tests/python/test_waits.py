@@ -12,6 +12,8 @@ use the module: a wait holds none of the module's locks, so
 
 Each case runs in a child under a watchdog: a lock held across a wait hangs it."""
 
+import gc
+import imp
 import os
 import re
 import signal
@@ -20,6 +22,7 @@ import sys
 import threading
 import time
 import unittest
+import weakref
 
 import _vx
 from testpeer import Peer, Worker, in_child, interrupted_after
@@ -277,6 +280,86 @@ class WaitTest(unittest.TestCase):
                 _vx.settimeout(LONG_TIMEOUT)
                 outcomes[scenario.__name__] = in_child(lambda: scenario(peer))
                 expected[scenario.__name__] = result
+        self.assertEqual(outcomes, expected)
+
+    def test_a_fork_beside_a_conversion_running_the_callers_code_returns_in_parent_and_child(self):
+        # A worker's conversion runs the caller's code (a weakref callback of the cycle
+        # collector) that imports, or takes a lock the forking thread holds around its
+        # fork; the fork comes from main or from a thread, by os.fork or by Popen, while
+        # that code waits. The parent's fork returns, the worker's conversion ends with its
+        # result and the child's module calls return.
+        text = "(=" + "(=(a=1))" * 5000 + ")"
+        rounds = 3
+
+        class Garbage(object):
+            pass
+
+        def scenario(how, where, waits_for):
+            held = threading.Lock()
+            inside, converting = threading.Event(), [False]
+            go, done = threading.Semaphore(0), threading.Semaphore(0)
+            take, let_go = (imp.acquire_lock, imp.release_lock) if waits_for == "import" else (held.acquire, held.release)
+            conversions = []
+
+            def callback(_):
+                if converting[0]:
+                    inside.set()
+                    if waits_for == "import":
+                        import json  # noqa: F401
+                    else:
+                        with held:
+                            pass
+
+            def worker():
+                for _ in range(rounds):
+                    go.acquire()
+                    gc.collect()  # the next collection comes inside the conversion
+                    garbage = Garbage()
+                    garbage.cycle = garbage
+                    ref = weakref.ref(garbage, callback)  # noqa: F841
+                    del garbage
+                    converting[0] = True
+                    conversions.append(_vx.packageStrToDict(text) == [{"a": "1"}] * 5000)
+                    converting[0] = False
+                    done.release()
+
+            def fork_once():
+                take()
+                inside.clear()
+                go.release()
+                inside.wait()  # no time-out: its polls would start a collection of their own
+                try:
+                    if how == "popen":
+                        return subprocess.Popen(["/bin/true"]).wait()
+                    pid = os.fork()
+                    if pid == 0:
+                        answered = [_vx.rangesplit("1-3"), _vx.getsupervisor()] == [["1", "2", "3"], LOOPBACK]
+                        os._exit(0 if answered else 3)
+                    return os.waitpid(pid, 0)[1]
+                finally:
+                    let_go()
+                    done.acquire()  # the round's conversion ends before the next takes the lock
+
+            converter = threading.Thread(target=worker)
+            converter.start()
+            statuses = []
+            forking = lambda: statuses.extend(fork_once() for _ in range(rounds))
+            if where == "main":
+                forking()
+            else:
+                forker = threading.Thread(target=forking)
+                forker.start()
+                forker.join()
+            converter.join()
+            return {"statuses": statuses, "conversions": conversions}
+
+        outcomes, expected = {}, {}
+        for how in ["fork", "popen"]:
+            for where in ["main", "thread"]:
+                for waits_for in ["import", "lock"]:
+                    row = "%s from %s, the caller's code waiting for the %s" % (how, where, waits_for)
+                    outcomes[row] = in_child(lambda: scenario(how, where, waits_for))
+                    expected[row] = {"statuses": [0] * rounds, "conversions": [True] * rounds}
         self.assertEqual(outcomes, expected)
 
     def test_threads_and_signals_of_every_kind_each_get_their_calls_results(self):
