@@ -6,7 +6,9 @@ use the module: a wait holds none of the module's locks, so
 - handlers that call the module inside its calls nest to a fixed depth, past which the
   call is refused before it connects;
 - a call made inside a handler neither takes nor loses the outer call's exception;
-- a child forked while another thread waits, or inside a handler, can call the module;
+- a child forked while another thread waits, or inside a handler, and a pool's processes
+  can call the module; a fork beside a conversion that runs the caller's code, which
+  waits for the forking thread's lock or the import lock, returns in parent and child;
 - three threads, a handler every millisecond and signals from other processes all get
   their calls' own results.
 
@@ -14,6 +16,7 @@ Each case runs in a child under a watchdog: a lock held across a wait hangs it."
 
 import gc
 import imp
+import multiprocessing
 import os
 import re
 import signal
@@ -58,6 +61,11 @@ def child_calls():
 
 
 CHILD_CALLS = [LOOPBACK, ["1", "2", "3"], []]
+
+
+def split_range(last):
+    """The frames 1 to last, as a process of a pool reads them."""
+    return _vx.rangesplit("1-%d" % last)
 
 
 def ticking(handler, seconds):
@@ -274,8 +282,22 @@ class WaitTest(unittest.TestCase):
                 outcome = "interrupted"
             return [outcome] + seen
 
+        def a_pool_beside_looping_threads(peer):
+            # Main's query waits, threads loop over queries and settings, and a pool of
+            # processes calls the module.
+            Worker(_vx.jobinfo)
+            peer.requests(1, tag=JOBINFO)
+            Worker(_vx.hostinfo)
+            Worker()
+            pool = multiprocessing.Pool(2)
+            try:
+                return pool.map(split_range, [1, 2, 3, 4])
+            finally:
+                pool.terminate()
+
         outcomes, expected = {}, {}
-        for scenario, result in [(while_a_thread_waits, CHILD_CALLS), (inside_a_handler, ["interrupted", CHILD_CALLS])]:
+        for scenario, result in [(while_a_thread_waits, CHILD_CALLS), (inside_a_handler, ["interrupted", CHILD_CALLS]),
+                                 (a_pool_beside_looping_threads, [["1"], ["1", "2"], ["1", "2", "3"], ["1", "2", "3", "4"]])]:
             with Peer(STALL_FIRST, farm=True, lifetime=240) as peer:
                 _vx.settimeout(LONG_TIMEOUT)
                 outcomes[scenario.__name__] = in_child(lambda: scenario(peer))
