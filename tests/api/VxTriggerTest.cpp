@@ -20,6 +20,7 @@
 #include "core/VxTypeCodes.h"
 #include "job/VxAssignment.h"
 #include "job/VxPost.h"
+#include "net/VxConnection.h"
 #include "net/VxMediator.h"
 #include "net/VxTags.h"
 #include "tests/support/ApiContract.h"
@@ -299,6 +300,48 @@ TEST_F(TriggerTest, OtherThreadsCallInDuringTheWait) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1]->tag(), vxtag::Trigger);
     EXPECT_EQ(requests[2]->tag(), vxtag::WaitFor);
+}
+
+// The listener makes a connection for every datagram it takes, holding no lock, while
+// another thread's calls make theirs: posts without triggers keep the wait going beside
+// pings, and the post with them ends it.
+TEST_F(TriggerTest, TheListenerTakesDatagramsBesideAnotherThreadsCalls) {
+    const int kPings = 20;
+    std::vector<PeerAction> script = {PeerAction::reply(vxtag::Ok)};
+    for (int i = 0; i < kPings; ++i)
+        script.push_back(PeerAction::reply(1));
+    script.push_back(PeerAction::reply(vxtag::Ok));
+    serve(script);
+    int waited = -1;
+    std::thread waiter([&waited] { waited = vxwaitfor(VxString("render.done"), 30); });
+    const auto registration = sent(1);
+    const VxPost* announced = registration.size() == 1 ? postOf(*registration[0]) : nullptr;
+    if (announced == nullptr) {
+        waiter.join();
+        FAIL() << "no registration";
+    }
+    auto push = [port = announced->port()](const char* triggers, int id) {
+        std::string bytes = PeerAction::reply(vxtag::PushPost, new VxPost(pushed(triggers, id))).bytes;
+        VxConnection to(VxString(TestPeer::host()), port, vxtype::VxConnectionUdp, 2000);
+        return to.send(&bytes[0], static_cast<int>(bytes.size())) > 0;
+    };
+    int pushedPosts = 0, answered = 0;
+    for (int i = 0; i < kPings; ++i) {
+        if (push("", i)) ++pushedPosts;
+        VxString out;
+        if (vxping(out, nullptr) == 1) ++answered;
+    }
+    EXPECT_TRUE(push("render.done", 99));
+    waiter.join();
+    EXPECT_EQ(pushedPosts, kPings);
+    EXPECT_EQ(answered, kPings);
+    EXPECT_EQ(waited, 1);
+    const auto requests = sent(kPings + 2);
+    ASSERT_EQ(requests.size(), static_cast<size_t>(kPings + 2));
+    const VxPost* back = postOf(*requests.back());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(str(back->triggers()), "render.done");
+    EXPECT_EQ(back->id(), 99);
 }
 
 // In a child: every descriptor taken, then a wait; exits 3 when it answered 0. A listener
