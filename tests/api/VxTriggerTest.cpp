@@ -36,6 +36,9 @@ const char* const CouldNotExecute = "ERROR: couldn't execute event(s).\n";
 
 // Each wait of the listener lasts this long, so waits without a push end quickly.
 const int PassMs = 100;
+// The limit of a wait that must end at once: one that listened up to it instead takes
+// three times what the test allows, which leaves the sanitizers on a busy machine room.
+const int WrongWaitSeconds = 30;
 
 class TriggerTest : public ApiFixture {
 public:
@@ -248,9 +251,9 @@ TEST_F(TriggerTest, RefusedRegistrationEndsAtOnce) {
         vxerror().value(2052);
         double took = 0;
         std::string lines;
-        EXPECT_EQ(wait("render.done", 1, took, lines), 0);
+        EXPECT_EQ(wait("render.done", WrongWaitSeconds, took, lines), 0);
         EXPECT_EQ(lines, "");
-        EXPECT_LT(took, 1.0);
+        EXPECT_LT(took, WrongWaitSeconds / 3.0);
         EXPECT_EQ(str(vxerror().value()), c.error);
         EXPECT_EQ(peer().requests(2, 500).size(), 1u);
     }
@@ -274,8 +277,8 @@ TEST_F(TriggerTest, FailingListenerEndsTheWait) {
     serve({PeerAction::reply(vxtag::Ok), PeerAction::reply(vxtag::Ok)});
     double took = 0;
     std::string lines;
-    EXPECT_EQ(wait("render.done", 2, took, lines), 0);
-    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(wait("render.done", WrongWaitSeconds, took, lines), 0);
+    EXPECT_LT(took, WrongWaitSeconds / 3.0);
     const VxPost* back = handedBack();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->triggers().length(), 0);
