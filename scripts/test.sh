@@ -93,13 +93,16 @@ phase "ThreadSanitizer tree (clang; the library and the tests that start threads
 # one program (vx_tests_threads) at -O0 -g1, since the tests on one thread give this
 # sanitizer nothing to look at; no Python module, which an interpreter not built with
 # ThreadSanitizer cannot load, nor benchmarks. From an empty tree without ccache the
-# phase costs about 570 processor seconds, some five minutes of two idle cores. It comes
-# last, so that a report does not keep the plain tree's results from a run.
+# phase costs about 480 processor seconds, nine tenths of them the build, and takes some
+# five minutes on two idle cores. It comes last, so that a report does not keep the
+# plain tree's results from a run.
 CC=clang CXX=clang++ cmake -S . -B build-tsan -DVX_TSAN=ON -DVX_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-tsan -j "$jobs"
 phase "tests (ThreadSanitizer)"
-# The first report ends its test, which then fails.
+# The first report ends its test, which then fails. The cost test of many variables shares
+# a file with threaded tests but runs on one thread, and at this sanitizer's pace it takes
+# minutes (eight on a busy machine): the other two trees run it.
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest -j "$jobs" --output-on-failure --timeout 600)
+  ctest -j "$jobs" --output-on-failure --timeout 600 -E '^SubmitTest\.ManyVariablesCostLinearTime$')
 phase "done"
