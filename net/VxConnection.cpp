@@ -30,7 +30,7 @@
 
 int VxConnection::_udpid = 17;
 int VxConnection::_tcpid = 6;
-unsigned VxConnection::_assignid = 1;
+std::atomic<unsigned> VxConnection::_assignid{1};
 
 namespace {
 
@@ -201,7 +201,7 @@ VxConnection::VxConnection()
       _owns(false),
       _handled(0) {
     init();
-    _id = static_cast<int>(_assignid++);  // wraps as unsigned
+    _id = static_cast<int>(_assignid.fetch_add(1, std::memory_order_relaxed));  // wraps as unsigned
 }
 
 VxConnection::VxConnection(int sock, int kind, int timeout) : VxConnection() {

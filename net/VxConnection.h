@@ -1,6 +1,8 @@
 #ifndef VX_NET_VXCONNECTION_H
 #define VX_NET_VXCONNECTION_H
 
+#include <atomic>
+
 #include "core/VxAddress.h"
 #include "core/VxBase.h"
 #include "core/VxError.h"
@@ -113,7 +115,9 @@ private:
 
     static int _udpid;
     static int _tcpid;
-    static unsigned _assignid;
+    // The next connection's id. Connections are made on several threads at once (a
+    // listener that holds no lock beside other calls), and only uniqueness matters.
+    static std::atomic<unsigned> _assignid;
 };
 
 // Waits until sock is readable (mode 1) or writable (any other mode) for at most ms

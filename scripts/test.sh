@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: the source checks; one clang tree under AddressSanitizer +
 # UndefinedBehaviorSanitizer (build-fuzz/) that builds the fuzz targets (libFuzzer) and the
-# unit tests, runs the fuzz targets' smoke runs side by side and then the unit tests; and
-# the plain tree build/ of scripts/build.sh, configured the same way, with its unit tests.
+# unit tests, runs the fuzz targets' smoke runs side by side and then the unit tests; the
+# plain tree build/ of scripts/build.sh, configured the same way, with its unit tests; and
+# a clang tree under ThreadSanitizer (build-tsan/) of the library and the unit tests that
+# start threads, with those tests.
 # Each phase's heading gives the minutes and seconds since the start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,4 +86,23 @@ phase "plain tree (scripts/build.sh)"
 scripts/build.sh
 phase "tests (plain)"
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 300)
+phase "ThreadSanitizer tree (clang; the library and the tests that start threads)"
+# ThreadSanitizer cannot share a program with AddressSanitizer, so it has a tree of its
+# own. That tree is kept small, for a CI run of this script on two cores to stay well
+# within its time: the library at -O1 -g1 and only the test files that start threads, in
+# one program (vx_tests_threads) at -O0 -g1, since the tests on one thread give this
+# sanitizer nothing to look at; no Python module, which an interpreter not built with
+# ThreadSanitizer cannot load, nor benchmarks. From an empty tree without ccache the
+# phase costs about 480 processor seconds, nine tenths of them the build, and takes some
+# five minutes on two idle cores. It comes last, so that a report does not keep the
+# plain tree's results from a run.
+CC=clang CXX=clang++ cmake -S . -B build-tsan -DVX_TSAN=ON -DVX_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-tsan -j "$jobs"
+phase "tests (ThreadSanitizer)"
+# The first report ends its test, which then fails. The cost test of many variables shares
+# a file with threaded tests but runs on one thread, and at this sanitizer's pace it takes
+# minutes (eight on a busy machine): the other two trees run it.
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest -j "$jobs" --output-on-failure --timeout 600 -E '^SubmitTest\.ManyVariablesCostLinearTime$')
 phase "done"

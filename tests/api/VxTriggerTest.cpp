@@ -20,6 +20,7 @@
 #include "core/VxTypeCodes.h"
 #include "job/VxAssignment.h"
 #include "job/VxPost.h"
+#include "net/VxConnection.h"
 #include "net/VxMediator.h"
 #include "net/VxTags.h"
 #include "tests/support/ApiContract.h"
@@ -35,6 +36,9 @@ const char* const CouldNotExecute = "ERROR: couldn't execute event(s).\n";
 
 // Each wait of the listener lasts this long, so waits without a push end quickly.
 const int PassMs = 100;
+// The limit of a wait that must end at once: one that listened up to it instead takes
+// three times what the test allows, which leaves the sanitizers on a busy machine room.
+const int WrongWaitSeconds = 30;
 
 class TriggerTest : public ApiFixture {
 public:
@@ -247,9 +251,9 @@ TEST_F(TriggerTest, RefusedRegistrationEndsAtOnce) {
         vxerror().value(2052);
         double took = 0;
         std::string lines;
-        EXPECT_EQ(wait("render.done", 1, took, lines), 0);
+        EXPECT_EQ(wait("render.done", WrongWaitSeconds, took, lines), 0);
         EXPECT_EQ(lines, "");
-        EXPECT_LT(took, 1.0);
+        EXPECT_LT(took, WrongWaitSeconds / 3.0);
         EXPECT_EQ(str(vxerror().value()), c.error);
         EXPECT_EQ(peer().requests(2, 500).size(), 1u);
     }
@@ -273,8 +277,8 @@ TEST_F(TriggerTest, FailingListenerEndsTheWait) {
     serve({PeerAction::reply(vxtag::Ok), PeerAction::reply(vxtag::Ok)});
     double took = 0;
     std::string lines;
-    EXPECT_EQ(wait("render.done", 2, took, lines), 0);
-    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(wait("render.done", WrongWaitSeconds, took, lines), 0);
+    EXPECT_LT(took, WrongWaitSeconds / 3.0);
     const VxPost* back = handedBack();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->triggers().length(), 0);
@@ -299,6 +303,48 @@ TEST_F(TriggerTest, OtherThreadsCallInDuringTheWait) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1]->tag(), vxtag::Trigger);
     EXPECT_EQ(requests[2]->tag(), vxtag::WaitFor);
+}
+
+// The listener makes a connection for every datagram it takes, holding no lock, while
+// another thread's calls make theirs: posts without triggers keep the wait going beside
+// pings, and the post with them ends it.
+TEST_F(TriggerTest, TheListenerTakesDatagramsBesideAnotherThreadsCalls) {
+    const int kPings = 20;
+    std::vector<PeerAction> script = {PeerAction::reply(vxtag::Ok)};
+    for (int i = 0; i < kPings; ++i)
+        script.push_back(PeerAction::reply(1));
+    script.push_back(PeerAction::reply(vxtag::Ok));
+    serve(script);
+    int waited = -1;
+    std::thread waiter([&waited] { waited = vxwaitfor(VxString("render.done"), 30); });
+    const auto registration = sent(1);
+    const VxPost* announced = registration.size() == 1 ? postOf(*registration[0]) : nullptr;
+    if (announced == nullptr) {
+        waiter.join();
+        FAIL() << "no registration";
+    }
+    auto push = [port = announced->port()](const char* triggers, int id) {
+        std::string bytes = PeerAction::reply(vxtag::PushPost, new VxPost(pushed(triggers, id))).bytes;
+        VxConnection to(VxString(TestPeer::host()), port, vxtype::VxConnectionUdp, 2000);
+        return to.send(&bytes[0], static_cast<int>(bytes.size())) > 0;
+    };
+    int pushedPosts = 0, answered = 0;
+    for (int i = 0; i < kPings; ++i) {
+        if (push("", i)) ++pushedPosts;
+        VxString out;
+        if (vxping(out, nullptr) == 1) ++answered;
+    }
+    EXPECT_TRUE(push("render.done", 99));
+    waiter.join();
+    EXPECT_EQ(pushedPosts, kPings);
+    EXPECT_EQ(answered, kPings);
+    EXPECT_EQ(waited, 1);
+    const auto requests = sent(kPings + 2);
+    ASSERT_EQ(requests.size(), static_cast<size_t>(kPings + 2));
+    const VxPost* back = postOf(*requests.back());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(str(back->triggers()), "render.done");
+    EXPECT_EQ(back->id(), 99);
 }
 
 // In a child: every descriptor taken, then a wait; exits 3 when it answered 0. A listener
