@@ -33,7 +33,10 @@
 // calls nest to a fixed depth, and each keeps its own handler's exception. When one raises, the
 // wait gives up, the library call ends with its failure, and the method raises the
 // handler's exception instead of converting the result; when none does, the wait goes
-// on and the call ends as it would have without the signal.
+// on and the call ends as it would have without the signal. A handler that raises in a
+// wait after that (waitfor's hand-back) has its exception come out after the method's,
+// at the interpreter's next instruction, as Python raises that of a signal that came
+// during any call: no handler's exception is lost.
 class VxPyCall {
 public:
     VxPyCall(const VxPyMethod& method, PyObject* args) : _method(method), _args(args) {}
@@ -92,13 +95,8 @@ public:
 
 private:
     // Sets the exception a signal handler raised during a wait of this thread's call as
-    // the current one; false when there is none.
+    // the current one (the call keeps it for its end); false when there is none.
     static bool raiseKept();
-
-    // A signal's Python handler after a call that let the interpreter lock go; gives
-    // result, or null with the handler's exception in place of result or of the method's
-    // own exception.
-    static PyObject* afterSignals(PyObject* result);
 
     const VxPyMethod& _method;
     PyObject* _args;

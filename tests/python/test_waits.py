@@ -245,6 +245,61 @@ class WaitTest(unittest.TestCase):
             self.assertEqual(in_child(scenario), ["raised Timeout: half a second", ["returned '127.0.0.1'"]])
             self.assertEqual([r["tag"] for r in peer.requests(2)], [WAITFOR, WAITFOR_END])
 
+    def test_a_second_handlers_exception_comes_out_after_the_calls_own(self):
+        # As above, Timeout at 0.5 s makes waitfor hand its wait back, which the supervisor
+        # answers 3 s late. A second signal comes once the supervisor has the hand-back.
+        # The call raises Timeout, and a second handler's exception comes out after it, at
+        # the interpreter's next instruction as for any signal that comes during a call:
+        # before the 2 s sleep after the call ends, never lost. One that does not raise
+        # leaves the script Timeout to catch.
+        class Timeout(Exception):
+            pass
+
+        class Stop(Exception):
+            pass
+
+        def raises_its_own(*_):
+            raise Stop("the second handler")
+
+        rows = [
+            # name, the second signal, its handler, what the script got
+            ("Ctrl-C, the default handler", signal.SIGINT, signal.default_int_handler, "KeyboardInterrupt()"),
+            ("a handler raising its own exception", signal.SIGUSR1, raises_its_own, "Stop('the second handler',)"),
+            ("a handler that does nothing", signal.SIGUSR1, lambda *_: None, "Timeout, then slept 2 s"),
+        ]
+
+        def scenario(peer, number, handler):
+            _vx.settimeout(LONG_TIMEOUT)
+
+            def expire(*_):
+                raise Timeout("half a second")
+
+            signal.signal(signal.SIGALRM, expire)
+            signal.signal(number, handler)
+            sends = "for i in $(seq 1000); do grep -q '\"tag\": %d' %s && exec kill -%d %d; sleep 0.01; done" % (
+                WAITFOR_END, peer.log, number, os.getpid())
+            sender = subprocess.Popen(["/bin/sh", "-c", sends])
+            signal.setitimer(signal.ITIMER_REAL, 0.5)
+            try:
+                try:
+                    got = "returned %r" % _vx.waitfor("never")
+                except Timeout:
+                    got = "Timeout"
+                time.sleep(2)
+                got += ", then slept 2 s"
+            except (KeyboardInterrupt, Stop) as e:
+                got = repr(e)
+            sender.wait()
+            return got
+
+        outcomes, expected = {}, {}
+        rules = ["port=supervisor,tag=%d,reply=1" % WAITFOR, "port=supervisor,tag=%d,delay=3000" % WAITFOR_END]
+        for name, number, handler, got in rows:
+            with Peer(*rules, farm=True) as peer:
+                outcomes[name] = in_child(lambda: scenario(peer, number, handler))
+            expected[name] = got
+        self.assertEqual(outcomes, expected)
+
     def test_a_child_forked_beside_a_waiting_call_can_call_the_module(self):
         # The first query waits on a supervisor that never answers it; the child's own
         # query is answered.
