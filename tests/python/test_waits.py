@@ -156,17 +156,19 @@ class WaitTest(unittest.TestCase):
             sys.setrecursionlimit(20000)
             _vx.settimeout(LONG_TIMEOUT)
             before = sockets()
-            state = {"inside": 0, "deepest": 0, "sockets": 0, "calls": 0, "refused": [], "raised": []}
+            state = {"sockets": 0, "calls": 0, "refused": [], "raised": []}
             end = time.time() + 2
 
             def status(*_):
                 if time.time() >= end:
                     stop_ticking()
                     raise KeyboardInterrupt
-                # The module's calls under way: main's and those of the handlers below.
-                state["deepest"] = max(state["deepest"], 1 + state["inside"])
+                # The module's calls under way, main's and those of the handlers below,
+                # each hold their connection to the farm: the sockets open. (Counting the
+                # handlers that are inside a call would also count one whose call has
+                # ended but that is still on the stack while the handlers of the ticks
+                # that came meanwhile run.)
                 state["sockets"] = max(state["sockets"], sockets() - before)
-                state["inside"] += 1
                 state["calls"] += 1
                 try:
                     _vx.jobinfo()
@@ -175,8 +177,6 @@ class WaitTest(unittest.TestCase):
                         state["refused"].append(str(e))
                     else:
                         state["raised"].append(str(e))
-                finally:
-                    state["inside"] -= 1
 
             ticking(status, 0.005)
             outcome = "returned"
@@ -189,8 +189,8 @@ class WaitTest(unittest.TestCase):
             bounds = set(int(NESTING_REFUSED.search(text).group(1)) for text in state["refused"])
             bound = min(bounds) if bounds else 0
             return {"outcome": outcome, "prompt": took < PROMPT, "bounds": len(bounds),
-                    "raised": state["raised"], "bound": bound, "deepest": state["deepest"],
-                    "sockets": state["sockets"], "calls": state["calls"], "refused": len(state["refused"])}
+                    "raised": state["raised"], "bound": bound, "sockets": state["sockets"],
+                    "calls": state["calls"], "refused": len(state["refused"])}
 
         with Peer(STALL_FIRST, "port=supervisor,tag=%d,delay=500" % JOBINFO, farm=True, lifetime=240) as peer:
             seen = in_child(scenario)
@@ -200,10 +200,10 @@ class WaitTest(unittest.TestCase):
         seen["sent"] = sent
         self.assertEqual([seen["outcome"], seen["prompt"], seen["bounds"], seen["raised"]],
                          ["interrupted", True, 1, []], seen)
-        # Main's call and the handlers' nest at most bound deep, each with at most a
-        # connection of its own.
+        # Main's call and the handlers' nest at most bound deep: as many connections at
+        # once, at most.
         self.assertGreater(bound, 1, seen)
-        self.assertLessEqual(seen["deepest"], bound, seen)
+        self.assertGreater(seen["sockets"], 1, seen)
         self.assertLessEqual(seen["sockets"], bound, seen)
         # Many calls were refused, each before its request was sent.
         self.assertGreater(seen["refused"], 10, seen)
