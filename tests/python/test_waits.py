@@ -5,7 +5,8 @@ use the module: a wait holds none of the module's locks, so
 - Ctrl-C ends main's call promptly while a worker thread waits minutes in its own;
 - handlers that call the module inside its calls nest to a fixed depth, past which the
   call is refused before it connects;
-- a call made inside a handler neither takes nor loses the outer call's exception;
+- a call made inside a handler neither takes nor loses the outer call's exception, and a
+  handler that raises after the call already keeps one has its own come out after it;
 - a child forked while another thread waits, or inside a handler, can call the module;
 - three threads, a handler every millisecond and signals from other processes all get
   their calls' own results.
@@ -246,8 +247,9 @@ class WaitTest(unittest.TestCase):
             self.assertEqual([r["tag"] for r in peer.requests(2)], [WAITFOR, WAITFOR_END])
 
     def test_a_second_handlers_exception_comes_out_after_the_calls_own(self):
-        # As above, Timeout at 0.5 s makes waitfor hand its wait back, which the supervisor
-        # answers 3 s late. A second signal comes once the supervisor has the hand-back.
+        # As above, Timeout at 0.5 s into waitfor's listening makes it hand its wait back,
+        # which the supervisor answers 3 s late. A second signal comes once the supervisor
+        # has the hand-back.
         # The call raises Timeout, and a second handler's exception comes out after it, at
         # the interpreter's next instruction as for any signal that comes during a call:
         # before the 2 s sleep after the call ends, never lost. One that does not raise
@@ -270,16 +272,21 @@ class WaitTest(unittest.TestCase):
 
         def scenario(peer, number, handler):
             _vx.settimeout(LONG_TIMEOUT)
+            before = sockets()
 
             def expire(*_):
-                raise Timeout("half a second")
+                # Only once waitfor listens, its one socket open; a tick that comes
+                # before, or between two of the call's waits (which then do not see it),
+                # is followed by another.
+                if sockets() - before == 1:
+                    stop_ticking()
+                    raise Timeout("half a second")
 
-            signal.signal(signal.SIGALRM, expire)
             signal.signal(number, handler)
             sends = "for i in $(seq 1000); do grep -q '\"tag\": %d' %s && exec kill -%d %d; sleep 0.01; done" % (
                 WAITFOR_END, peer.log, number, os.getpid())
             sender = subprocess.Popen(["/bin/sh", "-c", sends])
-            signal.setitimer(signal.ITIMER_REAL, 0.5)
+            ticking(expire, 0.5)
             try:
                 try:
                     got = "returned %r" % _vx.waitfor("never")
