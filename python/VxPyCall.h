@@ -18,8 +18,8 @@
 // binding lock but with the interpreter lock held.
 //
 // run() keeps C++ exceptions from the interpreter: std::bad_alloc becomes MemoryError,
-// any other RuntimeError. After a method that let the interpreter lock go it runs the
-// handlers of the signals that came meanwhile (afterSignals).
+// any other RuntimeError. After a method that let the interpreter lock go, or that raises
+// a signal handler's exception, it runs the handlers of the signals that came meanwhile.
 //
 // Python code that runs while the binding lock is held (during the conversion) and calls
 // the module again gets RuntimeError from that call; the call that holds the lock goes on.
@@ -33,7 +33,11 @@
 // calls nest to a fixed depth, and each keeps its own handler's exception. When one raises, the
 // wait gives up, the library call ends with its failure, and the method raises the
 // handler's exception instead of converting the result; when none does, the wait goes
-// on and the call ends as it would have without the signal.
+// on and the call ends as it would have without the signal. A handler that raises after
+// that, in a wait of the call's clean-up (waitfor's hand-back) or once its waits are
+// over, has its exception come out after the method's, at the interpreter's next
+// instruction, as Python raises that of a signal that came during any call: no handler's
+// exception is lost, and a handler that does not raise lets the clean-up go on.
 class VxPyCall {
 public:
     VxPyCall(const VxPyMethod& method, PyObject* args) : _method(method), _args(args) {}
@@ -92,13 +96,8 @@ public:
 
 private:
     // Sets the exception a signal handler raised during a wait of this thread's call as
-    // the current one; false when there is none.
+    // the current one (the call keeps it for its end); false when there is none.
     static bool raiseKept();
-
-    // A signal's Python handler after a call that let the interpreter lock go; gives
-    // result, or null with the handler's exception in place of result or of the method's
-    // own exception.
-    static PyObject* afterSignals(PyObject* result);
 
     const VxPyMethod& _method;
     PyObject* _args;

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/VxInterrupt.h"
 #include "python/VxPyBindingLock.h"
@@ -314,6 +315,89 @@ TEST_F(VxPyCallTest, AWaitThatASignalInterruptsEndsTheCallWithTheHandlersExcepti
         EXPECT_FALSE(VxInterrupt::stopped());
     }
     EXPECT_EQ(runPython("signal.signal(signal.SIGINT, signal.SIG_DFL if previous is None else previous)"),
+              "");
+}
+
+TEST_F(VxPyCallTest, HandlersThatRaiseAfterTheCallsOwnExceptionHaveTheirsComeOutAfterIt) {
+    // SIGUSR1 interrupts the library call's wait and its handler raises Timeout: the wait
+    // gives up. SIGUSR2 then comes during a clean-up conversation that may wait again
+    // (waitfor's hand-back), after the waits, or both. The call raises Timeout, and each
+    // exception of the second handler comes out after it, one at each of the
+    // interpreter's next instructions, in their order; a second handler that does not
+    // raise lets the clean-up wait go on. Whichever the lock rule.
+    enum When { InTheCleanUp = 1, AfterTheWaits = 2 };
+    static int when = 0;
+    static bool firstGaveUp = false;
+    static bool secondGaveUp = false;
+    const VxPyHandler handler = [](VxPyCall& call) {
+        return call.library(
+            [] {
+                std::raise(SIGUSR1);
+                firstGaveUp = VxInterrupt::interrupted();
+                if (when & InTheCleanUp) {
+                    const VxInterrupt::Resumed cleanUp;
+                    std::raise(SIGUSR2);
+                    secondGaveUp = VxInterrupt::interrupted();
+                }
+                if (when & AfterTheWaits) std::raise(SIGUSR2);
+            },
+            [] { Py_RETURN_NONE; });
+    };
+    static const VxPyMethod released = {"twice", handler, nullptr, VxPyLockRule::Released, nullptr};
+    static const VxPyMethod kept = {"twice", handler, nullptr, VxPyLockRule::Kept, nullptr};
+    ASSERT_EQ(runPython("import signal, _vx\n"
+                        "class Timeout(Exception):\n"
+                        "    pass\n"
+                        "class Stop(Exception):\n"
+                        "    pass\n"
+                        "def expire(*args):\n"
+                        "    raise Timeout('first')\n"
+                        "stops = [0]\n"
+                        "def stop(*args):\n"
+                        "    stops[0] += 1\n"
+                        "    raise Stop('second %d' % stops[0])\n"
+                        "def quiet(*args):\n"
+                        "    pass\n"
+                        "previous = [signal.getsignal(signal.SIGUSR1), signal.getsignal(signal.SIGUSR2)]\n"
+                        "signal.signal(signal.SIGUSR1, expire)\n"),
+              "");
+    const struct {
+        int when;
+        const char* second;
+        bool givesUp;                    // the clean-up's wait, to the second handler
+        std::vector<std::string> after;  // what each next instruction raised
+    } rows[] = {
+        {InTheCleanUp, "stop", true, {"Stop: second 1", ""}},
+        {InTheCleanUp, "quiet", false, {""}},
+        {AfterTheWaits, "stop", false, {"Stop: second 1", ""}},
+        {InTheCleanUp | AfterTheWaits, "stop", true, {"Stop: second 1", "Stop: second 2", ""}},
+    };
+    for (const auto& row : rows) {
+        for (const VxPyMethod* method : {&released, &kept}) {
+            SCOPED_TRACE(std::string(row.second) + (row.when & InTheCleanUp ? ", in the clean-up" : "") +
+                         (row.when & AfterTheWaits ? ", after the waits" : "") +
+                         (method == &kept ? ", kept" : ", released"));
+            ASSERT_EQ(
+                runPython(
+                    (std::string("stops[0] = 0\nsignal.signal(signal.SIGUSR2, ") + row.second + ")").c_str()),
+                "");
+            when = row.when;
+            firstGaveUp = secondGaveUp = false;
+            VxPyRef args(PyTuple_New(0));
+            VxPyRef result(VxPyCall::run(*method, args.get()));
+            EXPECT_EQ(result.get(), nullptr);
+            EXPECT_EQ(takeException(), "Timeout: first");
+            EXPECT_TRUE(firstGaveUp);
+            EXPECT_EQ(secondGaveUp, row.givesUp);
+            std::vector<std::string> after;
+            for (size_t i = 0; i < row.after.size(); ++i)
+                after.push_back(runPython("pass"));
+            EXPECT_EQ(after, row.after);
+            EXPECT_FALSE(VxInterrupt::stopped());
+        }
+    }
+    EXPECT_EQ(runPython("for number, handler in zip([signal.SIGUSR1, signal.SIGUSR2], previous):\n"
+                        "    signal.signal(number, signal.SIG_DFL if handler is None else handler)\n"),
               "");
 }
 

@@ -5,7 +5,8 @@ use the module: a wait holds none of the module's locks, so
 - Ctrl-C ends main's call promptly while a worker thread waits minutes in its own;
 - handlers that call the module inside its calls nest to a fixed depth, past which the
   call is refused before it connects;
-- a call made inside a handler neither takes nor loses the outer call's exception;
+- a call made inside a handler neither takes nor loses the outer call's exception, and a
+  handler that raises after the call already keeps one has its own come out after it;
 - a child forked while another thread waits, or inside a handler, and a pool's processes
   can call the module; a fork beside a conversion that runs the caller's code, which
   waits for the forking thread's lock or the import lock, returns in parent and child;
@@ -167,17 +168,19 @@ class WaitTest(unittest.TestCase):
             sys.setrecursionlimit(20000)
             _vx.settimeout(LONG_TIMEOUT)
             before = sockets()
-            state = {"inside": 0, "deepest": 0, "sockets": 0, "calls": 0, "refused": [], "raised": []}
+            state = {"sockets": 0, "calls": 0, "refused": [], "raised": []}
             end = time.time() + 2
 
             def status(*_):
                 if time.time() >= end:
                     stop_ticking()
                     raise KeyboardInterrupt
-                # The module's calls under way: main's and those of the handlers below.
-                state["deepest"] = max(state["deepest"], 1 + state["inside"])
+                # The module's calls under way, main's and those of the handlers below,
+                # each hold their connection to the farm: the sockets open. (Counting the
+                # handlers that are inside a call would also count one whose call has
+                # ended but that is still on the stack while the handlers of the ticks
+                # that came meanwhile run.)
                 state["sockets"] = max(state["sockets"], sockets() - before)
-                state["inside"] += 1
                 state["calls"] += 1
                 try:
                     _vx.jobinfo()
@@ -186,8 +189,6 @@ class WaitTest(unittest.TestCase):
                         state["refused"].append(str(e))
                     else:
                         state["raised"].append(str(e))
-                finally:
-                    state["inside"] -= 1
 
             ticking(status, 0.005)
             outcome = "returned"
@@ -200,8 +201,8 @@ class WaitTest(unittest.TestCase):
             bounds = set(int(NESTING_REFUSED.search(text).group(1)) for text in state["refused"])
             bound = min(bounds) if bounds else 0
             return {"outcome": outcome, "prompt": took < PROMPT, "bounds": len(bounds),
-                    "raised": state["raised"], "bound": bound, "deepest": state["deepest"],
-                    "sockets": state["sockets"], "calls": state["calls"], "refused": len(state["refused"])}
+                    "raised": state["raised"], "bound": bound, "sockets": state["sockets"],
+                    "calls": state["calls"], "refused": len(state["refused"])}
 
         with Peer(STALL_FIRST, "port=supervisor,tag=%d,delay=500" % JOBINFO, farm=True, lifetime=240) as peer:
             seen = in_child(scenario)
@@ -211,10 +212,10 @@ class WaitTest(unittest.TestCase):
         seen["sent"] = sent
         self.assertEqual([seen["outcome"], seen["prompt"], seen["bounds"], seen["raised"]],
                          ["interrupted", True, 1, []], seen)
-        # Main's call and the handlers' nest at most bound deep, each with at most a
-        # connection of its own.
+        # Main's call and the handlers' nest at most bound deep: as many connections at
+        # once, at most.
         self.assertGreater(bound, 1, seen)
-        self.assertLessEqual(seen["deepest"], bound, seen)
+        self.assertGreater(seen["sockets"], 1, seen)
         self.assertLessEqual(seen["sockets"], bound, seen)
         # Many calls were refused, each before its request was sent.
         self.assertGreater(seen["refused"], 10, seen)
@@ -255,6 +256,67 @@ class WaitTest(unittest.TestCase):
         with Peer(*rules, farm=True) as peer:
             self.assertEqual(in_child(scenario), ["raised Timeout: half a second", ["returned '127.0.0.1'"]])
             self.assertEqual([r["tag"] for r in peer.requests(2)], [WAITFOR, WAITFOR_END])
+
+    def test_a_second_handlers_exception_comes_out_after_the_calls_own(self):
+        # As above, Timeout at 0.5 s into waitfor's listening makes it hand its wait back,
+        # which the supervisor answers 3 s late. A second signal comes once the supervisor
+        # has the hand-back.
+        # The call raises Timeout, and a second handler's exception comes out after it, at
+        # the interpreter's next instruction as for any signal that comes during a call:
+        # before the 2 s sleep after the call ends, never lost. One that does not raise
+        # leaves the script Timeout to catch.
+        class Timeout(Exception):
+            pass
+
+        class Stop(Exception):
+            pass
+
+        def raises_its_own(*_):
+            raise Stop("the second handler")
+
+        rows = [
+            # name, the second signal, its handler, what the script got
+            ("Ctrl-C, the default handler", signal.SIGINT, signal.default_int_handler, "KeyboardInterrupt()"),
+            ("a handler raising its own exception", signal.SIGUSR1, raises_its_own, "Stop('the second handler',)"),
+            ("a handler that does nothing", signal.SIGUSR1, lambda *_: None, "Timeout, then slept 2 s"),
+        ]
+
+        def scenario(peer, number, handler):
+            _vx.settimeout(LONG_TIMEOUT)
+            before = sockets()
+
+            def expire(*_):
+                # Only once waitfor listens, its one socket open; a tick that comes
+                # before, or between two of the call's waits (which then do not see it),
+                # is followed by another.
+                if sockets() - before == 1:
+                    stop_ticking()
+                    raise Timeout("half a second")
+
+            signal.signal(number, handler)
+            sends = "for i in $(seq 1000); do grep -q '\"tag\": %d' %s && exec kill -%d %d; sleep 0.01; done" % (
+                WAITFOR_END, peer.log, number, os.getpid())
+            sender = subprocess.Popen(["/bin/sh", "-c", sends])
+            ticking(expire, 0.5)
+            try:
+                try:
+                    got = "returned %r" % _vx.waitfor("never")
+                except Timeout:
+                    got = "Timeout"
+                time.sleep(2)
+                got += ", then slept 2 s"
+            except (KeyboardInterrupt, Stop) as e:
+                got = repr(e)
+            sender.wait()
+            return got
+
+        outcomes, expected = {}, {}
+        rules = ["port=supervisor,tag=%d,reply=1" % WAITFOR, "port=supervisor,tag=%d,delay=3000" % WAITFOR_END]
+        for name, number, handler, got in rows:
+            with Peer(*rules, farm=True) as peer:
+                outcomes[name] = in_child(lambda: scenario(peer, number, handler))
+            expected[name] = got
+        self.assertEqual(outcomes, expected)
 
     def test_a_child_forked_beside_a_waiting_call_can_call_the_module(self):
         # The first query waits on a supervisor that never answers it; the child's own
