@@ -79,6 +79,28 @@ def stop_ticking():
     signal.setitimer(signal.ITIMER_REAL, 0)
 
 
+def raising_once_listening(exception):
+    """Raises exception on SIGALRM once a call listens, its one socket open beside those
+    open now. A tick that comes before, or between two of the call's waits (which then do
+    not see it), is followed by another half a second later."""
+    before = sockets()
+
+    def expire(*_):
+        if sockets() - before == 1:
+            stop_ticking()
+            raise exception
+
+    ticking(expire, 0.5)
+
+
+def signalling_once_handed_back(peer, number):
+    """A process that sends signal number to this one once the peer has the hand-back of
+    a wait."""
+    sends = "for i in $(seq 1000); do grep -q '\"tag\": %d' %s && exec kill -%d %d; sleep 0.01; done" % (
+        WAITFOR_END, peer.log, number, os.getpid())
+    return subprocess.Popen(["/bin/sh", "-c", sends])
+
+
 class WaitTest(unittest.TestCase):
     maxDiff = None
 
@@ -222,18 +244,15 @@ class WaitTest(unittest.TestCase):
         self.assertLessEqual(sent, 1 + seen["calls"] - seen["refused"], seen)
 
     def test_a_call_inside_a_handler_leaves_the_outer_calls_exception(self):
-        # waitfor's wait never ends by itself; a timer at 0.5 s raises Timeout, which
-        # makes waitfor hand the wait back, and the supervisor answers that 3 s late. A
-        # status handler at 1.5 s, inside the hand-back, asks for the supervisor.
+        # waitfor's wait never ends by itself; a timer at 0.5 s into its listening raises
+        # Timeout, which makes waitfor hand the wait back, and the supervisor answers that
+        # 3 s late. A status handler inside the hand-back asks for the supervisor.
         class Timeout(Exception):
             pass
 
-        def scenario():
+        def scenario(peer):
             _vx.settimeout(LONG_TIMEOUT)
             seen = []
-
-            def expire(*_):
-                raise Timeout("half a second")
 
             def status(*_):
                 try:
@@ -241,10 +260,9 @@ class WaitTest(unittest.TestCase):
                 except Exception as e:
                     seen.append("raised %s: %s" % (type(e).__name__, e))
 
-            signal.signal(signal.SIGALRM, expire)
             signal.signal(signal.SIGUSR1, status)
-            sender = subprocess.Popen(["/bin/sh", "-c", "sleep 1.5; kill -USR1 %d" % os.getpid()])
-            signal.setitimer(signal.ITIMER_REAL, 0.5)
+            sender = signalling_once_handed_back(peer, signal.SIGUSR1)
+            raising_once_listening(Timeout("half a second"))
             try:
                 outcome = "returned %r" % _vx.waitfor("never")
             except Timeout as e:
@@ -254,7 +272,7 @@ class WaitTest(unittest.TestCase):
 
         rules = ["port=supervisor,tag=%d,reply=1" % WAITFOR, "port=supervisor,tag=%d,delay=3000" % WAITFOR_END]
         with Peer(*rules, farm=True) as peer:
-            self.assertEqual(in_child(scenario), ["raised Timeout: half a second", ["returned '127.0.0.1'"]])
+            self.assertEqual(in_child(lambda: scenario(peer)), ["raised Timeout: half a second", ["returned '127.0.0.1'"]])
             self.assertEqual([r["tag"] for r in peer.requests(2)], [WAITFOR, WAITFOR_END])
 
     def test_a_second_handlers_exception_comes_out_after_the_calls_own(self):
@@ -283,21 +301,9 @@ class WaitTest(unittest.TestCase):
 
         def scenario(peer, number, handler):
             _vx.settimeout(LONG_TIMEOUT)
-            before = sockets()
-
-            def expire(*_):
-                # Only once waitfor listens, its one socket open; a tick that comes
-                # before, or between two of the call's waits (which then do not see it),
-                # is followed by another.
-                if sockets() - before == 1:
-                    stop_ticking()
-                    raise Timeout("half a second")
-
             signal.signal(number, handler)
-            sends = "for i in $(seq 1000); do grep -q '\"tag\": %d' %s && exec kill -%d %d; sleep 0.01; done" % (
-                WAITFOR_END, peer.log, number, os.getpid())
-            sender = subprocess.Popen(["/bin/sh", "-c", sends])
-            ticking(expire, 0.5)
+            sender = signalling_once_handed_back(peer, number)
+            raising_once_listening(Timeout("half a second"))
             try:
                 try:
                     got = "returned %r" % _vx.waitfor("never")
