@@ -92,15 +92,12 @@ bool logRequest(const char* method, PyObject* ids, int pos, int len, VxCommand& 
         const VxPyRef item = listItem(ids, i);
         if (!item) break;
         if (!budget.records(3)) return false;
-        VxPyRef ascii(PyUnicode_Check(item.get()) ? PyUnicode_AsASCIIString(item.get()) : nullptr);
-        if (PyUnicode_Check(item.get()) && !ascii) PyErr_Clear();
-        PyObject* str = ascii ? ascii.get() : item.get();
-        if (!PyString_Check(str)) {
+        if (!PyString_Check(item.get()) && !PyUnicode_Check(item.get())) {
             PyErr_Format(PyExc_TypeError, "%s() argument 1 item %zd must be a string, not %s", method, i,
                          Py_TYPE(item.get())->tp_name);
             return false;
         }
-        if (!text(str, idText) || !budget.text(idText.length())) return false;
+        if (!text(item.get(), idText) || !budget.text(idText.length())) return false;
         VxJobId* id = new VxJobId(idText);
         if (id->subid() < 0) id->subid(0);
         jobids.pushOwned(id);

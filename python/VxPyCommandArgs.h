@@ -35,9 +35,10 @@ bool roomForIds(long long more = 1);
 const char* commandGap(const VxCommand& command, int code);
 
 // The log request of the standard output and error reads: for each job id text of ids (a
-// list or tuple of str, or of ASCII unicode) the job id (a missing or any subjob read as
-// subjob 0) and the filters "pos" and "len". False with TypeError naming the method's
-// first argument when ids is of another form; command then holds nothing of it.
+// list or tuple of str or unicode, the text kind) the job id (a missing or any subjob read
+// as subjob 0) and the filters "pos" and "len". False with TypeError naming the method's
+// first argument when ids is of another form, or with what reading a text raised (a
+// unicode that does not encode); command then holds nothing of it.
 bool logRequest(const char* method, PyObject* ids, int pos, int len, VxCommand& command);
 
 }  // namespace vxpy

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 
-#include "python/VxPyChecks.h"
 #include "python/VxPyRef.h"
 
 namespace {
@@ -72,12 +71,12 @@ bool text(PyObject* value, VxString& out) {
     out.clear();
     if (PyString_Check(value)) return strText(value, out);
     if (PyUnicode_Check(value)) {
+        // What the encoding raised is the caller's, as str() of the unicode would raise
+        // it: a unicode that does not encode (UnicodeEncodeError) has no text to go on
+        // with, and a codec written in Python (the default encoding may be one) runs the
+        // caller's code, and Ctrl-C's handler with it.
         VxPyRef encoded(PyUnicode_AsEncodedString(value, nullptr, nullptr));
-        // A unicode that does not encode is the empty text, as any other kind without a
-        // text. Anything else the encoding raised is the caller's: a codec written in
-        // Python (the default encoding may be one) runs the caller's code, and Ctrl-C's
-        // handler with it.
-        if (!encoded) return dropped(PyExc_UnicodeError);
+        if (!encoded) return false;
         if (!PyString_Check(encoded.get())) return true;
         const bool read = strText(encoded.get(), out);
         wipeTemporary(encoded.get());

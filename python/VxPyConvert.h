@@ -29,9 +29,9 @@ namespace vxpy {
 bool holdsInterpreter();
 
 // The text kind: a str up to its first NUL byte, a unicode encoded with the default
-// encoding (a unicode that does not encode gives the empty text), anything else the empty
-// text. False, with OverflowError set, for a text longer than a VxString holds, or with
-// what the encoding raised other than its UnicodeError.
+// encoding, anything else the empty text. False, with OverflowError set, for a text
+// longer than a VxString holds, or with what the encoding raised (UnicodeEncodeError for
+// a unicode that does not encode): the caller's read ends there, nothing of it used.
 bool text(PyObject* value, VxString& out);
 // A text the argument parser gave ("s", "z"; null for None gives the empty text), with
 // the same OverflowError as text().

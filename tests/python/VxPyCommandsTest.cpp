@@ -290,10 +290,19 @@ TEST_F(PyCommandsTest, LogRequestsNameEachIdWithItsPositionAndLength) {
     ASSERT_TRUE(vxpy::logRequest("stdout", eval("['12', u'12.3', '13.*']").get(), 0, 100, command));
     EXPECT_EQ(textsOf(command.jobids()), "12.0 12.3 13.0");
     EXPECT_EQ(filtersOf(command.filters()), "pos[0] len[100] pos[0] len[100] pos[0] len[100]");
-    for (const char* ids : {"'12'", "[12]", "['12', None]", "[u'\\xe9']", "None"}) {
+    struct Refused {
+        const char* ids;
+        const char* error;
+    };
+    for (const Refused& row : {Refused{"'12'", "TypeError: stdout() argument 1"},
+                               Refused{"[12]", "TypeError: stdout() argument 1"},
+                               Refused{"['12', None]", "TypeError: stdout() argument 1"},
+                               Refused{"None", "TypeError: stdout() argument 1"},
+                               // The interpreter's own error, as str() of the id raises.
+                               Refused{"['12', u'1\\xe9']", "UnicodeEncodeError: 'ascii' codec"}}) {
         VxCommand untouched;
-        EXPECT_FALSE(vxpy::logRequest("stdout", eval(ids).get(), 0, 1, untouched)) << ids;
-        EXPECT_EQ(raised().rfind("TypeError: stdout() argument 1", 0), 0u) << ids;
+        EXPECT_FALSE(vxpy::logRequest("stdout", eval(row.ids).get(), 0, 1, untouched)) << row.ids;
+        EXPECT_EQ(raised().rfind(row.error, 0), 0u) << row.ids;
         EXPECT_EQ(untouched.jobids().length(), 0);
     }
 }

@@ -65,7 +65,6 @@ TEST_F(VxPyConvertTest, EachKindConvertsAsTheModuleReadsIt) {
         // A unicode is a text by the default encoding, and no number.
         {"u'17'", 0, 0, "", "17"},
         {"u'a\\x00b'", 0, 0, "", "a"},
-        {"u'\\xe9'", 0, 0, "", ""},
         // Everything else is 0 and no text.
         {"2.5", 0, 0, "", ""},
         {"3.9", 0, 0, "", ""},
@@ -89,6 +88,34 @@ TEST_F(VxPyConvertTest, EachKindConvertsAsTheModuleReadsIt) {
         EXPECT_EQ(PyErr_Occurred(), nullptr);
         PyErr_Clear();
     }
+}
+
+// A unicode the default encoding cannot encode has no text: the read fails with the
+// interpreter's UnicodeEncodeError, as str() of it raises, and never gives the empty text.
+// In an encoding that holds it, it is the text of its bytes there.
+TEST_F(VxPyConvertTest, AUnicodeIsTheTextOfItsDefaultEncoding) {
+    for (const char* value : {"u'\\xe9'", "u'r\\xe9nder'", "u'a\\x00\\u20ac'"}) {
+        SCOPED_TRACE(value);
+        const VxPyRef unicode = eval(value);
+        ASSERT_TRUE(unicode);
+        VxString text("stale");
+        EXPECT_FALSE(vxpy::text(unicode.get(), text));
+        EXPECT_EQ(text.length(), 0);
+        EXPECT_EQ(takeException().rfind("exceptions.UnicodeEncodeError: 'ascii' codec can't encode", 0), 0u);
+        // The other kinds read no text of a unicode and raise nothing.
+        EXPECT_EQ(_py_string(unicode.get()).length(), 0);
+        EXPECT_EQ(_py_int(unicode.get()), 0);
+        EXPECT_EQ(PyErr_Occurred(), nullptr);
+    }
+    // Without site, sys keeps setdefaultencoding.
+    ASSERT_EQ(runPython("import sys\nsys.setdefaultencoding('utf-8')\n"), "");
+    const VxPyRef unicode = eval("u'r\\xe9nder'");
+    VxString text;
+    const bool read = vxpy::text(unicode.get(), text);
+    ASSERT_EQ(runPython("sys.setdefaultencoding('ascii')\n"), "");
+    EXPECT_TRUE(read);
+    EXPECT_EQ(std::string(text.value()), "r\xc3\xa9nder");
+    EXPECT_EQ(PyErr_Occurred(), nullptr);
 }
 
 }  // namespace

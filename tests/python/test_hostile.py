@@ -299,19 +299,6 @@ def encode_hostile(text, errors="strict"):
 
 codecs.register(lambda name: codecs.CodecInfo(encode_hostile, codecs.utf_8_decode, name=CODEC)
                 if name == CODEC else None)
-reload(sys)  # gives back sys.setdefaultencoding, which site removes
-
-
-class default_encoding(object):
-    def __init__(self, name):
-        self.name = name
-
-    def __enter__(self):
-        self.before = sys.getdefaultencoding()
-        sys.setdefaultencoding(self.name)
-
-    def __exit__(self, *exc):
-        sys.setdefaultencoding(self.before)
 
 
 # ---- The cases: each shape builds its argument afresh and names in SCENE what its
@@ -893,7 +880,7 @@ class HostileArgumentsTest(unittest.TestCase):
         raised = None
         gc.set_threshold(1)
         try:
-            with default_encoding(CODEC):
+            with testpeer.default_encoding(CODEC):
                 method(*args)
         except BaseException as e:  # KeyboardInterrupt among them
             raised = e

@@ -15,6 +15,8 @@ are described in tests/support/peer/PeerRules.h; FIXTURES holds the XML fixtures
 Also the helpers of tests whose calls meet signals, threads and forks: in_child, the
 watchdog of a case that could hang; Worker, a thread that calls the module in a loop;
 interrupted_call and interrupted_after, what a call comes to when SIGINT is on its way.
+And default_encoding, the interpreter's default encoding (which the module's unicode
+reads use) set for the time of a with block.
 """
 
 import errno
@@ -24,6 +26,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -200,3 +203,19 @@ class Worker(object):
     def stop(self):
         self.stopping.set()
         self.thread.join()
+
+
+class default_encoding(object):
+    """sys.setdefaultencoding(name) for the time of a with block."""
+
+    def __init__(self, name):
+        self.name = name
+
+    def __enter__(self):
+        if not hasattr(sys, "setdefaultencoding"):
+            reload(sys)  # gives back sys.setdefaultencoding, which site removes
+        self.before = sys.getdefaultencoding()
+        sys.setdefaultencoding(self.name)
+
+    def __exit__(self, *exc):
+        sys.setdefaultencoding(self.before)
