@@ -122,7 +122,10 @@ inline constexpr int RegexMilliseconds = 1000;
 // Most bytes one package writer may produce (compact, XML and outline forms). A text of a
 // few hundred kilobytes can nest thousands of levels with many leaves at the bottom, and
 // the XML and outline forms indent every line by its depth: 312 KB would become over a
-// gigabyte. Real packages are a few kilobytes; past this the writer fails.
+// gigabyte. Real packages are a few kilobytes; past this the writer fails. A package built
+// from Python values counts what each node adds to its compact text before the node copies
+// its texts: one text shared by a thousand nodes would otherwise be copied a thousand times
+// before the writer is reached.
 inline constexpr int PackageTextBytes = 64 << 20;
 
 // Bounds of one macro expansion. A value is copied once for every reference to it, so a
@@ -249,11 +252,13 @@ inline constexpr int PyRowIntegerChars = 64;
 // otherwise recurse for ever.
 inline constexpr int PyJobNesting = RecordNesting / 2;
 
-// Most job records one conversion of job dicts builds: one dict, or a whole list of them
-// (submit's), children included, counted as each record is made. A dict's "children" may
-// hold the same dict twice, and that doubled thirty levels deep is a few dozen objects
-// that unfold into two billion jobs (the wire has no sharing, so each path is a job of its
-// own); real submissions of many jobs with children stay far below. A record costs about
+// Most job records one conversion of job dicts builds: the job dicts of one call (one dict,
+// or a whole list of them as submit's), children included, together with those of the
+// calls made from the caller's code while they are read (a key's __eq__ may make the same
+// call on the same job again, each level building anew), counted as each record is made.
+// A dict's "children" may hold the same dict twice, and that doubled thirty levels deep is
+// a few dozen objects that unfold into two billion jobs (the wire has no sharing, so each
+// path is a job of its own); real submissions of many jobs with children stay far below. A record costs about
 // 3.9 KB while the dicts are read (measured: 381 MB at the bound) and 5.1 KB through an
 // archive; trees of plain lists are counted before any record is made, so only sequences
 // of other kinds ever build up to the bound before they are refused.
@@ -264,7 +269,8 @@ inline constexpr int PyJobRecords = 100000;
 // its dict shares with other dicts, so a few kilobytes of Python objects (one agenda, one
 // text, one environment under hundreds of children) would otherwise build gigabytes.
 // Texts count by their length; work items, subjobs and callbacks by their object's size
-// and 64 bytes (a work item takes about 600 bytes), variables by 192 bytes and their texts;
+// and 64 bytes (a work item takes about 600 bytes), variables by 192 bytes and their texts,
+// packages by their compact text (plain parts first, by their texts and node marks);
 // items walked are the elements of every list (submit's, children and agendas included,
 // whether they make a record or not), the variables of an environment and the nodes of a
 // package. Both are counted as the conversion goes, and first, before anything is built,

@@ -6,6 +6,7 @@
 #include "core/VxLimits.h"
 #include "python/VxPyAllowance.h"
 #include "python/VxPyConvert.h"
+#include "python/VxPyJobConversion.h"
 
 // What one call of the module may still build from the caller's dicts and lists: the
 // records (ids, groups, filters, fields, names, configuration sections and options, path
@@ -15,15 +16,16 @@
 // that holds it, and walking costs no more than building; where the containers tell
 // their size without running Python code (exact lists, tuples and dicts, dicts of plain
 // str keys) the readers also count it first, before anything is built, and a call past
-// the bound is refused having built nothing. Job dicts are counted by their own
-// conversion (vxpy::JobConversion).
+// the bound is refused having built nothing. The job dicts a call reads are counted apart,
+// by the call's one job conversion (jobs()), against bounds of their own.
 //
 // Each module call opens a budget of its own (VxPyCall::run). A call made from Python code
 // that runs inside another one on the same thread (a key's __eq__ while the arguments are
 // read) starts with what the outer call has left, so that what the calls hold together
-// stays within one call's bound; the outer call keeps its own count, since the inner one
-// frees what it built before it returns. The readers join the budget of the call they run
-// in, and open one for themselves when they run outside any call.
+// stays within one call's bounds (its texts and records, and its job conversion alike);
+// the outer call keeps its own count, since the inner one frees what it built before it
+// returns. The readers join the budget of the call they run in, and open one for
+// themselves when they run outside any call.
 class VxPyCallBudget {
 public:
     // Ids share the records' count; they are refused with the id bound's own words.
@@ -39,6 +41,8 @@ public:
     // The records and text bytes the call may still build.
     long long recordsLeft() const { return _records.left(); }
     long long textLeft() const { return _bytes.left(); }
+    // The call's job conversion: every job dict the call reads, and its nested calls' ones.
+    vxpy::JobConversion& jobs() { return _jobs; }
 
     class Scope;
 
@@ -49,6 +53,7 @@ private:
 
     VxPyAllowance _records{vxlimit::CallRecords};
     VxPyAllowance _bytes{vxlimit::CallTextBytes};
+    vxpy::JobConversion _jobs;
 };
 
 // The budget of the call running on this thread for the scope's life: for a module call a

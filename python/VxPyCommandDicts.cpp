@@ -220,8 +220,9 @@ VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
     std::unique_ptr<VxModifyCommand> command(new VxModifyCommand());
     if (!__vx_py_dict_command(object, command.get())) return nullptr;
-    // The job under "job" and the job the attribute keys make are one conversion.
-    vxpy::JobConversion conversion;
+    // The job under "job" and the job the attribute keys make are the call's one conversion.
+    const VxPyCallBudget::Scope scope;
+    vxpy::JobConversion& conversion = scope.budget().jobs();
     VxPyRef given;
     if (!dictItem(object, "job", given)) return nullptr;
     if (given) {
@@ -234,7 +235,7 @@ VxModifyCommand* _vx_py_dict_modifycommand(PyObject* object) {
     VxPyRef fields;
     if (!vxpy::sequenceAt(object, "fields", fields)) return nullptr;
     if (fields)
-        return VxPyCallBudget::Scope().budget().fitsRecords(vxpy::plainItems(fields.get())) &&
+        return scope.budget().fitsRecords(vxpy::plainItems(fields.get())) &&
                        vxpy::readCountedRecords(fields.get(), command->fields(), _vx_py_dict_field)
                    ? command.release()
                    : nullptr;

@@ -3,6 +3,7 @@
 
 #include <Python.h>
 
+#include <cstring>
 #include <utility>
 
 #include "python/VxPyChecks.h"
@@ -68,6 +69,14 @@ inline bool plainKeys(PyObject* dict) {
         return fresh ? reinterpret_cast<PyDictObject*>(fresh.get())->ma_lookup : nullptr;
     }();
     return stringLookup != nullptr && reinterpret_cast<PyDictObject*>(dict)->ma_lookup == stringLookup;
+}
+
+// The bytes of the text kind's text of a str (up to its first NUL byte), told without
+// running Python code; 0 for any other value.
+inline long long strTextBytes(PyObject* value) {
+    if (value == nullptr || !PyString_Check(value)) return 0;
+    return static_cast<long long>(
+        strnlen(PyString_AS_STRING(value), static_cast<size_t>(PyString_GET_SIZE(value))));
 }
 
 // Item i of a list or tuple (a subclass included, its own storage read, no code run), or

@@ -20,6 +20,7 @@
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
 #include "python/VxPyKeyTable.h"
+#include "python/VxPyPackage.h"
 #include "python/VxPyRecordDicts.h"
 #include "python/VxPyRecordList.h"
 
@@ -223,9 +224,7 @@ using vxpy::JobConversion;
 // The bytes of the text a plain str gives (up to its first NUL byte); 0 for any other
 // value, whose text only its own code can tell.
 long long plainTextBytes(PyObject* value) {
-    if (value == nullptr || !PyString_CheckExact(value)) return 0;
-    return static_cast<long long>(
-        strnlen(PyString_AS_STRING(value), static_cast<size_t>(PyString_GET_SIZE(value))));
+    return value != nullptr && PyString_CheckExact(value) ? vxpy::strTextBytes(value) : 0;
 }
 
 bool plainSequence(PyObject* value) {
@@ -240,7 +239,6 @@ bool plainSequence(PyObject* value) {
 // built nothing.
 class Precount {
 public:
-    Precount() = default;
     // Counting on from what a conversion has left.
     explicit Precount(const JobConversion& from) : _counted(from) {}
 
@@ -286,20 +284,28 @@ private:
 
     // The nodes the packer makes of a value (one for each item of a container), as far as
     // plain lists, tuples and dicts reach and no deeper than it packs; items of one or
-    // open at once, never more.
+    // open at once, never more. Each node's plain texts and marks count as the packer
+    // counts them, against the package's text bound (refused with its own words) and the
+    // conversion's bytes: the compact text the conversion takes holds them all.
     bool packageNodes(PyObject* value) {
         struct Open {
             PyObject* container;
             Py_ssize_t next;
         };
+        VxPyAllowance text(vxlimit::PackageTextBytes);
+        const auto node = [&](PyObject* name, PyObject* v) {
+            const long long bytes = vxpy::PackageNodeMarks + plainTextBytes(name) + plainTextBytes(v);
+            return vxpy::takePackageText(text, bytes) && _counted.bytes(bytes);
+        };
         const auto container = [](PyObject* v) { return plainSequence(v) || PyDict_CheckExact(v); };
+        if (!node(nullptr, value)) return false;
         std::vector<Open> open;
         if (container(value)) open.push_back(Open{value, 0});
         while (!open.empty()) {
             Open& top = open.back();
+            PyObject* key = nullptr;
             PyObject* item = nullptr;
             if (PyDict_CheckExact(top.container)) {
-                PyObject* key = nullptr;
                 if (!PyDict_Next(top.container, &top.next, &key, &item)) item = nullptr;
             } else if (top.next < PySequence_Fast_GET_SIZE(top.container)) {
                 item = PySequence_Fast_ITEMS(top.container)[top.next++];
@@ -308,7 +314,7 @@ private:
                 open.pop_back();
                 continue;
             }
-            if (!_counted.items(1)) return false;
+            if (!_counted.items(1) || !node(key, item)) return false;
             if (container(item)) {
                 // The packer refuses a deeper value itself.
                 if (static_cast<int>(open.size()) >= vxlimit::PackageDepth) return true;
@@ -521,8 +527,8 @@ PyObject* jobDict(VxJob& job, int depth) {
 }  // namespace
 
 VxJob* _vx_py_dict_job(PyObject* object) {
-    JobConversion conversion;
-    return vxpy::readJob(object, conversion);
+    const VxPyCallBudget::Scope scope;
+    return vxpy::readJob(object, scope.budget().jobs());
 }
 
 VxJob* vxpy::readJob(PyObject* object, JobConversion& conversion) {
@@ -534,8 +540,9 @@ bool vxpy::readEnv(PyObject* dict, VxEnv& env, JobConversion& conversion) {
 }
 
 bool vxpy::readJobs(PyObject* sequence, VxJobList& jobs) {
-    if (!Precount().jobs(sequence)) return false;
-    JobConversion conversion;
+    const VxPyCallBudget::Scope scope;
+    JobConversion& conversion = scope.budget().jobs();
+    if (!Precount(conversion).jobs(sequence)) return false;
     return vxpy::readRecords(sequence, jobs, [&conversion](PyObject* item) {
         return conversion.items(1) ? jobFromDict(item, 1, conversion) : nullptr;
     });

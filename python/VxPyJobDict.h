@@ -3,9 +3,7 @@
 
 #include <Python.h>
 
-#include "core/VxLimits.h"
-#include "python/VxPyAllowance.h"
-#include "python/VxPyKeyTable.h"
+#include "python/VxPyJobConversion.h"
 
 class VxCallback;
 class VxConfig;
@@ -31,8 +29,9 @@ class VxWork;
 // exception set. Values of the wrong type become the neutral value of their kind; items
 // of record lists that are no dicts are skipped. The field, filter, query, path map and
 // configuration readers count what they build in the call's budget (VxPyCallBudget) and
-// fail with its RuntimeError past it. They run with the interpreter lock held and keep no
-// reference to what they read.
+// fail with its RuntimeError past it; _vx_py_dict_job counts the job in the budget's job
+// conversion. They run with the interpreter lock held and keep no reference to what they
+// read.
 
 VxJob* _vx_py_dict_job(PyObject* object);
 VxWork* _vx_py_dict_work(PyObject* object);
@@ -49,31 +48,9 @@ VxQuery* _vx_py_parse_query(PyObject* object);
 
 namespace vxpy {
 
-// What one conversion of job dicts may still make and walk: jobs by their count, what they
-// carry by its bytes, and the items walked on the way (vxlimit::PyJobRecords,
-// PyConversionBytes, PyConversionItems). A dict may hold the same child, agenda, text or
-// environment many times and each copy is built anew (the wire has no sharing), so the
-// depth or the jobs alone would let a few shared objects ask for gigabytes.
-class JobConversion {
-public:
-    // Each false with RuntimeError naming its bound once the conversion would pass it.
-    bool job() { return _jobs.take(1, "job dicts hold more than %lld jobs"); }
-    bool bytes(long long n) {
-        return _bytes.take(n, "job dicts carry more than %lld bytes of records and texts");
-    }
-    bool items(long long n) { return _items.take(n, "job dicts hold more than %lld items"); }
-    // A value read into a record: its text and the package nodes it walked.
-    bool take(const VxPyScalar& value) { return bytes(value.text.length()) && items(value.walked); }
-
-private:
-    VxPyAllowance _jobs{vxlimit::PyJobRecords};
-    VxPyAllowance _bytes{vxlimit::PyConversionBytes};
-    VxPyAllowance _items{vxlimit::PyConversionItems};
-};
-
 // The jobs of each job dict of a sequence appended to jobs, in order (items that are no
-// dicts skipped), as one conversion: all of them and their children together within the
-// bounds of a JobConversion. False with an exception set when an item raised or a bound
+// dicts skipped), in the call's job conversion: all of them and their children together
+// within what its bounds have left. False with an exception set when an item raised or a bound
 // was met; jobs may then hold the jobs of earlier items.
 bool readJobs(PyObject* sequence, VxJobList& jobs);
 // The job of a job dict as part of a conversion (as _vx_py_dict_job).

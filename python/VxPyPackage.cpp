@@ -20,6 +20,8 @@ void tooManyNodes() {
     PyErr_Format(PyExc_RuntimeError, "package of more than %d nodes", vxlimit::PackageNodes);
 }
 
+constexpr const char* TextRefusal = "package text longer than %lld bytes";
+
 // --- Python to tree -----------------------------------------------------------------------
 
 // 1 for a mapping with keys() (packed by its keys), 0 for anything else, -1 with the
@@ -46,7 +48,7 @@ public:
     long long nodes() const { return _nodes; }
 
     bool run(PyObject* value, _vx_package_pack* node) {
-        if (!place(value, node)) return false;
+        if (!vxpy::takePackageText(_text, vxpy::PackageNodeMarks) || !place(value, node)) return false;
         while (!_open.empty()) {
             VxPyRef item;
             VxString name;
@@ -61,6 +63,8 @@ public:
                 tooManyNodes();
                 return false;
             }
+            if (!vxpy::takePackageText(_text, vxpy::PackageNodeMarks + (named ? name.length() : 0)))
+                return false;
             _vx_package_pack* child = vx_package_new();
             if (!child) {
                 PyErr_NoMemory();
@@ -93,10 +97,15 @@ private:
             return keys && open(OpenContainer::Dict, value, std::move(keys), node);
         }
         if (PyString_Check(value)) {
+            // Counted before it is copied: one str may be the value of every node.
+            if (!vxpy::takePackageText(_text, vxpy::strTextBytes(value))) return false;
             VxString text;
             return vxpy::text(value, text) && setValue(node, text.value());
         }
-        if (PyInt_Check(value) || PyLong_Check(value)) return setValue(node, vxpy::decimal(value).value());
+        if (PyInt_Check(value) || PyLong_Check(value)) {
+            const VxString digits = vxpy::decimal(value);
+            return vxpy::takePackageText(_text, digits.length()) && setValue(node, digits.value());
+        }
         const int mapping = keyedMapping(value);
         if (mapping < 0) return false;
         if (mapping > 0) {
@@ -162,6 +171,8 @@ private:
 
     std::vector<OpenContainer> _open;
     long long _nodes = 0;
+    // What the compact text of the nodes made so far may still grow by.
+    VxPyAllowance _text{vxlimit::PackageTextBytes};
 };
 
 // --- Tree to Python -----------------------------------------------------------------------
@@ -250,6 +261,8 @@ PyObject* _unpack(const _vx_package_pack* node) {
 
 namespace vxpy {
 
+bool takePackageText(VxPyAllowance& left, long long bytes) { return left.take(bytes, TextRefusal); }
+
 bool pack(PyObject* value, _vx_package_pack* node) {
     assert(holdsInterpreter());
     if (!node) {
@@ -275,7 +288,7 @@ bool packageText(PyObject* value, VxString& out, long long* nodes) {
         if (text) {
             out = text;
         } else {
-            PyErr_Format(PyExc_RuntimeError, "package text longer than %d bytes", vxlimit::PackageTextBytes);
+            PyErr_Format(PyExc_RuntimeError, TextRefusal, static_cast<long long>(vxlimit::PackageTextBytes));
             ok = false;
         }
     }

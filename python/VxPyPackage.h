@@ -5,6 +5,7 @@
 
 #include "core/VxPackageFunctions.h"
 #include "core/VxString.h"
+#include "python/VxPyAllowance.h"
 
 // Python values to package trees and back: the package data and results of jobs, subjobs
 // and work items. Containers become children (a dict's keys their names), scalars the
@@ -14,7 +15,11 @@
 // Both directions walk with a stack of their own, never recursing: a value may hold
 // itself, and a tree built node by node may be deeper than the stack. A conversion stops
 // with RuntimeError at a nesting deeper than vxlimit::PackageDepth (the depth the package
-// readers build) or past vxlimit::PackageNodes nodes (shared containers unfold).
+// readers build) or past vxlimit::PackageNodes nodes (shared containers unfold), and
+// with the compact writer's RuntimeError once the value's compact text would surely pass
+// vxlimit::PackageTextBytes: each node takes what it adds to that text at least (its marks,
+// its name and its value, escapes aside) from the bound before its texts are copied, so a
+// text shared by a million nodes is copied little past the bound before the refusal.
 //
 // They run only with the interpreter lock held, which also guards the package
 // functions' shared output buffer.
@@ -28,6 +33,13 @@ void _pack(PyObject* value, _vx_package_pack* node);
 PyObject* _unpack(const _vx_package_pack* node);
 
 namespace vxpy {
+
+// The bytes of a node's compact form besides its name and value: "(", "=" and ")".
+inline constexpr long long PackageNodeMarks = 3;
+// Takes bytes of one package's compact text from what its bound (an allowance of
+// vxlimit::PackageTextBytes) has left; false with the refusal of a text past the bound,
+// "package text longer than ... bytes", the same the compact writer's failure gives.
+bool takePackageText(VxPyAllowance& left, long long bytes);
 
 // _pack, telling success: false with an exception set.
 bool pack(PyObject* value, _vx_package_pack* node);

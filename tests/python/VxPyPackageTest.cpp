@@ -297,4 +297,43 @@ TEST_F(VxPyPackageTest, PackageTextIsBoundedAndNeverCut) {
                                    std::to_string(vxlimit::PackageTextBytes) + " bytes");
 }
 
+TEST_F(VxPyPackageTest, EachNodeCountsItsTextBeforeCopyingIt) {
+    // A 1 MiB text shared by a thousand nodes, as values or as names: a gigabyte of copies
+    // were only the finished tree's text measured. Each node takes its marks ("(", "=",
+    // ")") and then its texts from the text bound before it copies them, so the walk stops
+    // at the first text past it: 63 nodes of 1 MiB fit in 64 MiB, the 64th's text does not.
+    const std::string refusal = "exceptions.RuntimeError: package text longer than " +
+                                std::to_string(vxlimit::PackageTextBytes) + " bytes";
+    // 64 MiB exactly: the root's and 64 children's marks, 63 texts of 1 MiB and the last.
+    const char* atBound = "['v' * (1 << 20)] * 63 + ['v' * ((1 << 20) - 3 - 64 * 3)]";
+    struct Row {
+        const char* value;
+        const char* error;  // null: packed
+        long long nodes;    // below the root
+    };
+    const Row rows[] = {
+        {"['v' * (1 << 20)] * 1000", refusal.c_str(), 64},
+        {"[{'n' * (1 << 20): None}] * 1000", refusal.c_str(), 2 * 63 + 1},
+        {atBound, nullptr, 64},
+        {"['v' * (1 << 20)] * 63 + ['v' * ((1 << 20) - 3 - 64 * 3 + 1)]", refusal.c_str(), 64},
+        // Escapes count once here: the writer refuses what they take past the bound.
+        {"[(63 << 20) * 'v' + (1 << 19) * '(']", nullptr, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        VxPyRef value = eval(row.value);
+        Tree tree;
+        EXPECT_EQ(vxpy::pack(value.get(), tree.root), row.error == nullptr);
+        EXPECT_EQ(row.error ? takeException() : "", row.error ? row.error : "");
+        EXPECT_EQ(nodesUnder(tree.root), row.nodes);
+    }
+    // The text at the bound is written whole; the 512 KiB of "(" escaped take the text past the bound and it
+    // is refused whole by the writer, in the same words.
+    VxString text;
+    EXPECT_TRUE(vxpy::packageText(eval(atBound).get(), text));
+    EXPECT_EQ(text.length(), vxlimit::PackageTextBytes);
+    EXPECT_FALSE(vxpy::packageText(eval("[(63 << 20) * 'v' + (1 << 19) * '(']").get(), text));
+    EXPECT_EQ(takeException(), refusal);
+}
+
 }  // namespace

@@ -134,7 +134,7 @@ class JobsTest(Farm):
         # walk hundreds of millions of items, were the jobs alone counted.
         values = {"agenda": "[{'name': str(i)} for i in range(10000)]", "text": "'x' * (1 << 20)",
                   "env": "dict(('NAME%d' % i, 'value') for i in range(10000))", "nones": "[None] * 1000000",
-                  "package": "range(1000000)"}
+                  "package": "range(1000000)", "packaged": "['p' * (1 << 20)] * 60"}
         setup = ("class Items(list): pass\n"
                  "class Names(dict): pass\n"
                  "def job(**shared):\n"
@@ -144,6 +144,8 @@ class JobsTest(Farm):
         sanitized = os.environ.get("VX_TEST_SANITIZED") == "1"
         shapes = [("job(agenda=agenda)", built), ("job(notes=text)", built), ("job(env=env)", built),
                   ("job(children=nones)", walked), ("job(package=package)", walked),
+                  # Each package within its own bound; their texts together pass the budget.
+                  ("job(package=packaged)", built),
                   # Of other kinds: counted as they are made.
                   ("job(agenda=Items(agenda))", built), ("job(env=Names(env))", built),
                   ("{'children': Items([{'notes': text}] * 400)}", built),
@@ -190,6 +192,99 @@ class JobsTest(Farm):
         self.assertEqual(len(back), 99999)
         self.assertEqual((back[-1]["name"], back[-1]["env"]["FRAME"], back[-1]["agenda"][0]["name"],
                           back[-1]["package"]), ("frame 99999", "99999", "99999", {"cmd": "render -f 99999"}))
+
+    def test_a_package_counts_its_text_as_each_node_copies_it(self):
+        # A thousand references to one 1 MiB text cost the caller 8 KB; copied into a node
+        # each, they would take a gigabyte before the package's text bound saw the tree.
+        # Plain lists are counted before anything is built, lists of another kind as each
+        # node takes its copy: either way the call stops at the bound, in its words.
+        setup = ("import os\n"
+                 "os.environ['VXJOBID'], os.environ['VXSUBID'] = '42', '3'\n"
+                 "MB = 'p' * (1 << 20)\n"
+                 # With 63 of MB, 64 MiB of compact text exactly: the marks "(", "=", ")"
+                 # of the root and its 64 children, and their texts.
+                 "LAST = 'p' * ((1 << 20) - 3 - 64 * 3)\n"
+                 "class Items(list): pass\n")
+        refusal = "package text longer than 67108864 bytes"
+        path = os.path.join(self.folder, "job")
+        calls = [("archivejob", "_vx.archivejob(%r, {'package': %%s}, 1)" % path),
+                 ("submit", "_vx.submit([{'package': %s}], False)"),
+                 ("modify", "_vx.modify({'package': %s}, 12)"),
+                 ("modify's job", "_vx.modify({'job': {'package': %s}, 'fields': ['data']}, 12)"),
+                 ("an agenda item's, archived", "_vx.archivejob(%r, {'agenda': [{'package': %%s}]}, 1)" % path),
+                 ("an agenda item's, submitted", "_vx.submit([{'agenda': [{'name': '1', 'package': %s}]}], False)"),
+                 ("reportwork", "_vx.reportwork({'resultpackage': %s})"),
+                 ("reportjob", "_vx.reportjob({'package': %s})")]
+        with Peer(farm=True, lifetime=1500) as peer:
+            for name, call in calls:
+                for shared in ("[MB] * 1000", "Items([MB] * 1000)"):
+                    outcome, kib, seconds = peak.run(call % shared, setup)
+                    self.assertEqual(outcome, refusal, (name, shared))
+                    self.assertLess(kib, 300 * 1024, (name, shared))
+                    self.assertLess(seconds, peak.MOST_SECONDS, (name, shared))
+            # At the bound the package goes out whole; a byte past it is refused.
+            for value in ("[MB] * 63 + [LAST]", "Items([MB] * 63 + [LAST])"):
+                self.assertEqual(peak.run("assert _vx.archivejob(%r, {'package': %s}, 1) == 1\n"
+                                          "assert _vx.recoverjob(%r)['package'] == %s\n" % (path, value, path, value),
+                                          setup)[0], "returned", value)
+                os.remove(path)
+                past = value.replace("LAST", "LAST + 'p'")
+                self.assertEqual(peak.run(calls[0][1] % past, setup)[0], refusal, past)
+            self.assertFalse(os.path.exists(path))
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+            # The same calls with a small package are written and sent.
+            os.environ["VXJOBID"], os.environ["VXSUBID"] = "42", "3"
+            try:
+                for name, call in calls:
+                    eval(call % "[1]")
+            finally:
+                del os.environ["VXJOBID"], os.environ["VXSUBID"]
+            self.assertEqual(_vx.recoverjob(path)["agenda"][0]["package"], ["1"])
+            self.assertEqual(len(peer.requests(1, tag=602)), 1)
+            self.assertEqual(sorted(r["tag"] for r in peer.requests() if r["tag"] in (200, 211)), [200, 200, 211, 211])
+
+    def test_calls_nested_in_a_conversion_convert_within_what_it_has_left(self):
+        # Children sharing a 1 MiB text, and a last child whose key collides with "id":
+        # reading it compares the keys, and the key's __eq__ makes the same call on the same
+        # job again, level after level up to the nesting bound. One level fits the job
+        # conversion's bytes; the calls nested on one thread convert within one budget, so
+        # the second level is refused where each level used to start afresh and eight of
+        # them held 1.6 to 2 GB.
+        setup = ("MB = 'n' * (1 << 20)\n"
+                 "class Again(object):\n"
+                 "    def __init__(self, call): self.call = call\n"
+                 "    def __hash__(self): return hash('id')\n"
+                 "    def __eq__(self, other):\n"
+                 "        self.call()\n"
+                 "        return False\n"
+                 "def job(children, call, levels=None):\n"
+                 "    top, made = {'name': 'top'}, [1]\n"
+                 "    def again():\n"
+                 "        if levels is None or made[0] < levels:\n"
+                 "            made[0] += 1\n"
+                 "            call(top)\n"
+                 "    top['children'] = [{'notes': MB}] * children + [{Again(again): 1}]\n"
+                 "    return top\n")
+        refusal = "job dicts carry more than 268435456 bytes of records and texts"
+        path = os.path.join(self.folder, "job")
+        archive = "_vx.archivejob(%r, job(%%d, lambda j: _vx.archivejob(%r, j, 1)%%s), 1)" % (path, path)
+        sanitized = os.environ.get("VX_TEST_SANITIZED") == "1"
+        with Peer(farm=True, lifetime=1500) as peer:
+            for name, statements in [
+                    ("archivejob, 200 children a level", archive % (200, "")),
+                    ("submit, 250 children a level", "_vx.submit([job(250, lambda j: _vx.submit([j], False))], False)"),
+                    ("two levels that pass the budget only together", archive % (150, ", 2"))]:
+                outcome, kib, seconds = peak.run(statements, setup)
+                self.assertEqual(outcome, refusal, name)
+                self.assertLess(seconds, peak.MOST_SECONDS, name)
+                if not sanitized:
+                    # The outer level's children, up to the budget, and no more.
+                    self.assertLess(kib, 600 * 1024, name)
+            self.assertFalse(os.path.exists(path))
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+        # Levels that fit together are made, each writing its job.
+        self.assertEqual(peak.run(archive % (100, ", 2"), setup)[0], "returned")
+        self.assertEqual(len(_vx.recoverjob(path)["children"]), 101)
 
     def test_a_dict_shared_by_many_jobs_costs_no_walk_of_its_keys_at_each(self):
         # Whether a dict can be counted before it is read is told at once: walking its
