@@ -62,11 +62,12 @@ def keyed(data, stack):
 const auto check = fuzzPyCheck;
 
 // After a reader: no exception, or one of those the readers raise (the value builder's
-// objects raise none of their own), cleared.
+// objects raise none of their own; a unicode text that does not encode raises its
+// UnicodeEncodeError), cleared.
 void settled() {
     if (!PyErr_Occurred()) return;
     check(PyErr_ExceptionMatches(PyExc_RuntimeError) || PyErr_ExceptionMatches(PyExc_TypeError) ||
-          PyErr_ExceptionMatches(PyExc_OverflowError));
+          PyErr_ExceptionMatches(PyExc_OverflowError) || PyErr_ExceptionMatches(PyExc_UnicodeEncodeError));
     PyErr_Clear();
 }
 

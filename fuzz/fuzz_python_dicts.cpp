@@ -134,11 +134,11 @@ def norm(job):
 
 // After a converter: no exception, or one of the budget errors, or what the builder's
 // mapping class raises when taken for a sequence (it has no len(), and its items are
-// keys), cleared.
+// keys), or the UnicodeEncodeError of a unicode text that does not encode, cleared.
 void settled() {
     if (!PyErr_Occurred()) return;
     fuzzPyCheck(PyErr_ExceptionMatches(PyExc_RuntimeError) || PyErr_ExceptionMatches(PyExc_TypeError) ||
-                PyErr_ExceptionMatches(PyExc_KeyError));
+                PyErr_ExceptionMatches(PyExc_KeyError) || PyErr_ExceptionMatches(PyExc_UnicodeEncodeError));
     PyErr_Clear();
 }
 

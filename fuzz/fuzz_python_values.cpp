@@ -1,7 +1,8 @@
 // Builds a Python value from the bytes (every kind's edges, subclasses, a mapping class,
 // deep, shared and self-holding containers) and runs it through the module's converters:
 // the scalar ones, packing into a tree, its compact text, and reading that back. The bytes
-// are also read as package text. No conversion may crash, leave a stray exception or
+// are also read as package text. No conversion may crash, raise what it should not (a
+// unicode that does not encode raises its UnicodeEncodeError), leave a stray exception or
 // change a reference count of its input, and a value without dicts reads back as the
 // mapping says.
 #include <Python.h>
@@ -48,18 +49,26 @@ bool budgetError() {
     return true;
 }
 
+// Whether the pending exception is the UnicodeEncodeError of a unicode text that does not
+// encode (a text, or a dict key of a package); clears it.
+bool encodeError() {
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) return false;
+    PyErr_Clear();
+    return true;
+}
+
 void convert(PyObject* value) {
     const Py_ssize_t references = Py_REFCNT(value);
     _py_is_int(value);
     _py_int(value);
     _py_string(value);
     VxString text;
-    fuzzPyCheck(vxpy::text(value, text));
+    fuzzPyCheck(vxpy::text(value, text) || (PyUnicode_Check(value) && encodeError()));
     fuzzPyCheck(!PyErr_Occurred());
 
     _vx_package_pack* root = vx_package_new();
     const bool packed = vxpy::pack(value, root);
-    fuzzPyCheck(packed || budgetError());
+    fuzzPyCheck(packed || budgetError() || encodeError());
     fuzzPyCheck(!PyErr_Occurred());
     if (packed) {
         const char* compact = vx_package_compact(root);
