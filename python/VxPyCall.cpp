@@ -6,7 +6,6 @@
 #include "core/VxInterrupt.h"
 #include "core/VxLimits.h"
 #include "python/VxPyCallBudget.h"
-#include "python/VxPyRef.h"
 
 namespace {
 
@@ -166,13 +165,8 @@ PyObject* afterSignals(PyObject* result, KeptQueue* later) {
 
 bool VxPyCall::textAt(Py_ssize_t position, VxString& out) {
     PyObject* item = position < PyTuple_GET_SIZE(_args) ? PyTuple_GET_ITEM(_args, position) : nullptr;
-    if (item && PyUnicode_Check(item)) {
-        VxPyRef encoded(PyUnicode_AsEncodedString(item, nullptr, nullptr));
-        const bool read = encoded && vxpy::text(encoded.get(), out);
-        vxpy::wipeTemporary(encoded.get());  // the text may be a password
-        return read;
-    }
-    if (item && PyString_Check(item)) return vxpy::text(item, out);
+    // The text kind wipes a unicode's encoded copy (the text may be a password).
+    if (item && (PyString_Check(item) || PyUnicode_Check(item))) return vxpy::text(item, out);
     PyErr_Format(PyExc_TypeError, "%s() argument at pos[%zd] must be a string, not %s", _method.name,
                  position, item ? Py_TYPE(item)->tp_name : "missing");
     return false;
