@@ -185,16 +185,20 @@ class WaitTest(unittest.TestCase):
         # A status handler queries the farm every 5 ms while each query takes half a
         # second: each handler's call is interrupted by the next tick, whose handler calls
         # again inside it. Main's own query never gets an answer; after two seconds the
-        # handler raises KeyboardInterrupt instead, which ends it.
+        # handler raises KeyboardInterrupt instead, which ends it. It raises once: a tick
+        # that came while it ran, handled after that, does nothing, however many come.
         def scenario():
             sys.setrecursionlimit(20000)
             _vx.settimeout(LONG_TIMEOUT)
             before = sockets()
-            state = {"sockets": 0, "calls": 0, "refused": [], "raised": []}
+            state = {"sockets": 0, "calls": 0, "refused": [], "raised": [], "stopped": False}
             end = time.time() + 2
 
             def status(*_):
+                if state["stopped"]:
+                    return
                 if time.time() >= end:
+                    state["stopped"] = True
                     stop_ticking()
                     raise KeyboardInterrupt
                 # The module's calls under way, main's and those of the handlers below,
@@ -212,10 +216,12 @@ class WaitTest(unittest.TestCase):
                     else:
                         state["raised"].append(str(e))
 
-            ticking(status, 0.005)
             outcome = "returned"
             start = time.time()
+            # The ticks start inside the try: on a busy machine the first may come before
+            # main's query, and its handler's calls then nest from main's own code.
             try:
+                ticking(status, 0.005)
                 _vx.jobinfo()
             except KeyboardInterrupt:
                 outcome = "interrupted"
