@@ -4,7 +4,9 @@
 #include "core/VxPackageFunctions.h"
 #include "core/VxString.h"
 
-// Package text in readable forms, for the client's users.
+// Package text in readable forms, for the client's users. These take no lock and touch no
+// shared state: threads may decode at the same time, each getting the text it would get
+// alone.
 
 // The compact text as an outline: a nested hash or array starts a new line after its
 // label, each child line is indented by three blanks per level, and every scalar ends

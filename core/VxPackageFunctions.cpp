@@ -17,47 +17,29 @@
 
 namespace {
 
-// The output buffer: the text the last writer returned, kept until the next writer or
-// destroy releases it.
-VxString cache;
-// The text the running writer builds, held to the package text budget.
-vxpackage::BoundedText* building = nullptr;
-// Nesting level of the XML writer: one tab per level.
-int indent = 0;
-// Read position and length of the text being read, shared by both readers.
-int pos = 0;
-int pos_len = 0;
+using vxpackage::BoundedText;
 
-// The XML reader's token buffer, created on first use and kept for the process.
-char* cache_temp = nullptr;
-int cache_size = 0;
-int cache_len = 0;
+// The calling thread's output buffer: the text its last writer returned, kept until the
+// thread's next writer or destroy releases it. Everything else the functions work with
+// (the text being built, the XML writer's nesting, a reader's position and token) belongs
+// to the call, so threads read and write packages at once and each gets its own answers.
+thread_local VxString cache;
 
 void releaseOutput() { cache = VxString(); }
 
-void _package_append(const char* text, int n) { building->append(text, n); }
-
-void _package_append(const char* text) { building->append(text); }
-
-// Appends text with a backslash before each "\", "(", ")" and "=".
-void _package_filter_append(const char* text, int n) {
-    vxpackage::filter(text, n, [](const char* p, int k) { building->append(p, k); });
+// Appends text to out with a backslash before each "\", "(", ")" and "=".
+void _package_filter_append(BoundedText& out, const char* text, int n) {
+    vxpackage::filter(text, n, [&out](const char* p, int k) { out.append(p, k); });
 }
 
-// Runs a writer (once to measure, once to build): the previous text is released first.
-// The result is the output buffer, or null (and no buffer) when the text passed the
-// budget.
+// Runs write(out) (once to measure, once to build): the thread's previous text is
+// released first. The result is the thread's output buffer, or null (and no buffer) when
+// the text passed the budget.
 template <class Write>
 const char* writeOutput(Write write) {
     releaseOutput();
     bool fits = false;
-    cache = vxpackage::writeBounded(
-        [&write](vxpackage::BoundedText& out) {
-            building = &out;
-            write();
-        },
-        fits);
-    building = nullptr;
+    cache = vxpackage::writeBounded(write, fits);
     return fits ? cache.value() : nullptr;
 }
 
@@ -111,134 +93,152 @@ struct PlainTree {
 
 // --- XML reader -------------------------------------------------------------------------
 
+// What one call of the XML reader works with: the text, its length and the read position,
+// and the token last read (a buffer made on first use and freed with the call).
+struct XmlRead {
+    XmlRead(const char* text, int len) : text(text), pos_len(len) {}
+    ~XmlRead() { free(cache_temp); }
+    XmlRead(const XmlRead&) = delete;
+    XmlRead& operator=(const XmlRead&) = delete;
+
+    const char* text;
+    int pos = 0;
+    int pos_len;
+    char* cache_temp = nullptr;
+    int cache_size = 0;
+    int cache_len = 0;
+};
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-void _package_xml_whitespace(const char* text) {
-    while (pos < pos_len && isSpace(text[pos]))
-        ++pos;
+void _package_xml_whitespace(XmlRead& r) {
+    while (r.pos < r.pos_len && isSpace(r.text[r.pos]))
+        ++r.pos;
 }
 
-void _package_cache_init() {
-    cache_len = 0;
-    if (cache_temp) cache_temp[0] = 0;
+void _package_cache_init(XmlRead& r) {
+    r.cache_len = 0;
+    if (r.cache_temp) r.cache_temp[0] = 0;
 }
 
-void _package_cache_append(const char* text, int n) {
+void _package_cache_append(XmlRead& r, const char* text, int n) {
     if (n <= 0) return;
-    if (cache_len + n + 1 > cache_size) {
-        long long grown = cache_size ? cache_size : 64;
-        while (grown < static_cast<long long>(cache_len) + n + 1)
+    if (r.cache_len + n + 1 > r.cache_size) {
+        long long grown = r.cache_size ? r.cache_size : 64;
+        while (grown < static_cast<long long>(r.cache_len) + n + 1)
             grown *= 2;
         if (grown > INT_MAX) return;
-        char* bigger = static_cast<char*>(realloc(cache_temp, static_cast<size_t>(grown)));
+        char* bigger = static_cast<char*>(realloc(r.cache_temp, static_cast<size_t>(grown)));
         if (!bigger) return;
-        cache_temp = bigger;
-        cache_size = static_cast<int>(grown);
+        r.cache_temp = bigger;
+        r.cache_size = static_cast<int>(grown);
     }
-    memcpy(cache_temp + cache_len, text, static_cast<size_t>(n));
-    cache_len += n;
-    cache_temp[cache_len] = 0;
+    memcpy(r.cache_temp + r.cache_len, text, static_cast<size_t>(n));
+    r.cache_len += n;
+    r.cache_temp[r.cache_len] = 0;
 }
 
 // Collects bytes from pos into the token until one for which stop() holds, or the end.
 template <class Stop>
-void collect(const char* text, Stop stop) {
-    _package_cache_init();
-    int start = pos;
-    while (pos < pos_len && !stop(text[pos]))
-        ++pos;
-    _package_cache_append(text + start, pos - start);
+void collect(XmlRead& r, Stop stop) {
+    _package_cache_init(r);
+    int start = r.pos;
+    while (r.pos < r.pos_len && !stop(r.text[r.pos]))
+        ++r.pos;
+    _package_cache_append(r, r.text + start, r.pos - start);
 }
 
-bool tokenIs(const char* word) { return cache_temp && strcmp(cache_temp, word) == 0; }
+bool tokenIs(const XmlRead& r, const char* word) { return r.cache_temp && strcmp(r.cache_temp, word) == 0; }
+
+// The token as a node's name or value.
+void setToken(const XmlRead& r, char*& field, int& fieldLen) {
+    setText(field, fieldLen, r.cache_temp ? r.cache_temp : "", static_cast<size_t>(r.cache_len));
+}
 
 bool endOfName(char c) { return c == '>' || isSpace(c); }
 
-bool _package_expand_xml_tag_name(const char* text) {
-    _package_xml_whitespace(text);
-    _package_cache_init();
-    if (pos >= pos_len || text[pos] != '<') return false;
-    if (pos + 1 < pos_len && text[pos + 1] == '/') return false;
-    ++pos;
-    _package_xml_whitespace(text);
-    collect(text, endOfName);
+bool _package_expand_xml_tag_name(XmlRead& r) {
+    _package_xml_whitespace(r);
+    _package_cache_init(r);
+    if (r.pos >= r.pos_len || r.text[r.pos] != '<') return false;
+    if (r.pos + 1 < r.pos_len && r.text[r.pos + 1] == '/') return false;
+    ++r.pos;
+    _package_xml_whitespace(r);
+    collect(r, endOfName);
     return true;
 }
 
-bool _package_expand_xml_option_name(const char* text) {
-    _package_xml_whitespace(text);
-    collect(text, [](char c) { return c == '>' || c == '=' || isSpace(c); });
-    return cache_len > 0;
+bool _package_expand_xml_option_name(XmlRead& r) {
+    _package_xml_whitespace(r);
+    collect(r, [](char c) { return c == '>' || c == '=' || isSpace(c); });
+    return r.cache_len > 0;
 }
 
-void _package_expand_xml_option_value(const char* text) {
-    _package_xml_whitespace(text);
-    _package_cache_init();
-    if (pos >= pos_len || text[pos] != '=') return;
-    ++pos;
-    _package_xml_whitespace(text);
-    if (pos < pos_len && (text[pos] == '\'' || text[pos] == '"')) {
-        char quote = text[pos++];
-        collect(text, [quote](char c) { return c == quote; });
-        if (pos < pos_len) ++pos;
+void _package_expand_xml_option_value(XmlRead& r) {
+    _package_xml_whitespace(r);
+    _package_cache_init(r);
+    if (r.pos >= r.pos_len || r.text[r.pos] != '=') return;
+    ++r.pos;
+    _package_xml_whitespace(r);
+    if (r.pos < r.pos_len && (r.text[r.pos] == '\'' || r.text[r.pos] == '"')) {
+        char quote = r.text[r.pos++];
+        collect(r, [quote](char c) { return c == quote; });
+        if (r.pos < r.pos_len) ++r.pos;
         return;
     }
-    collect(text, [](char c) { return c == '>' || c == '=' || isSpace(c); });
+    collect(r, [](char c) { return c == '>' || c == '=' || isSpace(c); });
 }
 
-void _package_expand_xml_tag_close(const char* text) {
-    _package_xml_whitespace(text);
-    while (pos < pos_len && text[pos] != '>')
-        ++pos;
-    if (pos < pos_len) ++pos;
+void _package_expand_xml_tag_close(XmlRead& r) {
+    _package_xml_whitespace(r);
+    while (r.pos < r.pos_len && r.text[r.pos] != '>')
+        ++r.pos;
+    if (r.pos < r.pos_len) ++r.pos;
 }
 
-void _package_expand_xml_content(const char* text) {
-    _package_xml_whitespace(text);
-    collect(text, [](char c) { return c == '<'; });
+void _package_expand_xml_content(XmlRead& r) {
+    _package_xml_whitespace(r);
+    collect(r, [](char c) { return c == '<'; });
 }
 
-bool _package_expand_xml_endtag_name(const char* text) {
-    _package_xml_whitespace(text);
-    if (pos >= pos_len || text[pos] != '<') return false;
-    if (pos + 1 < pos_len && text[pos + 1] != '/') return false;
-    pos = pos + 2 < pos_len ? pos + 2 : pos_len;
-    collect(text, endOfName);
-    while (pos < pos_len && text[pos] != '>')
-        ++pos;
-    if (pos < pos_len) ++pos;
+bool _package_expand_xml_endtag_name(XmlRead& r) {
+    _package_xml_whitespace(r);
+    if (r.pos >= r.pos_len || r.text[r.pos] != '<') return false;
+    if (r.pos + 1 < r.pos_len && r.text[r.pos + 1] != '/') return false;
+    r.pos = r.pos + 2 < r.pos_len ? r.pos + 2 : r.pos_len;
+    collect(r, endOfName);
+    while (r.pos < r.pos_len && r.text[r.pos] != '>')
+        ++r.pos;
+    if (r.pos < r.pos_len) ++r.pos;
     return true;
 }
 
 // Reads the options of a start tag; the value of a "name" option names the node (when
 // there is one: a node beyond the depth cap is read without being built).
-void readOptions(const char* text, _vx_package_pack* node) {
-    while (_package_expand_xml_option_name(text)) {
-        bool isName = tokenIs("name");
-        _package_expand_xml_option_value(text);
-        if (isName && node)
-            setText(node->name, node->name_len, cache_temp ? cache_temp : "", static_cast<size_t>(cache_len));
+void readOptions(XmlRead& r, _vx_package_pack* node) {
+    while (_package_expand_xml_option_name(r)) {
+        bool isName = tokenIs(r, "name");
+        _package_expand_xml_option_value(r);
+        if (isName && node) setToken(r, node->name, node->name_len);
     }
 }
 
 enum { Failed = 0, Done = 1, Open = 2 };
 
 // Reads an element's start; an array or hash is left open for its children.
-int startElement(const char* text, _vx_package_pack* node) {
-    if (!_package_expand_xml_tag_name(text)) return Failed;
-    if (tokenIs("scalar")) {
-        readOptions(text, node);
-        _package_expand_xml_tag_close(text);
-        _package_expand_xml_content(text);
-        if (node)
-            setText(node->value, node->value_len, cache_temp ? cache_temp : "",
-                    static_cast<size_t>(cache_len));
-        return _package_expand_xml_endtag_name(text) ? Done : Failed;
+int startElement(XmlRead& r, _vx_package_pack* node) {
+    if (!_package_expand_xml_tag_name(r)) return Failed;
+    if (tokenIs(r, "scalar")) {
+        readOptions(r, node);
+        _package_expand_xml_tag_close(r);
+        _package_expand_xml_content(r);
+        if (node) setToken(r, node->value, node->value_len);
+        return _package_expand_xml_endtag_name(r) ? Done : Failed;
     }
-    if (tokenIs("array") || tokenIs("hash")) {
-        readOptions(text, node);
-        _package_expand_xml_tag_close(text);
-        _package_expand_xml_content(text);
+    if (tokenIs(r, "array") || tokenIs(r, "hash")) {
+        readOptions(r, node);
+        _package_expand_xml_tag_close(r);
+        _package_expand_xml_content(r);
         return Open;
     }
     return Done;
@@ -248,15 +248,15 @@ int startElement(const char* text, _vx_package_pack* node) {
 // its subtree; the element then succeeds when its end tag follows, and hands that to its
 // parent. Open elements sit on a heap stack of at most vxlimit::PackageDepth nodes;
 // deeper ones are read by the same steps with a counter and build nothing.
-void _package_xml_expand(_vx_package_pack* top, const char* text) {
-    if (startElement(text, top) != Open) return;
+void _package_xml_expand(XmlRead& r, _vx_package_pack* top) {
+    if (startElement(r, top) != Open) return;
     std::vector<_vx_package_pack*> open;
     open.push_back(top);
     long long hidden = 0;
     for (;;) {
         bool build = hidden == 0 && static_cast<int>(open.size()) < vxlimit::PackageDepth;
         _vx_package_pack* child = build ? vx_package_new() : nullptr;
-        int result = startElement(text, child);
+        int result = startElement(r, child);
         if (result == Open) {
             if (child)
                 open.push_back(child);
@@ -275,7 +275,7 @@ void _package_xml_expand(_vx_package_pack* top, const char* text) {
                 vx_package_destroy(child);
             else
                 releaseOutput();
-            result = _package_expand_xml_endtag_name(text) ? Done : Failed;
+            result = _package_expand_xml_endtag_name(r) ? Done : Failed;
             if (hidden) {
                 --hidden;
                 child = nullptr;
@@ -360,93 +360,85 @@ namespace {
 
 int childCount(const _vx_package_pack* p) { return p->list_len; }
 const _vx_package_pack* childAt(const _vx_package_pack* p, int i) { return p->list[i]; }
-bool outputIsFull() { return building->full(); }
 
 }  // namespace
 
 const char* vx_package_compact(const _vx_package_pack* node) {
     if (!node) return nullptr;
-    return writeOutput([node] {
+    return writeOutput([node](BoundedText& out) {
         vxpackage::walk(
             node, childCount, childAt,
-            [](const _vx_package_pack* p) {
-                _package_append("(", 1);
-                _package_filter_append(p->name, p->name_len);
-                _package_append("=", 1);
-                _package_filter_append(p->value, p->value_len);
+            [&out](const _vx_package_pack* p) {
+                out.append("(", 1);
+                _package_filter_append(out, p->name, p->name_len);
+                out.append("=", 1);
+                _package_filter_append(out, p->value, p->value_len);
             },
-            [](const _vx_package_pack*) { _package_append(")", 1); }, outputIsFull);
+            [&out](const _vx_package_pack*) { out.append(")", 1); }, [&out] { return out.full(); });
     });
 }
 
 namespace {
 
-void appendTabs(int n) { building->repeat("\t", 1, n); }
-
-void appendNameAttribute(const _vx_package_pack* p) {
+void appendNameAttribute(BoundedText& out, const _vx_package_pack* p) {
     if (p->name_len != 0) {
-        _package_append(" name = \"");
-        _package_filter_append(p->name, p->name_len);
-        _package_append("\"");
+        out.append(" name = \"");
+        _package_filter_append(out, p->name, p->name_len);
+        out.append("\"");
     }
 }
 
 }  // namespace
 
 const char* vx_package_xml_compact(const _vx_package_pack* node) {
-    indent = 0;
     if (!node) return nullptr;
     // A node without children is a scalar; one whose first child is named, a hash.
     auto isHash = [](const _vx_package_pack* p) { return p->list[0] && p->list[0]->name_len != 0; };
-    const char* text = writeOutput([&] {
-        indent = 0;
+    return writeOutput([node, isHash](BoundedText& out) {
+        int indent = 0;  // one tab per level of nesting
         vxpackage::walk(
             node, childCount, childAt,
             [&](const _vx_package_pack* p) {
-                appendTabs(indent);
+                out.repeat("\t", 1, indent);
                 if (p->list_len == 0) {
-                    _package_append("<scalar");
-                    appendNameAttribute(p);
-                    _package_append(">");
-                    _package_filter_append(p->value, p->value_len);
-                    _package_append("</scalar>\n");
+                    out.append("<scalar");
+                    appendNameAttribute(out, p);
+                    out.append(">");
+                    _package_filter_append(out, p->value, p->value_len);
+                    out.append("</scalar>\n");
                     return;
                 }
-                _package_append(isHash(p) ? "<hash" : "<array");
-                appendNameAttribute(p);
-                _package_append(">\n");
+                out.append(isHash(p) ? "<hash" : "<array");
+                appendNameAttribute(out, p);
+                out.append(">\n");
                 ++indent;
             },
             [&](const _vx_package_pack* p) {
                 if (p->list_len == 0) return;
                 --indent;
-                appendTabs(indent);
-                _package_append(isHash(p) ? "</hash>\n" : "</array>\n");
+                out.repeat("\t", 1, indent);
+                out.append(isHash(p) ? "</hash>\n" : "</array>\n");
             },
-            outputIsFull);
+            [&out] { return out.full(); });
     });
-    indent = 0;
-    return text;
 }
 
 _vx_package_pack* vx_package_expand(const char* text) {
     if (!text || !*text) return nullptr;
-    pos_len = textLength(text);
-    pos = 0;
     _vx_package_pack* node = vx_package_new();
     if (!node) return nullptr;
     PlainTree tree;
-    vxpackage::readCompact(tree, node, text, pos_len, pos);
+    int pos = 0;
+    vxpackage::readCompact(tree, node, text, textLength(text), pos);
     return node;
 }
 
 _vx_package_pack* vx_package_xml_expand(const char* text) {
     if (!text || !*text) return nullptr;
-    pos_len = textLength(text);
-    pos = 0;
     _vx_package_pack* node = vx_package_new();
     if (!node) return nullptr;
-    _package_xml_expand(node, text);
+    XmlRead read(text, textLength(text));
+    _package_xml_expand(read, node);
     return node;
 }
 

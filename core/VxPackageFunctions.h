@@ -8,11 +8,16 @@
 // A node tells an absent name or value (null) from an empty one; the writers treat the
 // two alike, and the compact reader gives absent for empty.
 //
-// Module state: the writers build their result in one output buffer that the module
-// owns. It stays valid until the next vx_package_compact, vx_package_xml_compact or
-// vx_package_archive, or the next vx_package_destroy of any node, including the destroys
-// the readers make as they go. Copy the text before any such call. The functions are not
-// reentrant.
+// Output buffer: the writers build their result in an output buffer that the module owns,
+// one for each thread. It stays valid until the same thread's next vx_package_compact,
+// vx_package_xml_compact or vx_package_archive, or its next vx_package_destroy of any
+// node, including the destroys the readers make as they go. Copy the text before any
+// such call; calls on other threads leave it alone.
+//
+// Threads: besides that buffer, a call keeps what it works with (the text it builds, a
+// reader's position) to itself, so threads may read and write packages at the same time,
+// each getting the result it would get alone. A tree is not locked: while one thread
+// changes or destroys a tree, no other thread may use it.
 //
 // Every function accepts null pointers and then only returns its null or 0 result.
 

@@ -21,8 +21,8 @@
 // its name and its value, escapes aside) from the bound before its texts are copied, so a
 // text shared by a million nodes is copied little past the bound before the refusal.
 //
-// They run only with the interpreter lock held, which also guards the package
-// functions' shared output buffer.
+// They run only with the interpreter lock held. The package functions' output buffer is
+// the calling thread's own, so no other thread releases a text before it is copied.
 
 // Adds value to node: as children for a tuple, list, dict or other mapping, as the
 // node's value for a str, int, long or None; any other object prints a line and leaves
