@@ -47,13 +47,32 @@
 // 0 on failure; the reason of a failure is left in vxerror(), and some also print a line
 // beginning "ERROR: " on standard error.
 //
-// Threads: the library makes none, but calls from several threads are safe and run one
-// after the other. A function that reads or changes the client state or talks to the farm
-// holds one process-wide lock for its whole call, so a long wait (a conversation with a
-// stalled peer, a retrying loop) holds up every other such call until it ends. vxsleep
-// and the functions that touch no state do not take it. vxerror() and vxgetsupervisor()
-// return references to the shared state: what they refer to may change with another
-// thread's next call.
+// Threads: the library makes none, but calls from several threads are safe. A function
+// that reads or changes the client state or talks to the farm holds one process-wide lock
+// while it works, but not while it waits: a wait for the farm (a connection, a send, a
+// reply, a pause before a retry, vxwaitfor's listener) lets the lock go and takes it back
+// after, so the calls of other threads go on meanwhile, and the work of the calls between
+// their waits is done one after the other. A call reads the settings (supervisor,
+// time-out, client log path, debug switch) once, when it starts, so a setter of another
+// thread takes effect at the next call; the reason of its failure it writes once, when it
+// ends. vxsleep and the functions that touch no state do not take the lock.
+//
+// What a thread may rely on of the references and pointers the library hands out:
+// - vxerror() and vxgetsupervisor() refer to objects of the calling thread's own, which no
+//   other thread writes, so it reads them whole at any time. Each is one object for the
+//   thread's life, brought up to date from the process-wide reason and supervisor at the
+//   end of each of the thread's calls and by these two functions: it then shows the last
+//   failure of any thread that recorded one and the supervisor last set, and stays as it
+//   was until a failing call or a setter of some thread changes those. What a thread
+//   writes through them is its own: its calls start from it, other threads do not see
+//   it, and it holds until such a change. A thread's objects are deleted when it ends.
+// - vxjobobj() and vxsubjobobj() point into the current assignment, which every thread
+//   shares: they end when a call of any thread installs another assignment
+//   (_vx_init_assign, _vx_set_assign, _vx_set_job). Until then the library only reads
+//   them, so threads may read them together; a caller that changes them changes what the
+//   calls of every thread read of the assignment, and keeps those calls and the other
+//   readers away while it does.
+// - Every other result is the caller's own: a value, or the caller's objects filled in.
 //
 // Signals: a wait of a call (a connection, a send, a reply, a poll, a pause before a
 // retry, a listener) that a signal interrupts goes on with the time it has left, unless

@@ -6,6 +6,7 @@
 #include "api/VxApiLock.h"
 #include "api/VxApiState.h"
 #include "api/VxCallSettings.h"
+#include "api/VxThreadState.h"
 #include "config/VxDefaults.h"
 #include "core/VxFile.h"
 #include "core/VxMachineName.h"
@@ -33,7 +34,7 @@ VxString vxversion() { return VxString(kVersion); }
 
 VxError& vxerror() {
     VxApiLock lock;
-    return VxApiState::get().error;
+    return VxThreadState::here().error();
 }
 
 int vxsettimeout(int ms) {
@@ -48,12 +49,12 @@ int vxgettimeout() {
 
 void vxsetsupervisor(const VxString& host) {
     VxApiLock lock;
-    VxApiState::get().supervisor = host;
+    VxApiState::get().setSupervisor(host);
 }
 
 VxString& vxgetsupervisor() {
     VxApiLock lock;
-    return VxApiState::get().supervisor;
+    return VxThreadState::here().supervisorCopy();
 }
 
 void vxsetclientlogpath(const VxString& path) {

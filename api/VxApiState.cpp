@@ -1,5 +1,7 @@
 #include "api/VxApiState.h"
 
+#include <new>
+
 #include "api/VxApiLock.h"
 #include "api/VxApiTesting.h"
 #include "job/VxAssignment.h"
@@ -12,16 +14,39 @@ VxApiState& VxApiState::get() {
 }
 
 void VxApiState::reset() {
-    supervisor = VxString();
+    setSupervisor(VxString());
     timeout = 0;
     clientlogpath = VxString();
-    error = VxError();
+    setError(VxError());
     debugString = VxString();
     debugId = 0;
     workSeq.clear();
     installAssignment(nullptr, false);
     develop = 0;
     developIndex = 0;
+}
+
+void VxApiState::setError(const VxError& error) {
+    copyError(_error, error);
+    ++_errorChanges;
+}
+
+VxError& VxApiState::errorToChange() {
+    ++_errorChanges;
+    return _error;
+}
+
+void VxApiState::setSupervisor(const VxString& host) {
+    _supervisor = host;
+    ++_supervisorChanges;
+}
+
+void VxApiState::copyError(VxError& to, const VxError& from) {
+    try {
+        to = from;
+    } catch (const std::bad_alloc&) {
+        to = VxError(from.integervalue());
+    }
 }
 
 void VxApiState::installAssignment(VxAssignment* a, bool owned) {

@@ -16,6 +16,11 @@ class VxAssignment;
 // running during exit meets a destroyed member. Callers hold VxApiLock while they read or
 // change it. A call reads the settings once, at its start (VxCallSettings), and records
 // its error there until it ends.
+//
+// The reason of the last failure and the supervisor override are written only through
+// their setters, which count the changes: a thread's copies of them (VxThreadState), the
+// objects vxerror() and vxgetsupervisor() hand out, are copied again only when they are
+// behind.
 class VxApiState {
 public:
     static VxApiState& get();
@@ -27,10 +32,23 @@ public:
     // stays the caller's.
     void installAssignment(VxAssignment* a, bool owned);
 
-    VxString supervisor;     // every supervisor conversation goes to this host alone
+    // The reason of the last failure that recorded one, and its changes so far.
+    const VxError& error() const { return _error; }
+    unsigned long long errorChanges() const { return _errorChanges; }
+    void setError(const VxError& error);
+    // The error itself, to be written by the caller now (counted as a change).
+    VxError& errorToChange();
+    // Every supervisor conversation goes to this host alone; empty: the normal selection.
+    const VxString& supervisor() const { return _supervisor; }
+    unsigned long long supervisorChanges() const { return _supervisorChanges; }
+    void setSupervisor(const VxString& host);
+
+    // Makes to a copy of from: its number and values, or its number alone when the values
+    // cannot be copied, so that it still says what failed.
+    static void copyError(VxError& to, const VxError& from);
+
     int timeout = 0;         // milliseconds; 0 or less: the configuration's client_timeout
     VxString clientlogpath;  // "USE_SUPERVISOR" makes the log readers ask the supervisor
-    VxError error;           // the reason of the last failure that recorded one
     VxString debugString;    // not empty: submissions are not sent
     int debugId = 0;
     VxIntHash workSeq;                   // work id text to its last sequence number
@@ -41,6 +59,13 @@ public:
 
 private:
     VxApiState() = default;
+
+    VxError _error;
+    VxString _supervisor;
+    // Counted from 1, so that a copy that was never made (0) is behind.
+    unsigned long long _errorChanges = 1;
+    unsigned long long _supervisorChanges = 1;
+
     VxApiState(const VxApiState&) = delete;
     VxApiState& operator=(const VxApiState&) = delete;
 };

@@ -1,8 +1,7 @@
 #include "api/VxCallSettings.h"
 
-#include <new>
-
 #include "api/VxApiState.h"
+#include "api/VxThreadState.h"
 #include "config/VxClientConfig.h"
 
 // The configuration the copies of one taking share, read at the first need.
@@ -27,7 +26,7 @@ VxCallSettings::Taken*& innermostCall() {
 VxCallSettings::VxCallSettings()
     : _timeout(0), _debugSubmission(false), _reading(std::make_shared<Reading>()) {
     const VxApiState& state = VxApiState::get();
-    _supervisor = state.supervisor;
+    _supervisor = VxThreadState::supervisor();
     _timeout = state.timeout;
     _clientlogpath = state.clientlogpath;
     _debugSubmission = state.debugString.length() > 0;
@@ -57,9 +56,8 @@ VxCallSettings::InForce::~InForce() { inForce() = _before; }
 
 VxError& VxCallSettings::errorToRecord() {
     Taken* call = innermostCall();
-    VxError& state = VxApiState::get().error;
-    if (call == nullptr) return state;
-    if (!call->_error) call->_error.reset(new VxError(state));
+    if (call == nullptr) return VxApiState::get().errorToChange();
+    if (!call->_error) call->_error.reset(new VxError(VxThreadState::lastError()));
     return *call->_error;
 }
 
@@ -67,12 +65,8 @@ VxCallSettings::Taken::Taken() : _inForce(_settings), _outer(innermostCall()) { 
 
 VxCallSettings::Taken::~Taken() {
     innermostCall() = _outer;
-    if (!_error) return;
-    VxError& state = VxApiState::get().error;
-    try {
-        state = *_error;
-    } catch (const std::bad_alloc&) {
-        // The values could not be copied: the number alone still says what failed.
-        state = VxError(_error->integervalue());
-    }
+    if (_error) VxApiState::get().setError(*_error);
+    // The end of every call brings this thread's copies up to date, so that a reference
+    // from vxerror() shows the last failure after any call, whichever thread's it was.
+    VxThreadState::refreshHere();
 }

@@ -10,9 +10,9 @@ class VxClientConfig;
 
 // What one client call uses of the settings, and the error it records.
 //
-// The settings: the supervisor override, the time-out, the
-// client log path and the debug submission switch as VxApiState held them when the call
-// began, and the client configuration (ports, hosts, defaults) as read at the call's
+// The settings: the supervisor override (as this thread sees it, VxThreadState), the
+// time-out, the client log path and the debug submission switch as VxApiState held them
+// when the call began, and the client configuration (ports, hosts, defaults) as read at the call's
 // first need of it. Every conversation of the call (a submit's question about the
 // p-agenda bound and its send, the chunks of a log read, a wait's registration and its
 // hand-back) reads these, never the state itself, so a setting that another thread or a
@@ -64,9 +64,9 @@ public:
         const VxCallSettings* _before;
     };
 
-    // The error record of this thread's call: a copy of VxApiState's made at the call's
-    // first record, which the state takes when the call ends; outside every call the
-    // state's own.
+    // The error record of this thread's call: a copy of the last failure as this thread
+    // sees it (VxThreadState::lastError) made at the call's first record, which the state
+    // takes when the call ends; outside every call the state's own.
     static VxError& errorToRecord();
 
     // Settings taken now and kept in force for the life of the holder (VxApiLock's),

@@ -194,9 +194,9 @@ TEST_F(CallSettingsTest, OverlappingCallsKeepTheirOwnResultsAndErrors) {
     VxJobList none;
     EXPECT_EQ(vxjobinfo(query, none), 0);
     EXPECT_EQ(str(vxerror().value()), "no such job");
-    // vxerror() hands out the error itself, which a call that failed writes under the
-    // library's lock when it ends: a call of this thread, which takes that lock, orders the
-    // read before the end of the submission, still waiting for its answer.
+    // vxerror() hands out this thread's own copy of the error, which the submission's end
+    // does not write: the read above is whole whenever that end comes, and this thread's
+    // calls meanwhile keep the time-out set before them.
     EXPECT_EQ(vxgettimeout(), 15000);
     submitter.join();
     EXPECT_EQ(submitted, 1);

@@ -1,0 +1,68 @@
+#include "api/VxThreadState.h"
+
+#include <pthread.h>
+
+#include "api/VxApiState.h"
+
+namespace {
+
+// This thread's copies; null until the first need. A plain pointer, which no destructor
+// ends: a destructor that runs while the thread ends still finds it.
+thread_local VxThreadState* t_state = nullptr;
+
+// The key whose destructor deletes a thread's copies when it ends, after the thread's
+// thread_local objects, and again for copies a later destructor made anew. Without one
+// (the process has used up its keys) the copies of an ending thread stay allocated.
+struct EndKey {
+    pthread_key_t key;
+    bool made;
+};
+
+}  // namespace
+
+VxThreadState* VxThreadState::made() { return t_state; }
+
+void VxThreadState::forget(void* state) {
+    if (t_state == state) t_state = nullptr;
+    delete static_cast<VxThreadState*>(state);
+}
+
+VxThreadState& VxThreadState::here() {
+    static const EndKey end = [] {
+        EndKey k{};
+        k.made = pthread_key_create(&k.key, forget) == 0;
+        return k;
+    }();
+    if (t_state == nullptr) {
+        t_state = new VxThreadState();
+        if (end.made) pthread_setspecific(end.key, t_state);
+    }
+    t_state->refresh();
+    return *t_state;
+}
+
+void VxThreadState::refreshHere() {
+    if (t_state != nullptr) t_state->refresh();
+}
+
+const VxError& VxThreadState::lastError() {
+    refreshHere();
+    return t_state != nullptr ? t_state->_error : VxApiState::get().error();
+}
+
+const VxString& VxThreadState::supervisor() {
+    refreshHere();
+    return t_state != nullptr ? t_state->_supervisor : VxApiState::get().supervisor();
+}
+
+void VxThreadState::refresh() {
+    const VxApiState& state = VxApiState::get();
+    if (_errorSeen != state.errorChanges()) {
+        VxApiState::copyError(_error, state.error());
+        _errorSeen = state.errorChanges();
+    }
+    if (_supervisorSeen != state.supervisorChanges()) {
+        _supervisor = state.supervisor();
+        _supervisorSeen = state.supervisorChanges();
+    }
+}
