@@ -23,6 +23,10 @@
 // error's text, the current assignment's records), and its conversion reads only the
 // call's own objects.
 //
+// run() keeps C++ exceptions from the interpreter: std::bad_alloc becomes MemoryError,
+// any other RuntimeError. After a method that let the interpreter lock go, or that raises
+// a signal handler's exception, it runs the handlers of the signals that came meanwhile.
+//
 // Python code that runs during a conversion and calls the module again on the same
 // thread gets RuntimeError from that call; the converting call goes on. A call made
 // while a method reads its arguments runs as any other.
