@@ -3,11 +3,14 @@
 
 #include <mutex>
 
-// The module's one lock around every library call and the conversion of what it
-// returned. The library keeps its process-wide state (settings, error, current
-// assignment) under a lock of its own, taken inside each call; this one sits outside it
-// (binding lock first, then the library's) and spans the conversion as well, so what a
-// call hands back that points into library state stays as it was until it is converted.
+// The module's one lock around every library call. The library keeps its process-wide
+// state (settings, error, current assignment) under a lock of its own, taken inside each
+// call; this one sits outside it (binding lock first, then the library's) and spans a
+// method's whole library step: the call, the copies the method takes right after it of
+// what the call left in library state (the error's text, the current assignment's job
+// and subjob), and the module's own state the step changes (the assignment it installed).
+// So what a method hands to its conversion is its own, and the lock is let go before the
+// conversion starts.
 //
 // Neither lock is held across a wait: the library's waits let both go before they block
 // and take them back after (VxPyLocks), so a call holds them only for its stretches
@@ -19,12 +22,13 @@
 // lock and lets the interpreter lock go for as long as it waits. So a call that keeps the
 // interpreter lock never freezes the interpreter behind a long call of another thread.
 //
-// Python code runs while the lock is held (a conversion's new objects start the cycle
-// collector, which runs weakref callbacks and finalisers), and may call the module again
-// on the same thread. Such a call must neither wait for the lock nor try it again: the
-// thread that holds the lock is marked, and heldHere() tells a new call to refuse. Signal
-// handlers run inside a library wait, where the lock is let go, so their calls run as any
-// other.
+// No Python code runs while the lock is held: a method reads its arguments before it
+// takes the lock and converts its result after it let it go, and the caller's code that
+// those steps run (a key's __eq__, a weakref callback or finaliser of the cycle
+// collector) may wait for a lock of its own that another thread holds while it calls the
+// module. Signal handlers run inside a library wait, where the lock is let go. The thread
+// that holds the lock is marked all the same, and heldHere() tells a new call made on it
+// to refuse rather than wait for ever.
 class VxPyBindingLock {
 public:
     static std::mutex& mutex();

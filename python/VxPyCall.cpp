@@ -109,6 +109,9 @@ bool runHandlersAfter(KeptQueue& later) {
 // call reads its arguments) calls the module again.
 thread_local int t_depth = 0;
 
+// Whether this thread converts a call's result (VxPyCall::Converting).
+thread_local bool t_converting = false;
+
 // One call's place on its thread: the depth counted, the outer call's kept exceptions and
 // stopped wait put aside for as long as the call runs, and given back after.
 class Nesting {
@@ -185,6 +188,12 @@ bool VxPyCall::signalRaised() {
     return raised;
 }
 
+VxPyCall::Converting::Converting() : _outer(t_converting) { t_converting = true; }
+
+VxPyCall::Converting::~Converting() { t_converting = _outer; }
+
+bool VxPyCall::Converting::here() { return t_converting; }
+
 bool VxPyCall::raiseKept() {
     if (t_kept.type == nullptr) return false;
     Py_INCREF(t_kept.type);
@@ -200,9 +209,12 @@ PyObject* VxPyCall::run(const VxPyMethod& method, PyObject* args) {
     // interpreter had no room for the call that raises it, or the call comes from code
     // that runs no instruction between) comes out before this call does anything.
     if (t_waiting.raiseFirst()) return nullptr;
-    // Called from Python code that runs inside one of the module's calls on this thread,
-    // while that call holds the binding lock: waiting for it would never end.
-    if (VxPyBindingLock::heldHere()) {
+    // Called from the caller's code that a conversion on this thread runs (a weakref
+    // callback or finaliser of the cycle collector, or a signal handler run inside that
+    // code): refused, so that no result is built around another call of the module. No
+    // Python code runs while this thread holds the binding lock; were it to, waiting for
+    // the lock would never end, so such a call is refused as well.
+    if (Converting::here() || VxPyBindingLock::heldHere()) {
         PyErr_Format(PyExc_RuntimeError, "%s: the module was called from inside one of its own calls",
                      method.name);
         return nullptr;

@@ -14,16 +14,22 @@
 // The one frame every method runs in. A handler reads its arguments (copying every text
 // into a VxString while the interpreter lock is held), then makes its library call with
 // library(call, convert): the call under the binding lock, the interpreter lock let go
-// or kept as the method's row says, and the conversion of the result still under the
-// binding lock but with the interpreter lock held.
+// or kept as the method's row says, then the conversion of the result with the
+// interpreter lock held and none of the module's locks. A conversion's new objects start
+// the cycle collector, which runs the caller's weakref callbacks and finalisers; these
+// may wait for a lock of the caller's own that another thread holds while it calls the
+// module, so that call must not wait for the converting one. A call therefore copies,
+// under the binding lock, whatever of the library's shared state its result shows (the
+// error's text, the current assignment's records), and its conversion reads only the
+// call's own objects.
 //
 // run() keeps C++ exceptions from the interpreter: std::bad_alloc becomes MemoryError,
 // any other RuntimeError. After a method that let the interpreter lock go, or that raises
 // a signal handler's exception, it runs the handlers of the signals that came meanwhile.
 //
-// Python code that runs while the binding lock is held (during the conversion) and calls
-// the module again gets RuntimeError from that call; the call that holds the lock goes on.
-// A call made while a method reads its arguments runs as any other.
+// Python code that runs during a conversion and calls the module again on the same
+// thread gets RuntimeError from that call; the converting call goes on. A call made
+// while a method reads its arguments runs as any other.
 //
 // Ctrl-C: signals that came while the arguments were read are handled before the library
 // call, and one whose handler raises ends the method with that, nothing sent. A signal
@@ -67,21 +73,23 @@ public:
     PyObject* library(Library&& call, Convert&& convert) {
         assert(vxpy::holdsInterpreter());
         if (PyErr_CheckSignals() != 0) return nullptr;
-        VxPyBindingLock::Held binding;
         if (_method.lock == VxPyLockRule::Released) {
             _released = true;
-            VxPyInterpreterRelease interpreter;
+            const VxPyInterpreterRelease interpreter;
+            VxPyBindingLock::Held binding;  // let go before the interpreter lock is taken back
             binding.take();
             std::forward<Library>(call)();
         } else {
+            VxPyBindingLock::Held binding;
             if (!binding.tryTake()) {
                 _released = true;
-                VxPyInterpreterRelease interpreter;
+                const VxPyInterpreterRelease interpreter;
                 binding.take();
             }
             std::forward<Library>(call)();
         }
         if (raiseKept()) return nullptr;
+        const Converting converting;
         return std::forward<Convert>(convert)();
     }
 
@@ -95,6 +103,22 @@ public:
     static PyObject* run(const VxPyMethod& method, PyObject* args);
 
 private:
+    // Marks this thread as converting a result for the object's life, so that run()
+    // refuses the calls the caller's code makes meanwhile on this thread.
+    class Converting {
+    public:
+        Converting();
+        ~Converting();
+        Converting(const Converting&) = delete;
+        Converting& operator=(const Converting&) = delete;
+
+        // Whether this thread is converting a result.
+        static bool here();
+
+    private:
+        const bool _outer;
+    };
+
     // Sets the exception a signal handler raised during a wait of this thread's call as
     // the current one (the call keeps it for its end); false when there is none.
     static bool raiseKept();

@@ -32,10 +32,18 @@ void line(const char* text) {
     std::fflush(stdout);
 }
 
+// The dict of a record the current assignment owns (an empty one without an
+// assignment). The record is copied in the library call, under the binding lock that
+// every installing call holds, and the copy converted: another thread's call may replace
+// the assignment while this one converts.
 template <class Record>
-PyObject* recordDict(Record* record, PyObject* (*toDict)(Record*)) {
-    if (record == nullptr) return PyDict_New();
-    return toDict(record);
+PyObject* assignmentRecord(VxPyCall& call, Record* (*current)(), PyObject* (*toDict)(Record*)) {
+    std::unique_ptr<Record> copy;
+    return call.library(
+        [&] {
+            if (const Record* record = current()) copy.reset(new Record(*record));
+        },
+        [&] { return copy ? toDict(copy.get()) : PyDict_New(); });
 }
 
 }  // namespace
@@ -113,18 +121,9 @@ PyObject* subid(VxPyCall& call) {
     return call.library([&] { id = vxsubid(); }, [&] { return PyInt_FromLong(id); });
 }
 
-// The record is the assignment's own: it is converted before the binding lock lets
-// another call replace the assignment.
-PyObject* jobobj(VxPyCall& call) {
-    VxJob* job = nullptr;
-    return call.library([&] { job = vxjobobj(); }, [&] { return recordDict(job, _vx_py_job_dict); });
-}
+PyObject* jobobj(VxPyCall& call) { return assignmentRecord(call, vxjobobj, _vx_py_job_dict); }
 
-PyObject* subjobobj(VxPyCall& call) {
-    VxSubjob* subjob = nullptr;
-    return call.library([&] { subjob = vxsubjobobj(); },
-                        [&] { return recordDict(subjob, _vx_py_subjob_dict); });
-}
+PyObject* subjobobj(VxPyCall& call) { return assignmentRecord(call, vxsubjobobj, _vx_py_subjob_dict); }
 
 PyObject* workerpathmap(VxPyCall& call) {
     VxPathMap map;

@@ -24,21 +24,24 @@ PyObject* hostDicts(VxHostList& hosts) {
 
 // A job or host query: the query the arguments ask, deleted right after the call (the
 // interpreter lock still let go), then the list of what arrived. A failed jobinfo raises
-// RuntimeError with the library's error; the others give what arrived.
+// RuntimeError with the library's error, copied as the call ends: another thread's call
+// may record its own while this one converts.
 template <class List, class Ask, class ToDicts>
 PyObject* query(VxPyCall& call, Ask ask, ToDicts toDicts, bool raises) {
     std::unique_ptr<VxQuery> asked(vxpy::queryFromArgs(call.args()));
     if (!asked) return nullptr;
     List list;
     int ok = 0;
+    VxString reason;
     return call.library(
         [&] {
             ok = ask(*asked, list);
             asked.reset();
+            if (!ok && raises) reason = vxerror().value();
         },
         [&]() -> PyObject* {
             if (!ok && raises) {
-                PyErr_SetString(PyExc_RuntimeError, vxerror().value().value());
+                PyErr_SetString(PyExc_RuntimeError, reason.value());
                 return nullptr;
             }
             return toDicts(list);

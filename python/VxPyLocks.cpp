@@ -50,11 +50,12 @@ thread_local bool t_forkTook = false;
 
 // A fork waits for no thread that may be waiting for the forking thread. That thread may
 // hold the interpreter lock, the import lock (os.fork holds it across fork()) and locks of
-// the caller's own; a call of another thread may hold the binding lock while it converts
-// its result and runs the caller's code (a weakref callback, a key's __eq__), which may
-// wait for any of those. So the binding lock is not waited for: the child makes it anew,
-// as the interpreter makes its own locks anew, since the thread converting is not in the
-// child and nothing of the library's state depends on it.
+// the caller's own; a call of another thread may hold the binding lock while it waits for
+// the interpreter lock (a method that keeps it takes it back after its wait for the
+// binding lock, and a wait's end takes the locks back in that order). So the binding lock
+// is not waited for: the child makes it anew, as the interpreter makes its own locks
+// anew, since its holder is not in the child and the library's state is guarded by the
+// library's own lock.
 //
 // The library's lock is taken, so the child finds the library's state whole: its holders
 // run the library's own code, which neither runs Python code nor waits while holding it

@@ -1,5 +1,6 @@
 """Calls that wait on the farm while other threads, signal handlers and forked children
-use the module: a wait holds none of the module's locks, so
+use the module: neither a wait nor a conversion that runs the caller's code holds one of
+the module's locks, so
 
 - a do-nothing timer signal leaves a call beside looping threads its own time-out;
 - Ctrl-C ends main's call promptly while a worker thread waits minutes in its own;
@@ -10,19 +11,26 @@ use the module: a wait holds none of the module's locks, so
 - a child forked while another thread waits, or inside a handler, and a pool's processes
   can call the module; a fork beside a conversion that runs the caller's code, which
   waits for the forking thread's lock or the import lock, returns in parent and child;
+- a call beside a conversion that runs the caller's code, which waits for a lock the
+  calling thread holds, returns, and so does the conversion, with its result; a
+  conversion of the assignment's job beside a call that replaces the assignment gives
+  the job whole;
 - three threads, a handler every millisecond and signals from other processes all get
   their calls' own results.
 
-Each case runs in a child under a watchdog: a lock held across a wait hangs it."""
+Each case runs in a child under a watchdog: a lock held across a wait, or while the
+caller's code runs, hangs it."""
 
 import gc
 import imp
 import multiprocessing
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -99,6 +107,22 @@ def signalling_once_handed_back(peer, number):
     sends = "for i in $(seq 1000); do grep -q '\"tag\": %d' %s && exec kill -%d %d; sleep 0.01; done" % (
         WAITFOR_END, peer.log, number, os.getpid())
     return subprocess.Popen(["/bin/sh", "-c", sends])
+
+
+class Garbage(object):
+    """A cycle whose death the cycle collector tells a weakref callback."""
+
+
+def collected_inside(convert, callback):
+    """convert() with a garbage cycle waiting whose death runs callback, and the cycle
+    collector just run: its next collection, which the thousands of new objects of
+    convert's result start, runs callback inside the conversion."""
+    gc.collect()
+    garbage = Garbage()
+    garbage.cycle = garbage
+    ref = weakref.ref(garbage, callback)  # noqa: F841
+    del garbage
+    return convert()
 
 
 class WaitTest(unittest.TestCase):
@@ -457,6 +481,105 @@ class WaitTest(unittest.TestCase):
                     outcomes[row] = in_child(lambda: scenario(how, where, waits_for))
                     expected[row] = {"statuses": [0] * rounds, "conversions": [True] * rounds}
         self.assertEqual(outcomes, expected)
+
+    def test_a_call_beside_a_conversion_waiting_for_the_callers_lock_returns(self):
+        # A worker's conversion runs the caller's code (a weakref callback of the cycle
+        # collector) that takes the tool's own lock, which main holds while it calls the
+        # module, directly or from a SIGALRM handler. Main's calls return, main lets the
+        # lock go, and the worker's conversion ends with its result. The worker's methods
+        # keep the interpreter lock (packageStrToDict) or let it go (recoverjob); main's
+        # let it go (getsupervisor) or keep it (rangesplit).
+        rounds = 3
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "job")
+        agenda = [{"name": str(i)} for i in range(5000)]
+        self.assertEqual(_vx.archivejob(path, {"name": "big", "agenda": agenda}, _vx.VX_API_BINARY), 1)
+        text = "(=" + "(=(a=1))" * 5000 + ")"
+        conversions = {
+            "packageStrToDict": lambda: _vx.packageStrToDict(text) == [{"a": "1"}] * 5000,
+            "recoverjob": lambda: [w["name"] for w in _vx.recoverjob(path)["agenda"]] == [str(i) for i in range(5000)]}
+        calls = {"getsupervisor": (_vx.getsupervisor, LOOPBACK),
+                 "rangesplit": (lambda: _vx.rangesplit("1-3"), ["1", "2", "3"])}
+
+        def scenario(converting, calling, how):
+            held = threading.Lock()
+            inside, within = threading.Event(), [False]
+            go, done = threading.Semaphore(0), threading.Semaphore(0)
+            results, answers = [], []
+            call, _ = calls[calling]
+
+            def callback(_):
+                if within[0]:
+                    inside.set()
+                    with held:
+                        pass
+
+            def worker():
+                for _ in range(rounds):
+                    go.acquire()
+                    within[0] = True
+                    results.append(collected_inside(conversions[converting], callback))
+                    within[0] = False
+                    done.release()
+
+            signal.signal(signal.SIGALRM, lambda *_: answers.append(call()))
+            converter = threading.Thread(target=worker)
+            converter.start()
+            for n in range(rounds):
+                with held:
+                    inside.clear()
+                    go.release()
+                    inside.wait()  # no time-out: its polls would start a collection of their own
+                    if how == "directly":
+                        answers.append(call())
+                    else:
+                        os.kill(os.getpid(), signal.SIGALRM)
+                        while len(answers) == n:
+                            time.sleep(0.001)
+                done.acquire()
+            converter.join()
+            return {"answers": answers, "conversions": results}
+
+        outcomes, expected = {}, {}
+        for converting in sorted(conversions):
+            for calling, (_, answer) in sorted(calls.items()):
+                for how in ["directly", "from a handler"]:
+                    row = "%s beside a conversion of %s, %s" % (calling, converting, how)
+                    outcomes[row] = in_child(lambda: scenario(converting, calling, how), limit=20)
+                    expected[row] = {"answers": [answer] * rounds, "conversions": [True] * rounds}
+        self.assertEqual(outcomes, expected)
+
+    def test_a_conversion_of_the_assignments_job_beside_a_call_replacing_it_gives_the_job_whole(self):
+        # A worker converts the current assignment's job (an agenda of 5,000 items), and
+        # the caller's code its conversion runs waits while main installs another
+        # assignment, which deletes the first. The worker gets the first job whole.
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        names = [str(i) for i in range(5000)]
+        jobs = {"big": [{"name": n} for n in names], "small": []}
+        for name, agenda in jobs.items():
+            self.assertEqual(_vx.archivejob(os.path.join(folder, name), {"name": name, "agenda": agenda},
+                                            _vx.VX_API_BINARY), 1)
+
+        def scenario():
+            _vx._setjob(os.path.join(folder, "big"))
+            inside, replaced = threading.Event(), threading.Event()
+            got = []
+
+            def callback(_):
+                inside.set()
+                replaced.wait()  # no time-out: its polls would start a collection of their own
+
+            worker = threading.Thread(target=lambda: got.append(collected_inside(_vx.jobobj, callback)))
+            worker.start()
+            inside.wait()
+            _vx._setjob(os.path.join(folder, "small"))
+            replaced.set()
+            worker.join()
+            return [got[0]["name"], [w["name"] for w in got[0]["agenda"]] == names, _vx.jobobj()["name"]]
+
+        self.assertEqual(in_child(scenario, limit=20), ["big", True, "small"])
 
     def test_threads_and_signals_of_every_kind_each_get_their_calls_results(self):
         # Main and two threads call the module for 15 s, each result checked against the
