@@ -62,8 +62,12 @@ void convert(PyObject* value) {
     _py_is_int(value);
     _py_int(value);
     _py_string(value);
+    fuzzPyCheck(!PyErr_Occurred());
     VxString text;
     fuzzPyCheck(vxpy::text(value, text) || (PyUnicode_Check(value) && encodeError()));
+    int number = 0;
+    fuzzPyCheck(vxpy::integer(value, number) || (PyUnicode_Check(value) && encodeError()));
+    fuzzPyCheck(vxpy::looseText(value, text) || (PyUnicode_Check(value) && encodeError()));
     fuzzPyCheck(!PyErr_Occurred());
 
     _vx_package_pack* root = vx_package_new();
