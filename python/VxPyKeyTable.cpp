@@ -31,7 +31,7 @@ bool wideInteger(PyObject* value, int64_t& out) {
 
 // Unix seconds: a number in 64 bits (the time clamps it to its own range), a str or a
 // unicode by its leading number, anything else 0. False with what a unicode's encoding
-// raised; a str too long for a text reads as 0, as it always did.
+// raised; a text too long for a VxString reads as 0, as a str always did.
 bool seconds(PyObject* value, int64_t& out) {
     out = 0;
     if (wideInteger(value, out) || (!PyString_Check(value) && !PyUnicode_Check(value))) return true;
@@ -40,7 +40,7 @@ bool seconds(PyObject* value, int64_t& out) {
         out = text.longlongvalue();
         return true;
     }
-    return PyString_Check(value) && vxpy::dropped(PyExc_OverflowError);
+    return vxpy::dropped(PyExc_OverflowError);
 }
 
 // An address: the dotted text of one, or an int of 0 to 2^32-1 as its 32 bits (in 64-bit

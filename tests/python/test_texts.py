@@ -256,22 +256,10 @@ class UnicodeReadsAsItsStrTest(unittest.TestCase):
         del os.environ["VXPATH"]
         shutil.rmtree(self.types, ignore_errors=True)
 
-    @staticmethod
-    def settled(peer):
-        """The requests the peer logged, once its log stands still (it logs a moment after
-        it answers)."""
-        seen = peer.requests(wait=0)
-        while True:
-            time.sleep(0.05)
-            now = peer.requests(wait=0)
-            if len(now) == len(seen):
-                return now
-            seen = now
-
     def outcome(self, call, text):
         """What call(text) does at a fresh stand-in farm: its return (or the type of what it
-        raised), the requests the farm received from it, and the files it wrote (name and
-        bytes)."""
+        raised), the requests the farm received from it (in the order of their tags and
+        contents) and the files it wrote (name and bytes)."""
         folder = tempfile.mkdtemp()
         try:
             with Peer(farm=True) as peer:
@@ -281,14 +269,20 @@ class UnicodeReadsAsItsStrTest(unittest.TestCase):
                 self.assertEqual([j["id"] for j in _vx.submit([{"name": "j"}] * 5, False)], [1, 2, 3, 4, 5])
                 _vx._init_assign()
                 self.assertEqual(_vx.archivejob(os.path.join(folder, "saved"), {"name": "s"}, 1), 1)
-                before = len(self.settled(peer))
+                # The first history request marks where the call's requests begin: the farm
+                # has had all of the set-up's once it answers it.
+                self.assertEqual(_vx.hist(9999), [])
                 try:
                     returned = call(text, folder)
                 except Exception as e:
                     returned = type(e)
-                # A report's sequence number counts the process's reports.
-                sent = [(r["tag"], re.sub(r"<seq>\d+</seq>", "<seq/>", r["content"]))
-                        for r in self.settled(peer)[before:]]
+                # Stopped, the farm has logged every request it received.
+                peer.stop()
+                log = peer.requests(wait=0)
+            tags = [r.get("tag") for r in log]
+            # A report's sequence number counts the process's reports.
+            sent = sorted((r.get("tag"), re.sub(r"<seq>\d+</seq>", "<seq/>", r.get("content", "")))
+                          for r in log[tags.index(103) + 1:])
             files = {}
             for name in set(os.listdir(folder)) - {"saved"}:
                 with open(os.path.join(folder, name), "rb") as f:
@@ -298,17 +292,22 @@ class UnicodeReadsAsItsStrTest(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
     def test_a_unicode_reads_as_the_str_of_its_default_encoding(self):
+        def brief(outcome):
+            """Its return, the tags of its requests and the names of its files."""
+            return outcome[0], [tag for tag, _ in outcome[1]], sorted(outcome[2])
+
         wrong = []
         for label, text, call in READS:
             plain = self.outcome(call, text)
             self.assertNotEqual(plain[0], UnicodeEncodeError, label)
             given = self.outcome(call, unicode(text))
             if given != plain:
-                wrong.append((label, "ASCII unicode", given, "str", plain))
+                wrong.append("%s, ASCII unicode: %r, as str: %r" % (label, brief(given), brief(plain)))
             foreign = self.outcome(call, unicode(text) + FOREIGN)
             if foreign != (UnicodeEncodeError, [], {}):
-                wrong.append((label, "a unicode that does not encode", foreign))
-        self.assertEqual(wrong, [], "%d of %d rows:\n%s" % (len(wrong), 2 * len(READS), "\n".join(map(repr, wrong))))
+                wrong.append("%s, a unicode that does not encode: %r" % (label, brief(foreign)))
+        self.assertEqual(wrong, [], "%d of %d rows:\n%s" % (len(wrong), 2 * len(READS), "\n".join(wrong)))
+
 
 if __name__ == "__main__":
     unittest.main()
