@@ -37,6 +37,7 @@ def expected(v):
     if isinstance(v, (list, tuple)):
         return [expected(x) for x in v] or None
     if isinstance(v, str): return v.split('\0')[0] or None
+    if isinstance(v, unicode): return v.encode().split('\0')[0] or None
     if isinstance(v, (int, long)):
         return str(int(v)) if -2**63 <= v < 2**63 else '-1'
     return None
