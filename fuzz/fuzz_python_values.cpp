@@ -37,6 +37,7 @@ def expected(v):
     if isinstance(v, (list, tuple)):
         return [expected(x) for x in v] or None
     if isinstance(v, str): return v.split('\0')[0] or None
+    if isinstance(v, unicode): return v.encode().split('\0')[0] or None
     if isinstance(v, (int, long)):
         return str(int(v)) if -2**63 <= v < 2**63 else '-1'
     return None
@@ -62,8 +63,12 @@ void convert(PyObject* value) {
     _py_is_int(value);
     _py_int(value);
     _py_string(value);
+    fuzzPyCheck(!PyErr_Occurred());
     VxString text;
     fuzzPyCheck(vxpy::text(value, text) || (PyUnicode_Check(value) && encodeError()));
+    int number = 0;
+    fuzzPyCheck(vxpy::integer(value, number) || (PyUnicode_Check(value) && encodeError()));
+    fuzzPyCheck(vxpy::looseText(value, text) || (PyUnicode_Check(value) && encodeError()));
     fuzzPyCheck(!PyErr_Occurred());
 
     _vx_package_pack* root = vx_package_new();

@@ -73,15 +73,14 @@ bool isTextType(int code) {
 
 int __vx_py_dict_order(PyObject* object, VxOrder* order) {
     if (object == nullptr || order == nullptr || !PyDict_Check(object)) return 0;
-    VxPyRef lock, action, filters;
+    VxPyRef lock, filters;
     if (!vxpy::dictItem(object, "lock", lock)) return 0;
     if (lock) {
         VxString text;
         if (!vxpy::text(lock.get(), text)) return 0;
         order->lock(text);
     }
-    if (!vxpy::dictItem(object, "action", action)) return 0;
-    if (action) order->action(_py_int(action.get()));
+    if (!vxpy::numberAt(object, "action", [&](int action) { order->action(action); })) return 0;
     if (!vxpy::sequenceAt(object, "filters", filters)) return 0;
     if (filters && !vxpy::readCountedRecords(filters.get(), order->filters(), _vx_py_dict_filter)) return 0;
     return 1;

@@ -102,9 +102,9 @@ PyObject* rangesplit(VxPyCall& call) {
 
 PyObject* rangechunk(VxPyCall& call) {
     if (count(call) < 2) return PyList_New(0);
-    const int n = _py_int(item(call, 0));
+    int n = 0;
     VxString text;
-    if (!vxpy::joinedTexts(call.args(), 1, text)) return nullptr;
+    if (!vxpy::integer(item(call, 0), n) || !vxpy::joinedTexts(call.args(), 1, text)) return nullptr;
     VxStringList chunks;
     bool counted = false;
     bool whole = false;
@@ -166,10 +166,10 @@ PyObject* jobconfig(VxPyCall& call) {
     }
     VxString type, key;
     if (!vxpy::looseText(item(call, 0), type) || !vxpy::looseText(item(call, 1), key)) return nullptr;
-    const unsigned char resolve =
-        count(call) > 2 ? static_cast<unsigned char>(_py_int(item(call, 2)) & 0xff) : 0;
+    int resolve = 0;
+    if (count(call) > 2 && !vxpy::integer(item(call, 2), resolve)) return nullptr;
     VxString value;
-    return call.library([&] { value = vxjobconfig(type, key, resolve); },
+    return call.library([&] { value = vxjobconfig(type, key, static_cast<unsigned char>(resolve & 0xff)); },
                         [&] { return PyString_FromString(value.value()); });
 }
 

@@ -78,8 +78,10 @@ namespace vxpy {
 // Calls each(text) with the loose text (vxpy::looseText) of every item of the tuple args
 // from position from on, in order, counting its bytes in the call's text budget: the
 // bytes of all str items before any is copied (a tuple's items and their sizes are read
-// without running Python code), a number's decimal text as it is made. False with the
-// budget's RuntimeError past it, or when each answers false (with an exception set).
+// without running Python code), a unicode's encoded text and a number's decimal text as
+// they are made. False with the budget's RuntimeError past it, with what reading an item
+// raised (a unicode that does not encode), or when each answers false (with an exception
+// set).
 template <class Each>
 bool eachLooseText(PyObject* args, Py_ssize_t from, Each each) {
     const VxPyCallBudget::Scope scope;

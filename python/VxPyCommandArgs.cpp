@@ -30,7 +30,7 @@ std::unique_ptr<VxCommand> commandFromArgs(PyObject* args) {
     // Every id is checked before any is read, so a wrong one costs no range expansion.
     for (Py_ssize_t k = position; k < n; ++k) {
         PyObject* id = PyTuple_GET_ITEM(args, k);
-        if (!PyString_Check(id) && !PyInt_Check(id) && !PyLong_Check(id)) {
+        if (!PyString_Check(id) && !PyUnicode_Check(id) && !PyInt_Check(id) && !PyLong_Check(id)) {
             PyErr_Format(PyExc_RuntimeError, "incorrect parameter at pos[%zd]", k);
             return nullptr;
         }

@@ -26,7 +26,8 @@ Py_ssize_t plainNameCount(PyObject* value) {
     return 0;
 }
 
-unsigned char flagByte(PyObject* value) { return static_cast<unsigned char>(_py_int(value) & 0xff); }
+// A flag byte: the low 8 bits of a number.
+unsigned char flagByte(int number) { return static_cast<unsigned char>(number & 0xff); }
 
 // ---- the attribute keys of a modify dict ----
 
@@ -34,7 +35,9 @@ unsigned char flagByte(PyObject* value) { return static_cast<unsigned char>(_py_
 // job keys make together.
 template <void (VxJob::*Set)(int)>
 bool integer(VxJob& job, PyObject* value, vxpy::JobConversion&) {
-    (job.*Set)(_py_int(value));
+    int number = 0;
+    if (!vxpy::integer(value, number)) return false;
+    (job.*Set)(number);
     return true;
 }
 
@@ -46,9 +49,18 @@ bool text(VxJob& job, PyObject* value, vxpy::JobConversion& conversion) {
     return true;
 }
 
+// "*" (a str, or a unicode that encodes to it) for any number of cpus, else a number.
 bool maxCpus(VxJob& job, PyObject* value, vxpy::JobConversion&) {
-    const bool any = PyString_Check(value) && std::string(PyString_AS_STRING(value)) == "*";
-    job.max_cpus(any ? -1 : _py_int(value));
+    int number = -1;
+    if (PyUnicode_Check(value)) {
+        VxString t;
+        if (!vxpy::text(value, t)) return false;
+        if (t != VxString("*")) number = t.integervalue();
+    } else if (!(PyString_Check(value) && std::string(PyString_AS_STRING(value)) == "*") &&
+               !vxpy::integer(value, number)) {
+        return false;
+    }
+    job.max_cpus(number);
     return true;
 }
 
@@ -139,15 +151,12 @@ int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields, vxpy::JobCon
 
 int __vx_py_dict_command(PyObject* object, VxCommand* command) {
     if (object == nullptr || command == nullptr || !PyDict_Check(object)) return 0;
+    if (!vxpy::numberAt(object, "restrictions", [&](int n) { command->restrictions(flagByte(n)); }) ||
+        !vxpy::numberAt(object, "background", [&](int n) { command->background(flagByte(n)); }) ||
+        !vxpy::numberAt(object, "limit", [&](int n) { command->limit(n); }) ||
+        !vxpy::numberAt(object, "action", [&](int n) { command->action(n); }))
+        return 0;
     VxPyRef v;
-    if (!dictItem(object, "restrictions", v)) return 0;
-    if (v) command->restrictions(flagByte(v.get()));
-    if (!dictItem(object, "background", v)) return 0;
-    if (v) command->background(flagByte(v.get()));
-    if (!dictItem(object, "limit", v)) return 0;
-    if (v) command->limit(_py_int(v.get()));
-    if (!dictItem(object, "action", v)) return 0;
-    if (v) command->action(_py_int(v.get()));
     // The ids, groups, filters and their fields share the call's budget: counted before
     // anything is built where the values tell their number without running Python code,
     // and in any case as each is made.

@@ -73,7 +73,7 @@ PyObject* readLogs(VxPyCall& call, int (*read)(VxCommand&, VxLogList&)) {
     return call.library([&] { read(command, logs); }, [&] { return vxpy::logDicts(logs); });
 }
 
-// The worker list edits: the str items of a list of names.
+// The worker list edits: the text items (str or unicode) of a list of names.
 PyObject* editWorkerList(VxPyCall& call, int (*edit)(const VxString&, VxStringList&)) {
     const char* hostText = nullptr;
     PyObject* list = nullptr;
@@ -93,7 +93,7 @@ PyObject* editWorkerList(VxPyCall& call, int (*edit)(const VxString&, VxStringLi
         const VxPyRef item = vxpy::listItem(list, i);
         if (!item) break;
         if (!budget.records(1)) return nullptr;
-        if (!PyString_Check(item.get())) continue;
+        if (!PyString_Check(item.get()) && !PyUnicode_Check(item.get())) continue;
         if (!vxpy::text(item.get(), name) || !budget.text(name.length())) return nullptr;
         names.pushOwned(new VxString(name));
     }
@@ -101,14 +101,15 @@ PyObject* editWorkerList(VxPyCall& call, int (*edit)(const VxString&, VxStringLi
     return call.library([&] { ok = edit(host, names); }, [&] { return PyBool_FromLong(ok); });
 }
 
-// A job id argument of modify: a str by its text, an int or long inside 32 bits by its
-// number. False for anything else, a number outside 32 bits included (it names no job;
-// read as 32 bits it would name another).
+// A job id argument of modify: a str (or a unicode by its encoding) by its text, an int or
+// long inside 32 bits by its number. False for anything else, a text too long or a number
+// outside 32 bits included (it names no job; read as 32 bits it would name another); false
+// with the exception when a unicode's encoding raised (it does not encode).
 bool modifyTarget(PyObject* value, VxJobIdList& ids) {
-    if (PyString_Check(value)) {
+    if (PyString_Check(value) || PyUnicode_Check(value)) {
         VxString text;
         if (!vxpy::text(value, text)) {
-            PyErr_Clear();
+            if (PyErr_ExceptionMatches(PyExc_OverflowError)) PyErr_Clear();  // names no job
             return false;
         }
         ids.pushOwned(new VxJobId(text));
@@ -196,7 +197,7 @@ PyObject* modify(VxPyCall& call) {
     if (!vxpy::roomForIds(n - 1)) return nullptr;
     for (Py_ssize_t k = 1; k < n; ++k) {
         if (!modifyTarget(PyTuple_GET_ITEM(args, k), command->jobids()))
-            return PyString_FromString("invalid reference");
+            return PyErr_Occurred() ? nullptr : PyString_FromString("invalid reference");
         command->restrictions(0);
     }
     VxJobIdList modified;

@@ -28,30 +28,39 @@ bool strText(PyObject* str, VxString& out) {
     return boundedText(bytes, strnlen(bytes, static_cast<size_t>(PyString_GET_SIZE(str))), out);
 }
 
+// The leading decimal number of a str, clamped to 32 bits. A text longer than a VxString
+// holds is read from its first bytes, which hold any number it starts with.
+int strNumber(PyObject* str) {
+    const char* bytes = PyString_AS_STRING(str);
+    const size_t n = strnlen(bytes, static_cast<size_t>(PyString_GET_SIZE(str)));
+    return VxString(bytes, static_cast<int>(n > static_cast<size_t>(LongestText) ? LongestText : n))
+        .integervalue();
+}
+
+// read(str) of the str a unicode encodes to with the default encoding, the temporary
+// wiped after (its text may be a password); a codec that gives no str gives nothing to
+// read. What the encoding raised is the caller's, as str() of the unicode would raise it:
+// a unicode that does not encode (UnicodeEncodeError) has no text to go on with, and a
+// codec written in Python (the default encoding may be one) runs the caller's code, and
+// Ctrl-C's handler with it.
+template <class Read>
+bool encoded(PyObject* unicode, Read read) {
+    VxPyRef str(PyUnicode_AsEncodedString(unicode, nullptr, nullptr));
+    if (!str) return false;
+    if (!PyString_Check(str.get())) return true;
+    const bool ok = read(str.get());
+    vxpy::wipeTemporary(str.get());
+    return ok;
+}
+
 }  // namespace
 
 int _py_is_int(PyObject* value) { return PyInt_Check(value) || PyLong_Check(value) ? 1 : 0; }
 
 int _py_int(PyObject* value) {
-    if (PyInt_Check(value)) {
-        const long v = PyInt_AS_LONG(value);
-        return v < INT_MIN || v > INT_MAX ? -1 : static_cast<int>(v);
-    }
-    if (PyLong_Check(value)) {
-        int overflow = 0;
-        const long v = PyLong_AsLongAndOverflow(value, &overflow);
-        if (v == -1 && PyErr_Occurred()) PyErr_Clear();
-        return overflow || v < INT_MIN || v > INT_MAX ? -1 : static_cast<int>(v);
-    }
-    if (PyString_Check(value)) {
-        // The number stands at the start; a text longer than a VxString holds is read
-        // from its first bytes, which hold any number it starts with.
-        const char* bytes = PyString_AS_STRING(value);
-        const size_t n = strnlen(bytes, static_cast<size_t>(PyString_GET_SIZE(value)));
-        return VxString(bytes, static_cast<int>(n > static_cast<size_t>(LongestText) ? LongestText : n))
-            .integervalue();
-    }
-    return 0;
+    int out = 0;
+    if (!vxpy::integer(value, out)) PyErr_Clear();
+    return out;
 }
 
 VxString _py_string(PyObject* value) {
@@ -70,18 +79,7 @@ bool holdsInterpreter() {
 bool text(PyObject* value, VxString& out) {
     out.clear();
     if (PyString_Check(value)) return strText(value, out);
-    if (PyUnicode_Check(value)) {
-        // What the encoding raised is the caller's, as str() of the unicode would raise
-        // it: a unicode that does not encode (UnicodeEncodeError) has no text to go on
-        // with, and a codec written in Python (the default encoding may be one) runs the
-        // caller's code, and Ctrl-C's handler with it.
-        VxPyRef encoded(PyUnicode_AsEncodedString(value, nullptr, nullptr));
-        if (!encoded) return false;
-        if (!PyString_Check(encoded.get())) return true;
-        const bool read = strText(encoded.get(), out);
-        wipeTemporary(encoded.get());
-        return read;
-    }
+    if (PyUnicode_Check(value)) return encoded(value, [&](PyObject* str) { return strText(str, out); });
     return true;
 }
 
@@ -98,8 +96,29 @@ bool text(const char* parsed, VxString& out) {
 
 bool looseText(PyObject* value, VxString& out) {
     out.clear();
-    if (PyString_Check(value)) return strText(value, out);
+    if (PyString_Check(value) || PyUnicode_Check(value)) return text(value, out);
     if (PyInt_Check(value) || PyLong_Check(value)) out = decimal(value);
+    return true;
+}
+
+bool integer(PyObject* value, int& out) {
+    out = 0;
+    if (PyInt_Check(value)) {
+        const long v = PyInt_AS_LONG(value);
+        out = v < INT_MIN || v > INT_MAX ? -1 : static_cast<int>(v);
+    } else if (PyLong_Check(value)) {
+        int overflow = 0;
+        const long v = PyLong_AsLongAndOverflow(value, &overflow);
+        if (v == -1 && PyErr_Occurred()) PyErr_Clear();
+        out = overflow || v < INT_MIN || v > INT_MAX ? -1 : static_cast<int>(v);
+    } else if (PyString_Check(value)) {
+        out = strNumber(value);
+    } else if (PyUnicode_Check(value)) {
+        return encoded(value, [&](PyObject* str) {
+            out = strNumber(str);
+            return true;
+        });
+    }
     return true;
 }
 

@@ -16,11 +16,11 @@
 
 // 1 for an int or a long (or a subclass of either, so also a bool), else 0.
 int _py_is_int(PyObject* value);
-// int or long: its value, -1 outside 32 bits; str: its leading decimal number (blanks
-// and a sign first; clamped to 32 bits); anything else 0. Never leaves an exception.
+// The number vxpy::integer reads; 0 for a unicode that does not encode. Never leaves an
+// exception (the module's own reads use vxpy::integer, which raises there).
 int _py_int(PyObject* value);
-// None: empty; str: its text up to the first NUL byte; int or long: its decimal text,
-// "-1" outside 64 bits; anything else empty. Never leaves an exception.
+// The loose text vxpy::looseText reads; empty for a unicode that does not encode or a text
+// too long. Never leaves an exception (the module's own reads use vxpy::looseText).
 VxString _py_string(PyObject* value);
 
 namespace vxpy {
@@ -36,8 +36,15 @@ bool text(PyObject* value, VxString& out);
 // A text the argument parser gave ("s", "z"; null for None gives the empty text), with
 // the same OverflowError as text().
 bool text(const char* parsed, VxString& out);
-// The loose text of _py_string, with the same OverflowError as text().
+// The loose text: None empty; str or unicode its text as the text kind reads it; int or
+// long its decimal text, "-1" outside 64 bits; anything else empty. False with the text
+// kind's exceptions (OverflowError, what the encoding of a unicode raised).
 bool looseText(PyObject* value, VxString& out);
+// The number kind: int or long its value, -1 outside 32 bits; str, or a unicode encoded
+// with the default encoding, its leading decimal number (blanks and a sign first; clamped
+// to 32 bits); anything else 0. False with what the encoding raised (UnicodeEncodeError
+// for a unicode that does not encode), out then 0.
+bool integer(PyObject* value, int& out);
 // The decimal text of an int or long (a value of either type), "-1" outside 64 bits.
 VxString decimal(PyObject* number);
 // Zeroes the bytes of a str that the caller alone holds (a temporary a unicode was

@@ -23,14 +23,6 @@ bool withKey(PyObject* dict, const char* key, Read read) {
 }
 
 template <class Set>
-bool intKey(PyObject* dict, const char* key, Set set) {
-    return withKey(dict, key, [&](PyObject* v) {
-        set(_py_int(v));
-        return true;
-    });
-}
-
-template <class Set>
 bool textKey(const char* method, PyObject* dict, const char* key, Set set) {
     return withKey(dict, key, [&](PyObject* v) {
         if (!PyString_Check(v) && !PyUnicode_Check(v)) {
@@ -72,8 +64,8 @@ namespace vxpy {
 
 bool reportedWork(PyObject* dict, VxWork& w) {
     const char* m = "reportwork";
-    if (!intKey(dict, "pid", [&](int v) { w.pid(v); }) || !intKey(dict, "id", [&](int v) { w.id(v); }) ||
-        !intKey(dict, "subid", [&](int v) { w.subid(v); }) ||
+    if (!numberAt(dict, "pid", [&](int v) { w.pid(v); }) || !numberAt(dict, "id", [&](int v) { w.id(v); }) ||
+        !numberAt(dict, "subid", [&](int v) { w.subid(v); }) ||
         !textKey(m, dict, "host", [&](const VxString& v) { w.host(v); }) ||
         !textKey(m, dict, "name", [&](const VxString& v) { w.name(v); }) ||
         !textKey(m, dict, "status", [&](const VxString& v) { w.status(VxStatus(v)); }) ||
@@ -85,7 +77,7 @@ bool reportedWork(PyObject* dict, VxWork& w) {
 
 bool reportedSubjob(PyObject* dict, VxSubjob& s) {
     const char* m = "reportjob";
-    return intKey(dict, "id", [&](int v) { s.id(v); }) &&
+    return numberAt(dict, "id", [&](int v) { s.id(v); }) &&
            textKey(m, dict, "status", [&](const VxString& v) { s.status(VxStatus(v)); }) &&
            textKey(m, dict, "data", [&](const VxString& v) { s.data(v); }) &&
            packageKey(dict, "package", [&](const VxString& v) { s.data(v); }) &&

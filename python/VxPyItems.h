@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "python/VxPyChecks.h"
+#include "python/VxPyConvert.h"
 #include "python/VxPyRef.h"
 
 // Items of the caller's containers, each read into a reference of the module's own.
@@ -44,6 +45,18 @@ namespace vxpy {
     value = VxPyRef();
     const VxPyRef name(PyString_FromString(key));
     return name && dictItem(dict, name.get(), value);
+}
+
+// set(number) with the number (vxpy::integer) under key in dict, when dict holds the key;
+// false with the exception of the lookup, or of reading the number (a unicode that does
+// not encode), set then not called.
+template <class Set>
+[[nodiscard]] bool numberAt(PyObject* dict, const char* key, Set set) {
+    VxPyRef value;
+    int number = 0;
+    if (!dictItem(dict, key, value) || (value && !vxpy::integer(value.get(), number))) return false;
+    if (value) set(number);
+    return true;
 }
 
 // The value under key in dict when it passes the sequence check (isSequence), else null;

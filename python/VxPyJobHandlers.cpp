@@ -48,7 +48,7 @@ PyObject* query(VxPyCall& call, Ask ask, ToDicts toDicts, bool raises) {
         });
 }
 
-// The text of a positional argument by _py_string, OverflowError for an overlong one.
+// The loose text of a positional argument, with its read's exception.
 bool looseAt(VxPyCall& call, Py_ssize_t position, VxString& out) {
     return vxpy::looseText(PyTuple_GET_ITEM(call.args(), position), out);
 }
@@ -96,7 +96,8 @@ PyObject* archivejob(VxPyCall& call) {
     if (!looseAt(call, 0, path)) return nullptr;
     std::unique_ptr<VxJob> job(_vx_py_dict_job(PyTuple_GET_ITEM(call.args(), 1)));
     if (!job) return PyErr_Occurred() ? nullptr : PyInt_FromLong(0);
-    const int format = _py_int(PyTuple_GET_ITEM(call.args(), 2));
+    int format = 0;
+    if (!vxpy::integer(PyTuple_GET_ITEM(call.args(), 2), format)) return nullptr;
     if (format != 1 && format != 2) return PyInt_FromLong(0);
     int written = 0;
     return call.library([&] { written = vxarchivejob(path, *job, format); },

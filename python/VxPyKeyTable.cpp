@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/VxAddress.h"
+#include "python/VxPyChecks.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyPackage.h"
 
@@ -28,38 +29,48 @@ bool wideInteger(PyObject* value, int64_t& out) {
     return true;
 }
 
-// Unix seconds: a number in 64 bits (the time clamps it to its own range), a str by its
-// leading number, anything else 0.
-int64_t seconds(PyObject* value) {
-    int64_t n = 0;
-    if (wideInteger(value, n)) return n;
-    if (PyString_Check(value)) {
-        VxString text;
-        if (vxpy::text(value, text)) return text.longlongvalue();
-        PyErr_Clear();
+// Unix seconds: a number in 64 bits (the time clamps it to its own range), a str or a
+// unicode by its leading number, anything else 0. False with what a unicode's encoding
+// raised; a text too long for a VxString reads as 0, as a str always did.
+bool seconds(PyObject* value, int64_t& out) {
+    out = 0;
+    if (wideInteger(value, out) || (!PyString_Check(value) && !PyUnicode_Check(value))) return true;
+    VxString text;
+    if (vxpy::text(value, text)) {
+        out = text.longlongvalue();
+        return true;
     }
-    return 0;
+    return vxpy::dropped(PyExc_OverflowError);
 }
 
 // An address: the dotted text of one, or an int of 0 to 2^32-1 as its 32 bits (in 64-bit
 // Python every address past 127.255.255.255 is such an int); anything else as an integer
-// key, so a text reads by its leading number as it always did.
+// key, so a text (a str, or a unicode by its encoding) reads by its leading number as it
+// always did.
 bool address(PyObject* value, int64_t& out) {
-    if (PyString_Check(value)) {
+    if (PyString_Check(value) || PyUnicode_Check(value)) {
         VxString text;
         if (!vxpy::text(value, text)) return false;
-        if (VxAddress::isaddress(text)) {
-            out = VxAddress(text).value();
-            return true;
-        }
+        out = VxAddress::isaddress(text) ? VxAddress(text).value() : text.integervalue();
+        return true;
     }
     int64_t n = 0;
     if (wideInteger(value, n) && n >= 0 && n <= UINT32_MAX) {
         out = static_cast<int32_t>(static_cast<uint32_t>(n));
         return true;
     }
-    out = _py_int(value);
+    int number = 0;
+    if (!vxpy::integer(value, number)) return false;
+    out = number;
     return true;
+}
+
+// The number kind into a 64-bit field; false with its exception.
+bool number(PyObject* value, int64_t& out) {
+    int n = 0;
+    const bool read = vxpy::integer(value, n);
+    out = n;
+    return read;
 }
 
 }  // namespace
@@ -71,11 +82,11 @@ bool scalarIn(VxPyKind kind, PyObject* value, VxPyScalar& out) {
     out.walked = 0;
     out.text.clear();
     switch (kind) {
-    case VxPyKind::Integer: out.number = _py_int(value); return true;
+    case VxPyKind::Integer: return number(value, out.number);
     case VxPyKind::Text:
     case VxPyKind::Status: return text(value, out.text);
     case VxPyKind::LooseText: return looseText(value, out.text);
-    case VxPyKind::Time: out.number = seconds(value); return true;
+    case VxPyKind::Time: return seconds(value, out.number);
     case VxPyKind::MaxCpus:
         if (!looseText(value, out.text)) return false;
         out.number = out.text == VxString("*") ? -1 : out.text.integervalue();

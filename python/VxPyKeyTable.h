@@ -18,10 +18,10 @@
 
 // How a key's value looks on the Python side.
 enum class VxPyKind {
-    Integer,    // in: _py_int (-1 outside 32 bits); out: int
-    Text,       // in: str up to its first NUL byte, other types empty; out: str
-    LooseText,  // in: _py_string (numbers as their full decimal text); out: str
-    Time,       // in: Unix seconds in 64 bits (a str by its leading number); out: Unix seconds
+    Integer,    // in: vxpy::integer (-1 outside 32 bits); out: int
+    Text,       // in: the text kind (vxpy::text), other types empty; out: str
+    LooseText,  // in: vxpy::looseText (numbers as their full decimal text); out: str
+    Time,       // in: Unix seconds in 64 bits (a text by its leading number); out: Unix seconds
     Status,     // in: a status name (unknown: none); out: the name
     MaxCpus,    // in: loose text, "*" for -1, else its leading number clamped; out: int
     Address,    // in: a dotted address, or an int 0..2^32-1 as the 32 bits; out: dotted str
@@ -42,7 +42,8 @@ struct VxPyScalar {
 namespace vxpy {
 
 // The Python value of a key into its scalar (text empty for the kinds that keep a number);
-// false with an exception set (an overlong text, a package that cannot be packed).
+// false with an exception set (an overlong text, a unicode that does not encode, a package
+// that cannot be packed).
 bool scalarIn(VxPyKind kind, PyObject* value, VxPyScalar& out);
 // The scalar of a key as a new Python value, or null with an exception set.
 PyObject* scalarOut(VxPyKind kind, const VxPyScalar& value);

@@ -102,6 +102,12 @@ private:
             VxString text;
             return vxpy::text(value, text) && setValue(node, text.value());
         }
+        if (PyUnicode_Check(value)) {
+            // The text it encodes to, counted once it is known.
+            VxString text;
+            return vxpy::text(value, text) && vxpy::takePackageText(_text, text.length()) &&
+                   setValue(node, text.value());
+        }
         if (PyInt_Check(value) || PyLong_Check(value)) {
             const VxString digits = vxpy::decimal(value);
             return vxpy::takePackageText(_text, digits.length()) && setValue(node, digits.value());
@@ -157,7 +163,8 @@ private:
             for (;;) {
                 const VxPyRef key = vxpy::listItem(open.keys.get(), open.next++);
                 if (!key) return 0;
-                if (!PyString_Check(key.get())) continue;
+                // Only a text key names an item.
+                if (!PyString_Check(key.get()) && !PyUnicode_Check(key.get())) continue;
                 if (!vxpy::text(key.get(), name)) return -1;
                 // Looked up by the key itself: its name ends at a NUL, the key does not.
                 item = VxPyRef(PyObject_GetItem(container, key.get()));

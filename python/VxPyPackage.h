@@ -24,9 +24,10 @@
 // They run only with the interpreter lock held. The package functions' output buffer is
 // the calling thread's own, so no other thread releases a text before it is copied.
 
-// Adds value to node: as children for a tuple, list, dict or other mapping, as the
-// node's value for a str, int, long or None; any other object prints a line and leaves
-// the node as it is. On failure an exception is set and node holds what was added so far.
+// Adds value to node: as children for a tuple, list, dict or other mapping (its text keys
+// naming them), as the node's value for a str, unicode (by the default encoding), int,
+// long or None; any other object prints a line and leaves the node as it is. On failure
+// an exception is set and node holds what was added so far.
 void _pack(PyObject* value, _vx_package_pack* node);
 // A new reference to the value of the tree under node (None for a null node), or null
 // with an exception set.

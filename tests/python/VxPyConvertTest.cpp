@@ -28,8 +28,8 @@ TEST_F(VxPyConvertTest, EachKindConvertsAsTheModuleReadsIt) {
     struct Row {
         const char* value;
         int isInt;
-        int integer;        // _py_int
-        const char* loose;  // _py_string
+        int integer;        // _py_int and vxpy::integer
+        const char* loose;  // _py_string and vxpy::looseText
         const char* text;   // the text kind
     };
     const Row rows[] = {
@@ -62,9 +62,12 @@ TEST_F(VxPyConvertTest, EachKindConvertsAsTheModuleReadsIt) {
         {"'4\\x005'", 0, 4, "4", "4"},
         {"''", 0, 0, "", ""},
         {"StrSub('8x')", 0, 8, "8x", "8x"},
-        // A unicode is a text by the default encoding, and no number.
-        {"u'17'", 0, 0, "", "17"},
-        {"u'a\\x00b'", 0, 0, "", "a"},
+        // A unicode is the str of its default encoding: its text, and its leading number.
+        {"u'17'", 0, 17, "17", "17"},
+        {"u' -42x'", 0, -42, " -42x", " -42x"},
+        {"u'99999999999'", 0, INT_MAX, "99999999999", "99999999999"},
+        {"u'a\\x00b'", 0, 0, "a", "a"},
+        {"u'4\\x005'", 0, 4, "4", "4"},
         // Everything else is 0 and no text.
         {"2.5", 0, 0, "", ""},
         {"3.9", 0, 0, "", ""},
@@ -81,6 +84,12 @@ TEST_F(VxPyConvertTest, EachKindConvertsAsTheModuleReadsIt) {
         EXPECT_EQ(_py_is_int(value.get()), row.isInt);
         EXPECT_EQ(_py_int(value.get()), row.integer);
         EXPECT_EQ(std::string(_py_string(value.get()).value()), row.loose);
+        int number = 99;
+        EXPECT_TRUE(vxpy::integer(value.get(), number));
+        EXPECT_EQ(number, row.integer);
+        VxString loose("stale");
+        EXPECT_TRUE(vxpy::looseText(value.get(), loose));
+        EXPECT_EQ(std::string(loose.value(), static_cast<size_t>(loose.length())), row.loose);
         VxString text("stale");
         EXPECT_TRUE(vxpy::text(value.get(), text));
         EXPECT_EQ(std::string(text.value(), static_cast<size_t>(text.length())), row.text);
@@ -102,7 +111,14 @@ TEST_F(VxPyConvertTest, AUnicodeIsTheTextOfItsDefaultEncoding) {
         EXPECT_FALSE(vxpy::text(unicode.get(), text));
         EXPECT_EQ(text.length(), 0);
         EXPECT_EQ(takeException().rfind("exceptions.UnicodeEncodeError: 'ascii' codec can't encode", 0), 0u);
-        // The other kinds read no text of a unicode and raise nothing.
+        // So is every read of a text or a number; the readers that never raise give the
+        // empty text and 0.
+        int number = 99;
+        EXPECT_FALSE(vxpy::integer(unicode.get(), number));
+        EXPECT_EQ(number, 0);
+        EXPECT_EQ(takeException().rfind("exceptions.UnicodeEncodeError", 0), 0u);
+        EXPECT_FALSE(vxpy::looseText(unicode.get(), text));
+        EXPECT_EQ(takeException().rfind("exceptions.UnicodeEncodeError", 0), 0u);
         EXPECT_EQ(_py_string(unicode.get()).length(), 0);
         EXPECT_EQ(_py_int(unicode.get()), 0);
         EXPECT_EQ(PyErr_Occurred(), nullptr);

@@ -47,7 +47,7 @@ class RefusalsLeakNothingTest(unittest.TestCase):
 
     def test_modify_invalid_references(self):
         for args in [({"priority": 10, "notes": "n" * 1000}, 12, 1.5),
-                     ({"priority": 10}, 2 ** 40), ({"priority": 10}, u"12")]:
+                     ({"priority": 10}, 2 ** 40), ({"priority": 10}, [12])]:
             self.assertEqual(_vx.modify(*args), "invalid reference")
             leakcheck.flat(self, _vx.modify, args)
 
