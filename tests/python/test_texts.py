@@ -256,11 +256,27 @@ class UnicodeReadsAsItsStrTest(unittest.TestCase):
         del os.environ["VXPATH"]
         shutil.rmtree(self.types, ignore_errors=True)
 
-    def outcome(self, call, text):
+    def outcome(self, call, text, first=None):
         """What call(text) does at a fresh stand-in farm: its return (or the type of what it
         raised), the requests the farm received from it (in the order of their tags and
-        contents) and the files it wrote (name and bytes)."""
+        contents) and the files it wrote (name and bytes). With first, call(first) is made
+        before it at the same farm, and what that does comes first: a call that raises
+        before it sends or writes anything leaves the farm and the folder as they were."""
         folder = tempfile.mkdtemp()
+
+        def made(t):
+            try:
+                return call(t, folder)
+            except Exception as e:
+                return type(e)
+
+        def written():
+            files = {}
+            for name in set(os.listdir(folder)) - {"saved"}:
+                with open(os.path.join(folder, name), "rb") as f:
+                    files[name] = f.read()
+            return files
+
         try:
             with Peer(farm=True) as peer:
                 _vx.setsupervisor(LOOPBACK)
@@ -269,25 +285,25 @@ class UnicodeReadsAsItsStrTest(unittest.TestCase):
                 self.assertEqual([j["id"] for j in _vx.submit([{"name": "j"}] * 5, False)], [1, 2, 3, 4, 5])
                 _vx._init_assign()
                 self.assertEqual(_vx.archivejob(os.path.join(folder, "saved"), {"name": "s"}, 1), 1)
-                # The first history request marks where the call's requests begin: the farm
-                # has had all of the set-up's once it answers it.
+                # A history request of job 9999 marks where a call's requests begin: the farm
+                # has had all of those before once it answers it.
                 self.assertEqual(_vx.hist(9999), [])
-                try:
-                    returned = call(text, folder)
-                except Exception as e:
-                    returned = type(e)
+                outcomes = []
+                if first is not None:
+                    outcomes.append([made(first), None, written()])
+                    self.assertEqual(_vx.hist(9999), [])
+                outcomes.append([made(text), None, written()])
                 # Stopped, the farm has logged every request it received.
                 peer.stop()
                 log = peer.requests(wait=0)
-            tags = [r.get("tag") for r in log]
-            # A report's sequence number counts the process's reports.
-            sent = sorted((r.get("tag"), re.sub(r"<seq>\d+</seq>", "<seq/>", r.get("content", "")))
-                          for r in log[tags.index(103) + 1:])
-            files = {}
-            for name in set(os.listdir(folder)) - {"saved"}:
-                with open(os.path.join(folder, name), "rb") as f:
-                    files[name] = f.read()
-            return returned, sent, files
+            marks = [at for at, r in enumerate(log)
+                     if r.get("tag") == 103 and "<id>9999</id>" in r.get("content", "")]
+            ends = marks[1:] + [len(log)]
+            for outcome, begin, end in zip(outcomes, marks, ends):
+                # A report's sequence number counts the process's reports.
+                outcome[1] = sorted((r.get("tag"), re.sub(r"<seq>\d+</seq>", "<seq/>", r.get("content", "")))
+                                    for r in log[begin + 1:end])
+            return [tuple(outcome) for outcome in outcomes]
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
@@ -298,12 +314,12 @@ class UnicodeReadsAsItsStrTest(unittest.TestCase):
 
         wrong = []
         for label, text, call in READS:
-            plain = self.outcome(call, text)
+            # The unicode that does not encode goes first, at the farm of the str's row.
+            foreign, plain = self.outcome(call, text, first=unicode(text) + FOREIGN)
             self.assertNotEqual(plain[0], UnicodeEncodeError, label)
-            given = self.outcome(call, unicode(text))
+            [given] = self.outcome(call, unicode(text))
             if given != plain:
                 wrong.append("%s, ASCII unicode: %r, as str: %r" % (label, brief(given), brief(plain)))
-            foreign = self.outcome(call, unicode(text) + FOREIGN)
             if foreign != (UnicodeEncodeError, [], {}):
                 wrong.append("%s, a unicode that does not encode: %r" % (label, brief(foreign)))
         self.assertEqual(wrong, [], "%d of %d rows:\n%s" % (len(wrong), 2 * len(READS), "\n".join(wrong)))
