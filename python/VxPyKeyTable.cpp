@@ -68,7 +68,7 @@ namespace vxpy {
 
 bool scalarIn(VxPyKind kind, PyObject* value, VxPyScalar& out) {
     out.number = 0;
-    out.walked = 0;
+    out.counted = false;
     out.text.clear();
     switch (kind) {
     case VxPyKind::Integer: out.number = _py_int(value); return true;
@@ -81,7 +81,10 @@ bool scalarIn(VxPyKind kind, PyObject* value, VxPyScalar& out) {
         out.number = out.text == VxString("*") ? -1 : out.text.integervalue();
         return true;
     case VxPyKind::Address: return address(value, out.number);
-    case VxPyKind::Package: return packageText(value, out.text, &out.walked);
+    case VxPyKind::Package:
+        // Counted in the call's job conversion as it is packed.
+        out.counted = true;
+        return packageText(value, out.text);
     }
     return true;
 }
