@@ -318,8 +318,8 @@ class JobsTest(Farm):
                  ("reportjob", "lambda p: _vx.reportjob({'package': p})")]
         nodes, text = "package of more than 4000000 nodes", "package text longer than 67108864 bytes"
         # The nodes case builds one whole package of BIG before the refusal (6 s of
-        # processor time, more under the sanitizers); the text case, quick, shows the same
-        # bound shared for every method.
+        # processor time, 15 to 25 s under the sanitizers); the text case, quick, shows the same
+        # bounds shared for every method.
         cases = [(call, "BIG", nodes) for call in (calls[0], calls[1], calls[5])] + \
                 [(call, "TEXTS", text) for call in calls]
         sanitized = os.environ.get("VX_TEST_SANITIZED") == "1"
@@ -333,8 +333,9 @@ class JobsTest(Farm):
                     self.assertLess(kib, (600 if part == "BIG" else 150) * 1024, (name, part))
             self.assertFalse(os.path.exists(path))
             self.assertEqual(peer.requests(1, wait=0.5), [])
-            # One level of either package is packed whole, written and sent.
-            for (name, call), part, _ in cases[:1] + cases[3:]:
+            # One level is packed whole, written and sent (a whole package of BIG packs as
+            # VxPyPackageTest shows).
+            for (name, call), part, _ in cases[3:]:
                 self.assertEqual(peak.run("nested(%s, %s, 1)" % (call, part), setup)[0], "returned", (name, part))
             self.assertEqual(_vx.recoverjob(path)["agenda"][0]["package"][0], ["p" * (1 << 20)] * 12)
             self.assertEqual(len(peer.requests(1, tag=200, wait=30)), 1)
