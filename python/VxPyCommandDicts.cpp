@@ -64,10 +64,11 @@ bool maxCpus(VxJob& job, PyObject* value, vxpy::JobConversion&) {
     return true;
 }
 
-bool package(VxJob& job, PyObject* value, vxpy::JobConversion& conversion) {
-    VxPyScalar t;
-    if (!vxpy::packageText(value, t.text, &t.walked) || !conversion.take(t)) return false;
-    job.data(t.text);
+// Counted in the conversion as it is packed.
+bool package(VxJob& job, PyObject* value, vxpy::JobConversion&) {
+    VxString text;
+    if (!vxpy::packageText(value, text)) return false;
+    job.data(text);
     return true;
 }
 

@@ -48,6 +48,7 @@ bool addressKey(PyObject* dict, const char* key, Set set) {
     });
 }
 
+// A package, counted in the call's job conversion as it is packed, as a job's is.
 template <class Set>
 bool packageKey(PyObject* dict, const char* key, Set set) {
     return withKey(dict, key, [&](PyObject* v) {

@@ -284,15 +284,17 @@ private:
 
     // The nodes the packer makes of a value (one for each item of a container), as far as
     // plain lists, tuples and dicts reach and no deeper than it packs; items of one or
-    // open at once, never more. Each node's plain texts and marks count as the packer
-    // counts them, against the package's text bound (refused with its own words) and the
-    // conversion's bytes: the compact text the conversion takes holds them all.
+    // open at once, never more. Each node and its plain texts and marks count as the
+    // packer counts them, against the package's bounds of nodes and text (what the
+    // packages being built on the thread leave of them; refused with their own words) and
+    // the conversion's items and bytes: the compact text the conversion takes holds them all.
     bool packageNodes(PyObject* value) {
         struct Open {
             PyObject* container;
             Py_ssize_t next;
         };
-        VxPyAllowance text(vxlimit::PackageTextBytes);
+        VxPyAllowance nodes = _counted.packageNodes();
+        VxPyAllowance text = _counted.packageText();
         const auto node = [&](PyObject* name, PyObject* v) {
             const long long bytes = vxpy::PackageNodeMarks + plainTextBytes(name) + plainTextBytes(v);
             return vxpy::takePackageText(text, bytes) && _counted.bytes(bytes);
@@ -314,7 +316,7 @@ private:
                 open.pop_back();
                 continue;
             }
-            if (!_counted.items(1) || !node(key, item)) return false;
+            if (!vxpy::takePackageNodes(nodes, 1) || !_counted.items(1) || !node(key, item)) return false;
             if (container(item)) {
                 // The packer refuses a deeper value itself.
                 if (static_cast<int>(open.size()) >= vxlimit::PackageDepth) return true;

@@ -79,7 +79,7 @@ namespace vxpy {
 
 bool scalarIn(VxPyKind kind, PyObject* value, VxPyScalar& out) {
     out.number = 0;
-    out.walked = 0;
+    out.counted = false;
     out.text.clear();
     switch (kind) {
     case VxPyKind::Integer: return number(value, out.number);
@@ -92,7 +92,10 @@ bool scalarIn(VxPyKind kind, PyObject* value, VxPyScalar& out) {
         out.number = out.text == VxString("*") ? -1 : out.text.integervalue();
         return true;
     case VxPyKind::Address: return address(value, out.number);
-    case VxPyKind::Package: return packageText(value, out.text, &out.walked);
+    case VxPyKind::Package:
+        // Counted in the call's job conversion as it is packed.
+        out.counted = true;
+        return packageText(value, out.text);
     }
     return true;
 }

@@ -35,8 +35,9 @@ enum class VxPyWay { In, Out, Both };
 struct VxPyScalar {
     int64_t number = 0;
     VxString text;
-    // Package nodes the last value read into it walked; 0 for the other kinds.
-    long long walked = 0;
+    // Whether reading the last value counted its text in the call's job conversion already
+    // (a package, counted as it was packed); false for the other kinds.
+    bool counted = false;
 };
 
 namespace vxpy {

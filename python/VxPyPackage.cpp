@@ -1,10 +1,12 @@
 #include "python/VxPyPackage.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <vector>
 
 #include "core/VxLimits.h"
+#include "python/VxPyCallBudget.h"
 #include "python/VxPyChecks.h"
 #include "python/VxPyConvert.h"
 #include "python/VxPyItems.h"
@@ -16,11 +18,12 @@ void nestingTooDeep() {
     PyErr_Format(PyExc_RuntimeError, "package nesting deeper than %d levels", vxlimit::PackageDepth);
 }
 
-void tooManyNodes() {
-    PyErr_Format(PyExc_RuntimeError, "package of more than %d nodes", vxlimit::PackageNodes);
-}
-
+constexpr const char* NodeRefusal = "package of more than %lld nodes";
 constexpr const char* TextRefusal = "package text longer than %lld bytes";
+
+void tooManyNodes() {
+    PyErr_Format(PyExc_RuntimeError, NodeRefusal, static_cast<long long>(vxlimit::PackageNodes));
+}
 
 // --- Python to tree -----------------------------------------------------------------------
 
@@ -42,13 +45,29 @@ struct OpenContainer {
     _vx_package_pack* node;
 };
 
+// Packs within the job conversion of the call running on the thread (a conversion of its
+// own outside any call): each node takes what it makes and adds to the compact text from
+// the bounds of the packages being built on the thread and from the conversion as it is
+// made. The package bounds are handed back when the packer is done.
 class Packer {
 public:
-    // The nodes made so far.
-    long long nodes() const { return _nodes; }
+    Packer()
+        : _conversion(_scope.budget().jobs()),
+          _nodesLeft(_conversion.packageNodes()),
+          _textLeft(_conversion.packageText()) {}
+    ~Packer() {
+        _conversion.packageNodes() = _nodesLeft;
+        _conversion.packageText() = _textLeft;
+    }
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
+
+    // The conversion the packer counts in, and the text bytes the nodes made so far took.
+    vxpy::JobConversion& conversion() const { return _conversion; }
+    long long textTaken() const { return _textTaken; }
 
     bool run(PyObject* value, _vx_package_pack* node) {
-        if (!vxpy::takePackageText(_text, vxpy::PackageNodeMarks) || !place(value, node)) return false;
+        if (!takeText(vxpy::PackageNodeMarks) || !place(value, node)) return false;
         while (!_open.empty()) {
             VxPyRef item;
             VxString name;
@@ -59,11 +78,8 @@ public:
                 _open.pop_back();
                 continue;
             }
-            if (++_nodes > vxlimit::PackageNodes) {
-                tooManyNodes();
-                return false;
-            }
-            if (!vxpy::takePackageText(_text, vxpy::PackageNodeMarks + (named ? name.length() : 0)))
+            if (!vxpy::takePackageNodes(_conversion.packageNodes(), 1) || !_conversion.items(1) ||
+                !takeText(vxpy::PackageNodeMarks + (named ? name.length() : 0)))
                 return false;
             _vx_package_pack* child = vx_package_new();
             if (!child) {
@@ -98,19 +114,19 @@ private:
         }
         if (PyString_Check(value)) {
             // Counted before it is copied: one str may be the value of every node.
-            if (!vxpy::takePackageText(_text, vxpy::strTextBytes(value))) return false;
+            if (!takeText(vxpy::strTextBytes(value))) return false;
             VxString text;
             return vxpy::text(value, text) && setValue(node, text.value());
         }
         if (PyUnicode_Check(value)) {
             // The text it encodes to, counted once it is known.
             VxString text;
-            return vxpy::text(value, text) && vxpy::takePackageText(_text, text.length()) &&
+            return vxpy::text(value, text) && takeText(text.length()) &&
                    setValue(node, text.value());
         }
         if (PyInt_Check(value) || PyLong_Check(value)) {
             const VxString digits = vxpy::decimal(value);
-            return vxpy::takePackageText(_text, digits.length()) && setValue(node, digits.value());
+            return takeText(digits.length()) && setValue(node, digits.value());
         }
         const int mapping = keyedMapping(value);
         if (mapping < 0) return false;
@@ -123,6 +139,14 @@ private:
         }
         if (value == Py_None) return setValue(node, "");
         PySys_WriteStdout("unrecognized object encountered during conversion.\n");
+        return true;
+    }
+
+    // Bytes of the compact text, taken from the package bound and the conversion.
+    bool takeText(long long bytes) {
+        if (!vxpy::takePackageText(_conversion.packageText(), bytes) || !_conversion.bytes(bytes))
+            return false;
+        _textTaken += bytes;
         return true;
     }
 
@@ -176,10 +200,13 @@ private:
         return 0;
     }
 
+    const VxPyCallBudget::Scope _scope;
+    vxpy::JobConversion& _conversion;
+    // The package bounds as the packer found them.
+    const VxPyAllowance _nodesLeft;
+    const VxPyAllowance _textLeft;
+    long long _textTaken = 0;
     std::vector<OpenContainer> _open;
-    long long _nodes = 0;
-    // What the compact text of the nodes made so far may still grow by.
-    VxPyAllowance _text{vxlimit::PackageTextBytes};
 };
 
 // --- Tree to Python -----------------------------------------------------------------------
@@ -268,6 +295,8 @@ PyObject* _unpack(const _vx_package_pack* node) {
 
 namespace vxpy {
 
+bool takePackageNodes(VxPyAllowance& left, long long nodes) { return left.take(nodes, NodeRefusal); }
+
 bool takePackageText(VxPyAllowance& left, long long bytes) { return left.take(bytes, TextRefusal); }
 
 bool pack(PyObject* value, _vx_package_pack* node) {
@@ -279,7 +308,7 @@ bool pack(PyObject* value, _vx_package_pack* node) {
     return Packer().run(value, node);
 }
 
-bool packageText(PyObject* value, VxString& out, long long* nodes) {
+bool packageText(PyObject* value, VxString& out) {
     assert(holdsInterpreter());
     out.clear();
     _vx_package_pack* root = vx_package_new();
@@ -289,11 +318,12 @@ bool packageText(PyObject* value, VxString& out, long long* nodes) {
     }
     Packer packer;
     bool ok = packer.run(value, root);
-    if (nodes != nullptr) *nodes += packer.nodes();
     if (ok) {
         const char* text = vx_package_compact(root);
         if (text) {
             out = text;
+            // The text's escapes, which the nodes did not count.
+            ok = packer.conversion().bytes(std::max(0LL, out.length() - packer.textTaken()));
         } else {
             PyErr_Format(PyExc_RuntimeError, TextRefusal, static_cast<long long>(vxlimit::PackageTextBytes));
             ok = false;

@@ -21,6 +21,12 @@
 // its name and its value, escapes aside) from the bound before its texts are copied, so a
 // text shared by a million nodes is copied little past the bound before the refusal.
 //
+// Python to tree counts in the job conversion of the call it runs in (VxPyJobConversion):
+// its bounds of nodes and text are those of the packages being built at once on the
+// thread, which a call nested in a package (made by a mapping's keys()) shares with it,
+// and each node's count and text are taken from the conversion's items and bytes as it
+// is made.
+//
 // They run only with the interpreter lock held. The package functions' output buffer is
 // the calling thread's own, so no other thread releases a text before it is copied.
 
@@ -37,6 +43,10 @@ namespace vxpy {
 
 // The bytes of a node's compact form besides its name and value: "(", "=" and ")".
 inline constexpr long long PackageNodeMarks = 3;
+// Takes nodes from what the bound of a package's nodes (an allowance of
+// vxlimit::PackageNodes) has left; false with the refusal of a package past it,
+// "package of more than ... nodes".
+bool takePackageNodes(VxPyAllowance& left, long long nodes);
 // Takes bytes of one package's compact text from what its bound (an allowance of
 // vxlimit::PackageTextBytes) has left; false with the refusal of a text past the bound,
 // "package text longer than ... bytes", the same the compact writer's failure gives.
@@ -45,9 +55,10 @@ bool takePackageText(VxPyAllowance& left, long long bytes);
 // _pack, telling success: false with an exception set.
 bool pack(PyObject* value, _vx_package_pack* node);
 // The package kind, Python to record: the compact text of the value's tree. False, with
-// RuntimeError, when the text would pass vxlimit::PackageTextBytes. With nodes, the nodes
-// the value's tree took are added to *nodes, whether it succeeds or not.
-bool packageText(PyObject* value, VxString& out, long long* nodes = nullptr);
+// RuntimeError, when the text would pass vxlimit::PackageTextBytes (or what the packages
+// being built on the thread leave of it), or with the job conversion's own when the
+// nodes and the text pass it.
+bool packageText(PyObject* value, VxString& out);
 // The package kind, record to Python: the value of a compact text (None for the empty
 // text); null with an exception set.
 PyObject* packageValue(const char* text);

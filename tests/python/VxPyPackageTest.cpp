@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/VxLimits.h"
+#include "python/VxPyCallBudget.h"
 #include "tests/python/EmbeddedPython.h"
 #include "tests/support/SmallStack.h"
 
@@ -334,6 +335,43 @@ TEST_F(VxPyPackageTest, EachNodeCountsItsTextBeforeCopyingIt) {
     EXPECT_EQ(text.length(), vxlimit::PackageTextBytes);
     EXPECT_FALSE(vxpy::packageText(eval("[(63 << 20) * 'v' + (1 << 19) * '(']").get(), text));
     EXPECT_EQ(takeException(), refusal);
+}
+
+TEST_F(VxPyPackageTest, PackagesBuiltAtOnceOnAThreadShareOnePackagesBounds) {
+    // An outer call's package being built has taken all but three nodes and twenty bytes
+    // of text; a call nested in it (as a mapping's keys() makes one) packs within what is
+    // left, to the node and to the byte, and each package hands back what it took.
+    const std::string nodes =
+        "exceptions.RuntimeError: package of more than " + std::to_string(vxlimit::PackageNodes) + " nodes";
+    const std::string text = "exceptions.RuntimeError: package text longer than " +
+                             std::to_string(vxlimit::PackageTextBytes) + " bytes";
+    const VxPyCallBudget::Scope outer(true);
+    vxpy::JobConversion& building = outer.budget().jobs();
+    ASSERT_TRUE(vxpy::takePackageNodes(building.packageNodes(), vxlimit::PackageNodes - 3));
+    ASSERT_TRUE(vxpy::takePackageText(building.packageText(), vxlimit::PackageTextBytes - 20));
+    const VxPyCallBudget::Scope nested(true);
+    struct Row {
+        const char* value;
+        const char* error;  // null: packed
+    };
+    // "(=(frames=(=1)(=2)))": three nodes below the root, twenty bytes.
+    const Row rows[] = {{"{'frames': [1, 2]}", nullptr},
+                        {"{'frames': [1, 2]}", nullptr},
+                        {"{'frames': [1, 2, 3]}", nodes.c_str()},
+                        {"{'frames': [1, 22]}", text.c_str()},
+                        {"{'frames': [1, 2]}", nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        VxString packed;
+        EXPECT_EQ(vxpy::packageText(eval(row.value).get(), packed), row.error == nullptr);
+        EXPECT_EQ(row.error ? takeException() : std::string(packed.value()),
+                  row.error ? row.error : "(=(frames=(=1)(=2)))");
+    }
+    // The outer package's bounds are as it left them.
+    EXPECT_EQ(building.packageNodes().left(), 3);
+    EXPECT_EQ(building.packageText().left(), 20);
+    EXPECT_EQ(nested.budget().jobs().packageNodes().left(), 3);
+    EXPECT_EQ(nested.budget().jobs().packageText().left(), 20);
 }
 
 }  // namespace

@@ -286,6 +286,61 @@ class JobsTest(Farm):
         self.assertEqual(peak.run(archive % (100, ", 2"), setup)[0], "returned")
         self.assertEqual(len(_vx.recoverjob(path)["children"]), 101)
 
+    def test_calls_nested_in_a_package_pack_within_what_it_has_left(self):
+        # A package of a part and a mapping whose keys() makes the same call again with the
+        # same package, level after level. Each level's part fits a package's bounds; the
+        # packages being built on one thread share them, so a later level is refused where
+        # each level used to build its whole tree (3.2 GB for eight levels of BIG).
+        setup = ("import os\n"
+                 "os.environ['VXJOBID'], os.environ['VXSUBID'] = '42', '3'\n"
+                 # 3,993,990 nodes from 40 KB of lists.
+                 "BIG = [[1] * 1000] * 3990\n"
+                 # 12 MiB of compact text from one str: the sixth level passes the bound.
+                 "TEXTS = ['p' * (1 << 20)] * 12\n"
+                 "def nested(call, part, levels):\n"
+                 "    made = [1]\n"
+                 "    class Again(object):\n"
+                 "        def __getitem__(self, key): return 1\n"
+                 "        def keys(self):\n"
+                 "            if made[0] < levels:\n"
+                 "                made[0] += 1\n"
+                 "                call(package)\n"
+                 "            return []\n"
+                 "    package = [part, Again()]\n"
+                 "    call(package)\n")
+        path = os.path.join(self.folder, "job")
+        calls = [("archivejob", "lambda p: _vx.archivejob(%r, {'package': p}, 1)" % path),
+                 ("submit", "lambda p: _vx.submit([{'package': p}], False)"),
+                 ("modify", "lambda p: _vx.modify({'package': p}, 12)"),
+                 ("modify's job", "lambda p: _vx.modify({'job': {'package': p}, 'fields': ['data']}, 12)"),
+                 ("an agenda item's", "lambda p: _vx.archivejob(%r, {'agenda': [{'package': p}]}, 1)" % path),
+                 ("reportwork", "lambda p: _vx.reportwork({'resultpackage': p})"),
+                 ("reportjob", "lambda p: _vx.reportjob({'package': p})")]
+        nodes, text = "package of more than 4000000 nodes", "package text longer than 67108864 bytes"
+        # The nodes case builds one whole package of BIG before the refusal (6 s of
+        # processor time, 15 to 25 s under the sanitizers); the text case, quick, shows the same
+        # bounds shared for every method.
+        cases = [(call, "BIG", nodes) for call in (calls[0], calls[1], calls[5])] + \
+                [(call, "TEXTS", text) for call in calls]
+        sanitized = os.environ.get("VX_TEST_SANITIZED") == "1"
+        with Peer(farm=True, lifetime=1500) as peer:
+            for (name, call), part, refusal in cases:
+                outcome, kib, seconds = peak.run("nested(%s, %s, 8)" % (call, part), setup)
+                self.assertEqual(outcome, refusal, (name, part))
+                self.assertLess(seconds, peak.MOST_SECONDS, (name, part))
+                if not sanitized:
+                    # One level's tree (400 MB for BIG, 64 MB of texts) and no more.
+                    self.assertLess(kib, (600 if part == "BIG" else 150) * 1024, (name, part))
+            self.assertFalse(os.path.exists(path))
+            self.assertEqual(peer.requests(1, wait=0.5), [])
+            # One level is packed whole, written and sent (a whole package of BIG packs as
+            # VxPyPackageTest shows).
+            for (name, call), part, _ in cases[3:]:
+                self.assertEqual(peak.run("nested(%s, %s, 1)" % (call, part), setup)[0], "returned", (name, part))
+            self.assertEqual(_vx.recoverjob(path)["agenda"][0]["package"][0], ["p" * (1 << 20)] * 12)
+            self.assertEqual(len(peer.requests(1, tag=200, wait=30)), 1)
+            self.assertEqual(len(peer.requests(2, tag=211, wait=30)), 2)
+
     def test_a_dict_shared_by_many_jobs_costs_no_walk_of_its_keys_at_each(self):
         # Whether a dict can be counted before it is read is told at once: walking its
         # keys at every job and work item that shares it would cost their square. Both
