@@ -69,13 +69,14 @@ class Peer(object):
 
     def requests(self, count=0, wait=5.0, tag=None):
         """The requests logged so far (of that tag only, when given), after waiting up to
-        wait seconds for count of them."""
+        wait seconds for count of them. A connection the client closed before its request
+        was whole (a call a signal ended while it connected) is logged without a tag."""
         end = time.time() + wait
         while True:
             with open(self.log) as log:
                 seen = [json.loads(line) for line in log if line.endswith("\n")]
             if tag is not None:
-                seen = [r for r in seen if r["tag"] == tag]
+                seen = [r for r in seen if r.get("tag") == tag]
             if len(seen) >= count or time.time() >= end:
                 return seen
             time.sleep(0.02)
