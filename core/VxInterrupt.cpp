@@ -55,7 +55,8 @@ int VxInterrupt::poll(pollfd* fds, int n, int ms) {
         errno = EINTR;
         return -1;
     }
-    // Broken: it reported at once, so the wait has lost no time.
+    // Broken (its writing end closed, or it failed): polled again without it. It reports at
+    // once when it was broken before, so the wait loses no time.
     if (all[n].revents != 0) return ::poll(fds, static_cast<nfds_t>(n), ms);
     for (int i = 0; i < n; ++i)
         fds[i].revents = all[i].revents;
