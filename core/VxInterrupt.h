@@ -1,6 +1,8 @@
 #ifndef VX_CORE_VXINTERRUPT_H
 #define VX_CORE_VXINTERRUPT_H
 
+#include <poll.h>
+
 // What the library's waits do when a signal interrupts them. A wait (a poll of a socket,
 // a pause before a retry) that a signal cuts short asks interrupted(). With no question
 // set, the default, the answer is no and the wait resumes with the time it has left, as
@@ -12,6 +14,12 @@
 // its waits end at once as if their time had run out, it connects and sends nothing
 // more, and retry loops stop, so the call ends promptly with the failure it has for a
 // wait that ran out. The question is process-wide; being stopped belongs to one thread.
+//
+// A signal that comes while the thread is busy between two waits (reading a reply that
+// trickles in) interrupts no wait. A host that notes each signal on a descriptor (an
+// interpreter's wake-up pipe) may name it for the threads whose signals it handles; their
+// waits watch it beside their own, and find it readable when a signal came before they
+// began as well as while they block, which they take as a wait a signal cut short.
 class VxInterrupt {
 public:
     // Asked on the interrupted thread, with no lock of the caller's known to it: true to
@@ -29,6 +37,20 @@ public:
 
     // Whether this thread is stopped.
     static bool stopped();
+
+    // Names the descriptor the asking thread's waits watch (-1: none), asked at each wait.
+    // The question empties it. Null, the default: waits watch none.
+    using Watched = int (*)();
+    static void watch(Watched descriptor);
+
+    // The descriptor this thread's waits watch; -1: none.
+    static int watched();
+
+    // poll(2) of n descriptors for at most ms milliseconds, watching the thread's
+    // descriptor beside them: -1 with errno EINTR when it is readable, as for a signal that
+    // interrupts the poll, so the caller asks interrupted() the same way. A watched
+    // descriptor that has failed or whose writing end has closed is left out.
+    static int poll(pollfd* fds, int n, int ms);
 
     // Lets this thread wait again: the host calls it once the call that gave up has ended.
     static void clear();

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -345,8 +346,24 @@ void pauseFor(time_t seconds, long nanos) {
         end.tv_nsec -= 1000000000L;
     }
     const VxWait wait;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR &&
-           !VxInterrupt::interrupted()) {}
+    if (VxInterrupt::watched() < 0) {
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR &&
+               !VxInterrupt::interrupted()) {}
+        return;
+    }
+    // A host's descriptor to watch (VxInterrupt): whole milliseconds of poll, rounded up,
+    // until the end has passed.
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left =
+            static_cast<long long>(end.tv_sec - now.tv_sec) * 1000000000LL + (end.tv_nsec - now.tv_nsec);
+        if (left <= 0) return;
+        const long long ms = std::min<long long>((left + 999999) / 1000000, INT_MAX);
+        if (VxInterrupt::poll(nullptr, 0, static_cast<int>(ms)) < 0 && errno == EINTR &&
+            VxInterrupt::interrupted())
+            return;
+    }
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ long long nowMs() {
 // Waits as checkpoint does: 0 ready, 1 time ran out, -1 the wait failed (err holds
 // errno). Interrupted waits resume with the time left, unless the interruption gives up
 // (VxInterrupt): that reads as the time running out, and so does any wait of a thread
-// that gave up. A wait whose time ran out while it was interrupted (a signal handler
+// that gave up. A signal its host noted before the wait began counts as one that
+// interrupts it (VxInterrupt::poll). A wait whose time ran out while it was interrupted (a signal handler
 // that ran longer than the time left) looks at the socket once more before it reports
 // the time out: what came meanwhile is not lost. poll has no limit on descriptor
 // numbers, unlike a select set.
@@ -66,7 +67,7 @@ int waitFor(int sock, int ms, int mode, int& err) {
     for (;;) {
         long long left = end - nowMs();
         if (left < 0) left = 0;
-        int rc = poll(&p, 1, static_cast<int>(left));
+        int rc = VxInterrupt::poll(&p, 1, static_cast<int>(left));
         if (rc > 0) {
             if (p.revents & POLLNVAL) {
                 err = EBADF;

@@ -329,9 +329,9 @@ VxConnection* VxServer::service(int mask) {
         _status = -1;
         return nullptr;
     }
-    // A wait a signal interrupts resumes with the time left, unless the interruption gives
-    // up (VxInterrupt): then, and on a thread that gave up before, it fails as an
-    // interrupted wait.
+    // A wait a signal interrupts (or that finds one its host noted before it began)
+    // resumes with the time left, unless the interruption gives up (VxInterrupt): then,
+    // and on a thread that gave up before, it fails as an interrupted wait.
     const long long end = nowMs() + _timeout;
     int rc = -1;
     int failure = EINTR;
@@ -339,7 +339,7 @@ VxConnection* VxServer::service(int mask) {
     while (!VxInterrupt::stopped()) {
         long long left = end - nowMs();
         if (left < 0) left = 0;
-        rc = ::poll(fds, static_cast<nfds_t>(n), static_cast<int>(left));
+        rc = VxInterrupt::poll(fds, n, static_cast<int>(left));
         failure = rc < 0 ? errno : 0;
         if (failure != EINTR || VxInterrupt::interrupted()) break;
     }

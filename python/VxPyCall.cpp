@@ -181,6 +181,7 @@ bool VxPyCall::textAt(Py_ssize_t position, VxString& out) {
 // exception, a further handler still runs when its signal comes (one that does nothing
 // leaves the wait to go on), and its exception comes out after the call's.
 bool VxPyCall::signalRaised() {
+    VxPySignalPipe::drain();  // the handlers run next deal with what its bytes stand for
     // Taken where the call let it go, counted once more where it kept it.
     const PyGILState_STATE interpreter = PyGILState_Ensure();
     const bool raised = t_kept.type == nullptr ? runHandlers(t_kept) : runHandlersAfter(t_later);

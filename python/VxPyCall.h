@@ -10,6 +10,7 @@
 #include "python/VxPyConvert.h"
 #include "python/VxPyInterpreterRelease.h"
 #include "python/VxPyMethod.h"
+#include "python/VxPySignalPipe.h"
 
 // The one frame every method runs in. A handler reads its arguments (copying every text
 // into a VxString while the interpreter lock is held), then makes its library call with
@@ -33,7 +34,8 @@
 //
 // Ctrl-C: signals that came while the arguments were read are handled before the library
 // call, and one whose handler raises ends the method with that, nothing sent. A signal
-// that interrupts one of the library's waits has its handlers run at once (signalRaised,
+// that interrupts one of the library's waits, or that came on the main thread before the
+// wait began (VxPySignalPipe), has its handlers run at once (signalRaised,
 // the library's VxInterrupt question), with none of the module's locks held (the wait let
 // them go), so that a handler may call the module and wait for other threads that do; its
 // calls nest to a fixed depth, and each keeps its own handler's exception. When one raises, the
@@ -72,6 +74,7 @@ public:
     template <class Library, class Convert>
     PyObject* library(Library&& call, Convert&& convert) {
         assert(vxpy::holdsInterpreter());
+        const VxPySignalPipe::Watch watch;  // the waits also end for a signal that came before
         if (PyErr_CheckSignals() != 0) return nullptr;
         if (_method.lock == VxPyLockRule::Released) {
             _released = true;

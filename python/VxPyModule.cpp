@@ -6,6 +6,7 @@
 #include "python/VxPyCall.h"
 #include "python/VxPyLocks.h"
 #include "python/VxPyMethodTable.h"
+#include "python/VxPySignalPipe.h"
 
 namespace {
 
@@ -48,8 +49,10 @@ void init_vxModule(const char* name) {
     // The library's waits hold none of the module's locks, and a fork finds none held by a
     // thread the child will not have.
     VxPyLocks::install();
-    // Ctrl-C ends the library's waits where the script's signal handler raises.
+    // Ctrl-C ends the library's waits where the script's signal handler raises, also one
+    // that came while the library was busy between two waits.
     VxInterrupt::question(VxPyCall::signalRaised);
+    VxPySignalPipe::install();
     for (const IntConstant& c : IntConstants)
         if (PyModule_AddIntConstant(module, c.name, c.value) != 0) return;
     for (const TextConstant& c : TextConstants) {

@@ -1,7 +1,11 @@
 #include "core/VxInterrupt.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -63,19 +67,23 @@ TEST(VxInterrupt, APauseUnderAStormOfSignalsEndsAtItsTime) {
         void (*pause)();
         double seconds;  // what the pause asks for
         int question;    // -1 none, else the answer
+        bool watched;    // the question's host notes signals on a pipe too
     } rows[] = {
-        {"seconds, no question", [] { VxTime::sleep_seconds(1); }, 1, -1},
-        {"seconds, answered no", [] { VxTime::sleep_seconds(1); }, 1, 0},
-        {"microseconds, no question", [] { VxTime::sleep_milliseconds(1000000); }, 1, -1},
-        {"microseconds, answered no", [] { VxTime::sleep_milliseconds(1500000); }, 1.5, 0},
-        {"seconds, answered yes", [] { VxTime::sleep_seconds(30); }, 30, 1},
-        {"microseconds, answered yes", [] { VxTime::sleep_milliseconds(30000000); }, 30, 1},
+        {"seconds, no question", [] { VxTime::sleep_seconds(1); }, 1, -1, false},
+        {"seconds, answered no", [] { VxTime::sleep_seconds(1); }, 1, 0, false},
+        {"microseconds, no question", [] { VxTime::sleep_milliseconds(1000000); }, 1, -1, false},
+        {"microseconds, answered no", [] { VxTime::sleep_milliseconds(1500000); }, 1.5, 0, false},
+        {"seconds, answered yes", [] { VxTime::sleep_seconds(30); }, 30, 1, false},
+        {"microseconds, answered yes", [] { VxTime::sleep_milliseconds(30000000); }, 30, 1, false},
+        {"seconds, watched, answered no", [] { VxTime::sleep_seconds(1); }, 1, 0, true},
+        {"microseconds, watched, answered no", [] { VxTime::sleep_milliseconds(1500000); }, 1.5, 0, true},
+        {"seconds, watched, answered yes", [] { VxTime::sleep_seconds(30); }, 30, 1, true},
     };
     const double margin = 3;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<InterruptQuestion> question;
-        if (row.question >= 0) question.reset(new InterruptQuestion(row.question == 1));
+        if (row.question >= 0) question.reset(new InterruptQuestion(row.question == 1, row.watched));
         const bool gaveUp = row.question == 1;
         double took;
         int signals;
@@ -98,6 +106,65 @@ TEST(VxInterrupt, APauseUnderAStormOfSignalsEndsAtItsTime) {
             EXPECT_LT(took, row.seconds + margin);
         }
     }
+    EXPECT_FALSE(VxInterrupt::stopped());
+}
+
+// A host that notes each signal on a descriptor (an interpreter's wake-up pipe) has the
+// waits watch it: a signal noted before a pause began, while the thread was busy, ends the
+// pause at once where the question gives up, as one that interrupts it does; answered no,
+// the pause goes on to its time, asked once (the question emptied the pipe). Nothing
+// noted asks nothing, and a pipe whose writing end has closed, which reads as ready for
+// ever, is left out instead of waking the pause again and again.
+TEST(VxInterrupt, APauseWatchesTheSignalsItsHostNoted) {
+    enum Pipe { Noted, Quiet, WriterClosed };
+    const struct {
+        const char* name;
+        Pipe pipe;
+        bool giveUp;
+        int seconds;
+        int asked;
+    } rows[] = {
+        {"noted, answered yes", Noted, true, 30, 1},
+        {"noted, answered no", Noted, false, 1, 1},
+        {"nothing noted", Quiet, true, 1, 0},
+        {"writing end closed", WriterClosed, true, 1, 0},
+    };
+    const double margin = 3;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        InterruptQuestion question(row.giveUp, true);
+        if (row.pipe == Noted) question.note();
+        if (row.pipe == WriterClosed) question.closeWriter();
+        const auto start = Clock::now();
+        VxTime::sleep_seconds(row.seconds);
+        const double took = secondsSince(start);
+        EXPECT_EQ(question.count(), row.asked);
+        const bool gaveUp = row.asked == 1 && row.giveUp;
+        EXPECT_EQ(VxInterrupt::stopped(), gaveUp);
+        if (gaveUp) {
+            EXPECT_LT(took, margin);
+        } else {
+            EXPECT_GE(took, row.seconds);
+            EXPECT_LT(took, row.seconds + margin);
+        }
+    }
+
+    // A poll of the thread's own descriptors reports them; a noted signal comes first, as
+    // a signal that interrupts the poll.
+    InterruptQuestion question(false, true);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_EQ(write(pair[1], "x", 1), 1);
+    pollfd ready = {pair[0], POLLIN, 0};
+    EXPECT_EQ(VxInterrupt::poll(&ready, 1, 1000), 1);
+    EXPECT_EQ(ready.revents, POLLIN);
+    question.note();
+    ready.revents = 0;
+    errno = 0;
+    EXPECT_EQ(VxInterrupt::poll(&ready, 1, 1000), -1);
+    EXPECT_EQ(errno, EINTR);
+    close(pair[0]);
+    close(pair[1]);
     EXPECT_FALSE(VxInterrupt::stopped());
 }
 

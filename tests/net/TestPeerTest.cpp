@@ -157,6 +157,10 @@ void runRows(const Row (&rows)[N], int kind, int notRead) {
 
 TEST(TestPeer, EachConnectionMeetsItsScriptedAction) {
     const std::string frame = frameOf(packed(1));
+    // A reply in pieces of 10 bytes (the first holds the whole header, which the receiver
+    // reads at once), 40 ms apart, takes a pause for each piece after the first.
+    ASSERT_GT(frame.size(), 20u);
+    const double paced = 0.04 * static_cast<double>((frame.size() - 1) / 10) * 0.9;
     const Row rows[] = {
         {"reply", PeerAction::reply(1), 1, true, -1, 0, Prompt},
         {"reply twice", PeerAction::reply(1).twice(), 2, true, -1, 0, Prompt},
@@ -175,6 +179,7 @@ TEST(TestPeer, EachConnectionMeetsItsScriptedAction) {
         {"stall shorter than a step", PeerAction::stall(300), 0, false, vxframe::BlankMessage, 0.25, Prompt},
         {"stall past a step", PeerAction::stall(4000), 0, false, vxframe::ReceiveTimeout, 0.9, Step},
         {"silent", PeerAction::silent(), 0, false, vxframe::ReceiveTimeout, 0.9, Step},
+        {"reply in pieces", PeerAction::reply(1).paced(10, 40), 1, true, -1, paced, Prompt},
         {"beyond the script", PeerAction::silent(), 0, false, vxframe::ReceiveTimeout, 0.9, Step},
     };
     runRows(rows, 1, 7);

@@ -297,8 +297,8 @@ TEST(VxConnection, SignalsDoNotCutWaitsShort) {
 
 // A wait that a signal interrupts gives up when the question says so and fails as if its
 // time had run out: the reply, a send, a connect, a datagram. Each could wait 6 s or more;
-// the signal comes every 100 ms. The thread then waits, connects and sends no more until
-// it is let wait again. A question that answers no lets the wait go on.
+// the signal comes every 100 ms, or came before the wait and its host noted it. The thread then waits,
+// connects and sends no more until it is let wait again. A question that answers no lets the wait go on.
 TEST(VxConnection, AWaitASignalInterruptsGivesUpWhenAsked) {
     const std::string big = randomBytes(1 << 20, 9);  // more than the socket buffers hold
     FullListener full;
@@ -341,18 +341,22 @@ TEST(VxConnection, AWaitASignalInterruptsGivesUpWhenAsked) {
          },
          28},
     };
+    // The signal interrupts the wait, or came before it began and was noted by a host that
+    // notes signals on a pipe the waits watch (no signal comes during the wait then).
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.wait);
-        InterruptQuestion question(true);
-        LogCapture log;
-        const auto start = Clock::now();
-        {
-            AlarmEvery alarm(100);
-            EXPECT_EQ(row.run(), row.error);
+        for (const bool noted : {false, true}) {
+            SCOPED_TRACE(std::string(row.wait) + (noted ? ", noted before" : ", interrupting"));
+            InterruptQuestion question(true, noted);
+            LogCapture log;
+            const auto start = Clock::now();
+            {
+                SignalForAWait signal(question, noted);
+                EXPECT_EQ(row.run(), row.error);
+            }
+            EXPECT_LT(secondsSince(start), 3.0);
+            EXPECT_EQ(question.count(), 1);
+            EXPECT_TRUE(VxInterrupt::stopped());
         }
-        EXPECT_LT(secondsSince(start), 3.0);
-        EXPECT_EQ(question.count(), 1);
-        EXPECT_TRUE(VxInterrupt::stopped());
     }
 
     // A stopped thread: a listening peer sees no connection, a datagram peer nothing.

@@ -387,23 +387,27 @@ TEST(VxServer, ASignalRestartsTheWaitWithTheTimeLeft) {
     EXPECT_LT(took, 6.0);
 }
 
-// A listener's wait that a signal interrupts gives up when the question says so: the wait
-// fails as an interrupted one, and a stopped thread's next wait fails at once.
+// A listener's wait that a signal interrupts, or that finds one its host noted before it
+// began, gives up when the question says so: the wait fails as an interrupted one, and a
+// stopped thread's next wait fails at once.
 TEST(VxServer, AWaitASignalInterruptsGivesUpWhenAsked) {
-    InterruptQuestion question(true);
-    VxServer server;
-    ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
-    server.timeout(30000);
-    for (int round = 0; round < 2; ++round) {
-        const auto start = Clock::now();
-        {
-            AlarmEvery alarm(100);
-            EXPECT_EQ(server.service(-1), nullptr);
+    for (const bool noted : {false, true}) {
+        SCOPED_TRACE(noted ? "noted before" : "interrupting");
+        InterruptQuestion question(true, noted);
+        VxServer server;
+        ASSERT_EQ(server.openport(kLoopback, 0, kUdp), 1);
+        server.timeout(30000);
+        for (int round = 0; round < 2; ++round) {
+            const auto start = Clock::now();
+            {
+                SignalForAWait signal(question, noted);
+                EXPECT_EQ(server.service(-1), nullptr);
+            }
+            EXPECT_LT(secondsSince(start), 3.0) << round;
+            EXPECT_EQ(server.status(), -1) << round;
+            EXPECT_EQ(server.error()->value(), VxString("select fail: Interrupted system call")) << round;
+            EXPECT_EQ(question.count(), 1) << round;
         }
-        EXPECT_LT(secondsSince(start), 3.0) << round;
-        EXPECT_EQ(server.status(), -1) << round;
-        EXPECT_EQ(server.error()->value(), VxString("select fail: Interrupted system call")) << round;
-        EXPECT_EQ(question.count(), 1) << round;
     }
 }
 

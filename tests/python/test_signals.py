@@ -8,15 +8,19 @@ may call the module, stop and join a worker thread that calls it, or take a lock
 worker holds; one that raises ends the call promptly, one that does not leaves the call
 its result, also when it outlasts the time the wait had left."""
 
+import fcntl
+import hashlib
 import os
+import random
 import shutil
 import signal
 import tempfile
+import threading
 import time
 import unittest
 
 import _vx
-from testpeer import Peer, Worker, in_child, interrupted_after
+from testpeer import Peer, Worker, in_child, interrupted_after, interrupted_timed
 
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
@@ -74,6 +78,59 @@ class SignalTest(unittest.TestCase):
             self.assertInterrupted(0.5, lambda: _vx.waitfor("never"), 2.0)
             self.assertEqual([r["tag"] for r in peer.requests(2)], [WAITFOR, WAITFOR_END])
             self.assertEqual(_vx.jobinfo(), [])
+
+    def test_ctrl_c_ends_a_call_whose_reply_trickles_in(self):
+        # The supervisor sends jobinfo's reply 32 bytes a millisecond, for some seconds. The
+        # library takes each piece as it comes, so a signal at a random moment of the call
+        # often finds it busy between two waits rather than in one. Each call ends soon
+        # after its signal: a third of the reply's whole time is far beyond what the call
+        # takes to notice it, and far short of waiting for the reply's end.
+        jobs = 3000
+        # Names that do not compress, so that the reply takes seconds to trickle in.
+        names = [hashlib.sha1(str(i)).hexdigest() for i in range(jobs)]
+
+        def scenario():
+            start = time.time()
+            count = len(_vx.jobinfo())
+            whole = time.time() - start
+            rng = random.Random(76)
+            late = []
+            for trial in range(30):
+                at = whole * rng.uniform(0.05, 0.4)
+                outcome, after = interrupted_timed(at, _vx.jobinfo)
+                if outcome != "interrupted" or after > whole / 3:
+                    late.append([trial, outcome, round(at, 2), round(after, 2)])
+            return [count, whole >= 2.0, late]
+
+        with Peer("port=supervisor,tag=%d,pace=32:1" % JOBINFO, farm=True, lifetime=900):
+            _vx.submit([{"name": name} for name in names], False)
+            outcome = in_child(scenario, limit=600)
+        self.assertEqual(outcome, [jobs, True, []])
+
+    def test_the_wake_up_descriptor_is_the_modules_only_during_its_calls(self):
+        # To see a signal that comes between two waits, the module makes a pipe of its own
+        # the interpreter's wake-up descriptor for the time of a call on the main thread.
+        # Between calls none is set, and a wake-up descriptor of the caller's stays set
+        # across calls (the waits then only see signals that interrupt them).
+        def scenario():
+            reader, writer = os.pipe()
+            fcntl.fcntl(writer, fcntl.F_SETFL, os.O_NONBLOCK)
+            seen = []
+            for own in (-1, writer):
+                signal.set_wakeup_fd(own)
+                for call in (_vx.getsupervisor, lambda: _vx.rangesplit("1-2")):
+                    call()
+                    seen.append(signal.set_wakeup_fd(own) == own)
+            signal.set_wakeup_fd(-1)
+            # A thread other than the main one leaves it alone too.
+            signal.set_wakeup_fd(writer)
+            worker = threading.Thread(target=_vx.getsupervisor)
+            worker.start()
+            worker.join()
+            seen.append(signal.set_wakeup_fd(-1) == writer)
+            return seen
+
+        self.assertEqual(in_child(scenario), [True] * 5)
 
     def test_ctrl_c_while_the_arguments_are_read_sends_nothing(self):
         # Job dicts that take the module a while to read: each carries a package of many

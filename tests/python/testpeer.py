@@ -14,7 +14,8 @@ are described in tests/support/peer/PeerRules.h; FIXTURES holds the XML fixtures
 
 Also the helpers of tests whose calls meet signals, threads and forks: in_child, the
 watchdog of a case that could hang; Worker, a thread that calls the module in a loop;
-interrupted_call and interrupted_after, what a call comes to when SIGINT is on its way.
+interrupted_call, interrupted_after and interrupted_timed, what a call comes to when SIGINT
+is on its way.
 And default_encoding, the interpreter's default encoding (which the module's unicode
 reads use) set for the time of a with block.
 """
@@ -68,13 +69,14 @@ class Peer(object):
 
     def requests(self, count=0, wait=5.0, tag=None):
         """The requests logged so far (of that tag only, when given), after waiting up to
-        wait seconds for count of them."""
+        wait seconds for count of them. A connection the client closed before its request
+        was whole (a call a signal ended while it connected) is logged without a tag."""
         end = time.time() + wait
         while True:
             with open(self.log) as log:
                 seen = [json.loads(line) for line in log if line.endswith("\n")]
             if tag is not None:
-                seen = [r for r in seen if r["tag"] == tag]
+                seen = [r for r in seen if r.get("tag") == tag]
             if len(seen) >= count or time.time() >= end:
                 return seen
             time.sleep(0.02)
@@ -121,6 +123,26 @@ def interrupted_after(seconds, call):
     sender = subprocess.Popen(["/bin/sh", "-c", "sleep %s; kill -INT %d" % (seconds, os.getpid())])
     outcome = interrupted_call(call, sender.wait)
     return outcome, time.time() - start
+
+
+def interrupted_timed(seconds, call):
+    """What call() came to with SIGINT sent from another process seconds into it, and how
+    many seconds after the sender noted the time, just before it sent the signal, the call
+    ended: a sender that starts late on a busy machine does not count against the call."""
+    ended = []
+
+    def timed():
+        try:
+            return call()
+        finally:
+            ended.append(time.time())
+
+    sender = subprocess.Popen(["/bin/sh", "-c", "sleep %s; date +%%s.%%N; kill -INT %d" % (seconds, os.getpid())],
+                              stdout=subprocess.PIPE)
+    outcome = interrupted_call(timed, sender.wait)
+    sent = float(sender.stdout.read())
+    sender.stdout.close()
+    return outcome, ended[0] - sent
 
 
 def in_child(scenario, limit=30):

@@ -1,12 +1,14 @@
 #ifndef VX_TESTS_SUPPORT_INTERRUPTSEAM_H
 #define VX_TESTS_SUPPORT_INTERRUPTSEAM_H
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 
 #include "core/VxInterrupt.h"
 
@@ -101,26 +103,55 @@ private:
 
 // Sets VxInterrupt's question to one that counts how often it is asked and answers
 // giveUp; the question is unset and the thread let wait again when the object ends.
+// Watched, it stands for a host that notes signals on a pipe as well: the waits of every
+// thread watch the pipe's reading end, note() writes a byte there as a signal's handler
+// would, and the question empties the pipe before it answers.
 class InterruptQuestion {
 public:
-    explicit InterruptQuestion(bool giveUp) {
+    explicit InterruptQuestion(bool giveUp, bool watched = false) {
         answer() = giveUp;
         asked() = 0;
         VxInterrupt::question([] {
             ++asked();
+            char bytes[16];
+            while (ends()[0] >= 0 && read(ends()[0], bytes, sizeof bytes) > 0) {}
             return answer().load();
         });
+        int fds[2];
+        if (!watched || pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+        ends()[0] = fds[0];
+        ends()[1] = fds[1];
+        VxInterrupt::watch([] { return ends()[0].load(); });
     }
     ~InterruptQuestion() {
+        VxInterrupt::watch(nullptr);
         VxInterrupt::question(nullptr);
         VxInterrupt::clear();
+        closeWriter();
+        if (ends()[0] >= 0) close(ends()[0]);
+        ends()[0] = -1;
     }
     InterruptQuestion(const InterruptQuestion&) = delete;
     InterruptQuestion& operator=(const InterruptQuestion&) = delete;
 
     int count() const { return asked().load(); }
 
+    // Watched: a signal noted.
+    void note() {
+        const ssize_t n = write(ends()[1], "", 1);
+        static_cast<void>(n);
+    }
+    // Watched: the pipe's writing end closed, so that the reading end reports a hang-up.
+    void closeWriter() {
+        if (ends()[1] >= 0) close(ends()[1]);
+        ends()[1] = -1;
+    }
+
 private:
+    static std::atomic<int>* ends() {
+        static std::atomic<int> fds[2] = {{-1}, {-1}};
+        return fds;
+    }
     static std::atomic<bool>& answer() {
         static std::atomic<bool> value{false};
         return value;
@@ -129,6 +160,22 @@ private:
         static std::atomic<int> n{0};
         return n;
     }
+};
+
+// The signal a wait made in its scope meets: one noted before the wait began (the
+// question watches a pipe), or SIGALRM every 100 ms, which interrupts it.
+class SignalForAWait {
+public:
+    SignalForAWait(InterruptQuestion& question, bool noted) {
+        if (noted) {
+            question.note();
+        } else {
+            _alarm.reset(new AlarmEvery(100));
+        }
+    }
+
+private:
+    std::unique_ptr<AlarmEvery> _alarm;
 };
 
 #endif

@@ -53,6 +53,15 @@ void pauseMs(int ms) {
     while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
+// Writes bytes in pieces of at most piece bytes, pausing ms after each but the last; stops
+// at the first write that fails (the client closed the connection).
+void writePaced(int fd, const std::string& bytes, int piece, int ms) {
+    for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(piece)) {
+        if (at > 0) pauseMs(ms);
+        if (!writeAll(fd, bytes.substr(at, static_cast<size_t>(piece)))) return;
+    }
+}
+
 // Whether both a TCP and a UDP socket can be bound to the port on 127.0.0.1 now.
 bool portFree(int port) {
     for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
@@ -223,7 +232,9 @@ private:
             std::string message = replyBytes(a);
             if (a.delayMs > 0) pauseMs(a.delayMs);
             for (int i = 0; i < a.times; ++i) {
-                if (a.split > 0) {
+                if (a.pieceBytes > 0) {
+                    writePaced(c->sock(), frameOf(message), a.pieceBytes, a.pieceMs);
+                } else if (a.split > 0) {
                     const std::string frame = frameOf(message);
                     const size_t at = std::min(frame.size(), static_cast<size_t>(a.split));
                     writeAll(c->sock(), frame.substr(0, at));
@@ -372,6 +383,12 @@ PeerAction& PeerAction::fromSecondSocket() {
 
 PeerAction& PeerAction::delayed(int ms) {
     delayMs = ms;
+    return *this;
+}
+
+PeerAction& PeerAction::paced(int bytes, int ms) {
+    pieceBytes = bytes;
+    pieceMs = ms;
     return *this;
 }
 

@@ -55,13 +55,18 @@ struct PeerAction {
     // TCP replies: held back for ms milliseconds after the request was read, then sent
     // whole (a supervisor that answers late).
     PeerAction& delayed(int ms);
+    // TCP replies: the frame written in pieces of bytes each, ms milliseconds apart (a
+    // supervisor whose answer trickles in); the writing stops once the client has gone.
+    PeerAction& paced(int bytes, int ms);
 
     Kind kind = Silent;
     std::string bytes;  // Reply: the packed message; Raw, CloseAfter: the bytes to write
     int count = 0;      // CloseAfter: bytes written; Stall: milliseconds
     int split = 0;      // 0: the frame in one write
     int splitPauseMs = 0;
-    int delayMs = 0;  // delayed: the pause before a reply
+    int delayMs = 0;     // delayed: the pause before a reply
+    int pieceBytes = 0;  // paced: the size of each piece; 0: the frame in one write
+    int pieceMs = 0;     // paced: the pause after each piece
     bool second = false;
     int times = 1;
     bool broken = false;

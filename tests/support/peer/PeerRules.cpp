@@ -65,7 +65,12 @@ bool PeerRules::add(const std::string& text, std::string& why) {
         } else if (key == "nth") {
             if (!count(value, 1, rule.nth)) return fail("bad nth");
         } else if (key == "delay") {
-            if (!count(value, 1, rule.delayMs)) return fail("bad delay");
+            if (!count(value, 1, rule.shape.delayMs)) return fail("bad delay");
+        } else if (key == "pace") {
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos || !count(value.substr(0, colon), 1, rule.shape.pieceBytes) ||
+                !count(value.substr(colon + 1), 0, rule.shape.pieceMs))
+                return fail("bad pace");
         } else if (key == "version") {
             if (!count(value, 0, version)) return fail("bad version");
         } else if (key == "cut") {
@@ -101,27 +106,35 @@ bool PeerRules::add(const std::string& text, std::string& why) {
             return fail("unknown item '" + item + "'");
         }
     }
-    if (!answered && rule.delayMs == 0) return fail("no answer (reply, stall, close or raw) nor delay");
+    if (!answered && rule.shape.delayMs == 0 && rule.shape.pieceBytes == 0)
+        return fail("no answer (reply, stall, close or raw) nor delay nor pace");
     if (content != nullptr && replyTag < 0) return fail("a content without reply");
     if (cut >= 0 && replyTag < 0) return fail("a cut without reply");
     if (replyTag >= 0) rule.action = PeerAction::reply(replyTag, content, version);  // takes content
     if (cut >= 0) rule.action = PeerAction::closeAfter(frameOf(rule.action.bytes), cut);
     rule.answers = answered;
-    rule.action.delayed(rule.delayMs);
+    rule.shape.apply(rule.action);
     _rules.push_back(rule);
     return true;
 }
 
-bool PeerRules::answer(PeerService service, const VxMessage* request, PeerAction& out, int& delayMs) {
+void PeerRules::Shape::apply(PeerAction& action) const {
+    if (delayMs > 0) action.delayed(delayMs);
+    if (pieceBytes > 0) action.paced(pieceBytes, pieceMs);
+}
+
+bool PeerRules::answer(PeerService service, const VxMessage* request, PeerAction& out, Shape& shape) {
     bool found = false;
-    delayMs = 0;
+    bool shaped = false;
+    shape = Shape();
     for (Rule& rule : _rules) {
         if (rule.service >= 0 && rule.service != static_cast<int>(service)) continue;
         if (rule.tag >= 0 && (request == nullptr || request->tag() != rule.tag)) continue;
         ++rule.seen;
         if (rule.nth > 0 && rule.seen != rule.nth) continue;
         if (!rule.answers) {
-            if (delayMs == 0) delayMs = rule.delayMs;
+            if (!shaped) shape = rule.shape;
+            shaped = true;
         } else if (!found) {
             out = rule.action;
             found = true;

@@ -24,12 +24,14 @@
 //   close                        close after reading the request
 //   raw=HEX | raw=@FILE          these bytes as they stand, then hold the connection
 //   and optionally, or alone:
-//   delay=MS                     a reply held back MS milliseconds; a rule of a delay
-//                                alone holds back the answer a later rule or the farm
-//                                gives
+//   delay=MS                     a reply held back MS milliseconds
+//   pace=BYTES:MS                a reply written in pieces of BYTES, MS milliseconds
+//                                apart (a supervisor whose answer trickles in)
+//   a rule of these alone shapes the answer a later rule or the farm gives
 //
-// e.g. "port=supervisor,tag=400,nth=2,reply=1,gen=intro:farm one", or "tag=100,delay=500"
-// for the farm's answer half a second late. The first rule with an answer that matches a
+// e.g. "port=supervisor,tag=400,nth=2,reply=1,gen=intro:farm one", "tag=100,delay=500"
+// for the farm's answer half a second late, or "tag=100,pace=32:1" for it 32 bytes a
+// millisecond. The first rule with an answer that matches a
 // request answers it; a rule's count of matches goes on whether or not an earlier rule
 // answered.
 class PeerRules {
@@ -37,10 +39,18 @@ public:
     // Adds a rule; false, with the reason in why, when the text is not one.
     bool add(const std::string& text, std::string& why);
 
+    // How a rule without an answer shapes the answer given in the end.
+    struct Shape {
+        int delayMs = 0;     // 0: none
+        int pieceBytes = 0;  // 0: not paced
+        int pieceMs = 0;
+        void apply(PeerAction& action) const;
+    };
+
     // The answer of the first rule with an answer that matches; false when none does.
-    // delayMs is the delay of the first rule of a delay alone that matches (0: none), for
+    // shape is that of the first rule without an answer that matches (none: nothing), for
     // the answer given in the end.
-    bool answer(PeerService service, const VxMessage* request, PeerAction& out, int& delayMs);
+    bool answer(PeerService service, const VxMessage* request, PeerAction& out, Shape& shape);
 
 private:
     struct Rule {
@@ -48,8 +58,8 @@ private:
         int tag = -1;      // -1: any
         int nth = 0;       // 0: every match
         int seen = 0;
-        bool answers = true;  // false: a delay alone
-        int delayMs = 0;
+        bool answers = true;  // false: a shape alone
+        Shape shape;
         PeerAction action;
     };
     std::vector<Rule> _rules;

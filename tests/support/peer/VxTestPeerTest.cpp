@@ -222,9 +222,10 @@ TEST_F(TestPeerProgram, PackAndRefusedRules) {
     EXPECT_EQ(packer.run({VX_TEST_PEER, "--pack", fixture}),
               std::string(intro.packContents(), intro.packSize()));
     EXPECT_EQ(WEXITSTATUS(packer.stop()), 0);
-    for (const char* rule : {"tag=400", "reply=x", "port=moon,close", "close,stall=1",
-                             "reply=1,content=/none.xml", "reply=1,gen=nothing:1", "gen=intro:x", "raw=0",
-                             "nth=0,close", "close,colour=red", "cut=4", "reply=1,cut=x"}) {
+    for (const char* rule :
+         {"tag=400", "reply=x", "port=moon,close", "close,stall=1", "reply=1,content=/none.xml",
+          "reply=1,gen=nothing:1", "gen=intro:x", "raw=0", "nth=0,close", "close,colour=red", "cut=4",
+          "reply=1,cut=x", "pace=32", "pace=0:1", "pace=32:x"}) {
         SCOPED_TRACE(rule);
         PeerProgram p(dir, {"--rule", rule});
         EXPECT_EQ(p.supervisor, 0);

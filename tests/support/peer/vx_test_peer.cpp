@@ -168,11 +168,12 @@ int main(int argc, char** argv) {
     peer.respond([&rules, &farm, farmMode, serviceOf](const PeerRequest& r) {
         const PeerService service = serviceOf(r.port);
         PeerAction action;
-        int delayMs = 0;
-        if (rules.answer(service, r.message, action, delayMs))
-            return delayMs > 0 ? action.delayed(delayMs) : action;
-        if (farmMode && r.message != nullptr && farm.answer(service, *r.message, action))
-            return action.delayed(delayMs);
+        PeerRules::Shape shape;
+        if (rules.answer(service, r.message, action, shape) ||
+            (farmMode && r.message != nullptr && farm.answer(service, *r.message, action))) {
+            shape.apply(action);
+            return action;
+        }
         return PeerAction::closeNow();
     });
     peer.lifetime(lifetime);
