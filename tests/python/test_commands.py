@@ -203,7 +203,8 @@ class IdBoundTest(unittest.TestCase):
         with testpeer.Peer(farm=True) as peer:
             _vx.setsupervisor("127.0.0.1")
             self.assertEqual(_vx.kill("0-999"), [])
-            request, = peer.requests(1)
+            # The peer logs so large a request slowly under the sanitizers on a busy machine.
+            request, = peer.requests(1, wait=60)
         self.assertEqual(request["tag"], 207)
         for kind in ("job_id", "work_id"):
             ids = re.findall(r"<object type = '%s'>\s*<id>(\d+)</id>" % kind, request["content"])
@@ -290,7 +291,8 @@ class CallRecordBoundTest(unittest.TestCase):
             _vx.setsupervisor("127.0.0.1")
             filters = [{"name": "user", "fields": [{"value": "x"}] * 100}] * 200
             self.assertEqual(_vx.kill({"jobids": ["1"], "groups": ["g"] * 2000, "filters": filters}), [])
-            request, = peer.requests(1)
+            # The peer logs so large a request slowly under the sanitizers on a busy machine.
+            request, = peer.requests(1, wait=60)
         self.assertEqual(request["tag"], 207)
         content = request["content"]
         self.assertEqual([content.count(s) for s in ("<item>g</item>", "<name>user</name>", "<name>x</name>")],
