@@ -121,8 +121,7 @@ private:
         if (PyUnicode_Check(value)) {
             // The text it encodes to, counted once it is known.
             VxString text;
-            return vxpy::text(value, text) && takeText(text.length()) &&
-                   setValue(node, text.value());
+            return vxpy::text(value, text) && takeText(text.length()) && setValue(node, text.value());
         }
         if (PyInt_Check(value) || PyLong_Check(value)) {
             const VxString digits = vxpy::decimal(value);
