@@ -54,8 +54,8 @@
 // after, so the calls of other threads go on meanwhile, and the work of the calls between
 // their waits is done one after the other. A call reads the settings (supervisor,
 // time-out, client log path, debug switch) once, when it starts, so a setter of another
-// thread takes effect at the next call; the reason of its failure it writes once, when it
-// ends. vxsleep and the functions that touch no state do not take the lock.
+// thread takes effect at its next call, and it writes the reason of its failure once, when
+// it ends. vxsleep and the functions that touch no state do not take the lock.
 //
 // What a thread may rely on of the references and pointers the library hands out:
 // - vxerror() and vxgetsupervisor() refer to objects of the calling thread's own, which no
