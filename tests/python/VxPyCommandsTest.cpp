@@ -251,6 +251,7 @@ TEST_F(PyCommandsTest, ArgumentsNameTheCommandOrTheError) {
         {"('12.3',)", 605, "workids() empty for work-mode command", "12.3", "", "", 0},
         {"(12,)", 207, "", "12", "12", "", 0},
         {"('12',)", 207, "", "12", "12", "", 0},
+        {"(u'12',)", 207, "", "12", "12", "", 0},
         {"(12L,)", 605, "", "12", "12", "", 0},
         {"('10-12',)", 207, "", "10 11 12", "10 11 12", "", 0},
         {"('12:frame1', '13:frame2')", 605, "", "", "12:frame1 13:frame2", "", 0},
@@ -266,7 +267,6 @@ TEST_F(PyCommandsTest, ArgumentsNameTheCommandOrTheError) {
         {"({'jobids': ['12']}, 13)", 207, "", "12", "", "", 1},
         {"({'jobids': '12'}, 1.5)", 207, "", "12", "", "", 1},
         // Wrong id types, counted from 0 with the filter dict.
-        {"(u'12',)", 207, "incorrect parameter at pos[0]", "", "", "", 1},
         {"({'user': 'x'}, 12, 1.5)", 207, "incorrect parameter at pos[2]", "", "", "", 1},
         {"('12', None)", 207, "incorrect parameter at pos[1]", "", "", "", 1},
     };
@@ -418,6 +418,10 @@ TEST_F(PyCommandsTest, CommandMethodsReadOldRepliesAndRefusals) {
 // Nothing is sent for arguments that name nothing or hold a wrong id.
 TEST_F(PyCommandsTest, RefusedArgumentsSendNothing) {
     serve({PeerAction::reply(1, resultOf5())});
+    // An id given as a unicode is read as its str; one that does not encode is refused.
+    const char* notAscii =
+        "UnicodeEncodeError: 'ascii' codec can't encode character u'\\xe9' in position 2: ordinal not in "
+        "range(128)";
     const struct {
         const char* call;
         const char* error;
@@ -426,7 +430,7 @@ TEST_F(PyCommandsTest, RefusedArgumentsSendNothing) {
         {"_vx.kill(2**40)", "RuntimeError: workids() and jobids() are both empty"},
         {"_vx.kill('12:frame1')", "RuntimeError: jobids() empty for job-mode command"},
         {"_vx.killwork('12.3')", "RuntimeError: workids() empty for work-mode command"},
-        {"_vx.kill(u'12')", "RuntimeError: incorrect parameter at pos[0]"},
+        {"_vx.kill(u'12\\xe9')", notAscii},
         {"_vx.kill({'user': 'x'}, 12, 1.5)", "RuntimeError: incorrect parameter at pos[2]"},
         {"_vx.hist()", "RuntimeError: workids() and jobids() are both empty"},
         {"_vx.stats({'user': 'y'})", "RuntimeError: workids() and jobids() are both empty"},
@@ -435,7 +439,7 @@ TEST_F(PyCommandsTest, RefusedArgumentsSendNothing) {
         {"_vx.stderr([12], 0, 1)", "TypeError: stderr() argument 1 item 0 must be a string, not int"},
         {"_vx.modify({'priority': 10}, 12, 1.5)", "'invalid reference'"},
         {"_vx.modify({'priority': 10}, 2**40)", "'invalid reference'"},
-        {"_vx.modify({'priority': 10}, u'12')", "'invalid reference'"},
+        {"_vx.modify({'priority': 10}, u'12\\xe9')", notAscii},
         {"_vx.modify()", "None"},
         {"_vx.modify({'jobids': ['12']})", "None"},
         {"_vx.command('x')", "None"},
