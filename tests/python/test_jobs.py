@@ -320,9 +320,10 @@ class JobsTest(Farm):
         # The nodes case builds one whole package of BIG before the refusal (6 s of
         # processor time, 15 to 25 s under the sanitizers); the text case, quick, shows the same
         # bounds shared for every method.
-        cases = [(call, "BIG", nodes) for call in (calls[0], calls[1], calls[5])] + \
-                [(call, "TEXTS", text) for call in calls]
         sanitized = os.environ.get("VX_TEST_SANITIZED") == "1"
+        # Under the sanitizers, whose peaks are not judged, archivejob alone shows the nodes.
+        big = (calls[0],) if sanitized else (calls[0], calls[1], calls[5])
+        cases = [(call, "BIG", nodes) for call in big] + [(call, "TEXTS", text) for call in calls]
         with Peer(farm=True, lifetime=1500) as peer:
             for (name, call), part, refusal in cases:
                 outcome, kib, seconds = peak.run("nested(%s, %s, 8)" % (call, part), setup)
@@ -335,7 +336,7 @@ class JobsTest(Farm):
             self.assertEqual(peer.requests(1, wait=0.5), [])
             # One level is packed whole, written and sent (a whole package of BIG packs as
             # VxPyPackageTest shows).
-            for (name, call), part, _ in cases[3:]:
+            for (name, call), part, _ in cases[len(big):]:
                 self.assertEqual(peak.run("nested(%s, %s, 1)" % (call, part), setup)[0], "returned", (name, part))
             self.assertEqual(_vx.recoverjob(path)["agenda"][0]["package"][0], ["p" * (1 << 20)] * 12)
             self.assertEqual(len(peer.requests(1, tag=200, wait=30)), 1)
