@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 
 #include "core/VxLimits.h"
 
@@ -14,6 +16,12 @@ thread_local bool t_stopped = false;
 
 // The most descriptors a wait polls besides the watched one: the listener's rows.
 constexpr int PollRoom = vxlimit::ServerPorts;
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -61,4 +69,27 @@ int VxInterrupt::poll(pollfd* fds, int n, int ms) {
     for (int i = 0; i < n; ++i)
         fds[i].revents = all[i].revents;
     return rc;
+}
+
+int VxInterrupt::pollWithin(pollfd* fds, int n, int ms) {
+    const long long end = nowMs() + ms;
+    for (;;) {
+        if (stopped()) {
+            errno = EINTR;
+            return -1;
+        }
+        const long long left = std::min<long long>(std::max(end - nowMs(), 0LL), INT_MAX);
+        int rc = poll(fds, n, static_cast<int>(left));
+        if (rc >= 0 || errno != EINTR) return rc;
+        if (interrupted()) {
+            errno = EINTR;
+            return -1;
+        }
+        // The handlers ran and did not give up. A look without the watched descriptor,
+        // which a further signal may have made readable again meanwhile; a signal that
+        // cuts the look short is another interruption.
+        rc = ::poll(fds, static_cast<nfds_t>(n), 0);
+        if (rc > 0 || (rc < 0 && errno != EINTR)) return rc;
+        if (rc == 0 && nowMs() >= end) return 0;
+    }
 }

@@ -52,6 +52,17 @@ public:
     // descriptor that has failed or whose writing end has closed is left out.
     static int poll(pollfd* fds, int n, int ms);
 
+    // A whole wait of at most ms milliseconds for one of n descriptors, through poll():
+    // each interruption asks interrupted(), and one that does not give up resumes the wait
+    // with the time left of a deadline fixed before it began. After the handlers ran, the
+    // descriptors are looked at, without the watched one, before that one is watched again,
+    // and so is the deadline: a stream of signals whose handlers outlast their period keeps
+    // the watched descriptor readable at every poll, and neither keeps a ready descriptor
+    // from being reported nor the wait from ending at its time. As poll(2): the count of
+    // ready descriptors, 0 when the time ran out, -1 with errno when the wait failed; EINTR
+    // when it gave up, at once on a stopped thread.
+    static int pollWithin(pollfd* fds, int n, int ms);
+
     // Lets this thread wait again: the host calls it once the call that gave up has ended.
     static void clear();
 

@@ -51,9 +51,11 @@ long long nowMs() {
 // errno). Interrupted waits resume with the time left, unless the interruption gives up
 // (VxInterrupt): that reads as the time running out, and so does any wait of a thread
 // that gave up. A signal its host noted before the wait began counts as one that
-// interrupts it (VxInterrupt::poll). A wait whose time ran out while it was interrupted (a signal handler
-// that ran longer than the time left) looks at the socket once more before it reports
-// the time out: what came meanwhile is not lost. poll has no limit on descriptor
+// interrupts it (VxInterrupt::poll). After each interruption the socket is looked at
+// before the wait goes on, and a wait whose time ran out meanwhile (a signal handler
+// that ran longer than the time left) reports the time out only then: what came is not
+// lost, and signals whose handlers outlast their period neither hide a ready socket nor
+// hold the wait past its time (VxInterrupt::pollWithin). poll has no limit on descriptor
 // numbers, unlike a select set.
 int waitFor(int sock, int ms, int mode, int& err) {
     err = 0;
@@ -62,27 +64,19 @@ int waitFor(int sock, int ms, int mode, int& err) {
     p.fd = sock;
     p.events = mode == 1 ? POLLIN : POLLOUT;
     p.revents = 0;
-    const long long end = nowMs() + ms;
     const VxWait wait;
-    for (;;) {
-        long long left = end - nowMs();
-        if (left < 0) left = 0;
-        int rc = VxInterrupt::poll(&p, 1, static_cast<int>(left));
-        if (rc > 0) {
-            if (p.revents & POLLNVAL) {
-                err = EBADF;
-                errno = EBADF;
-                return -1;
-            }
-            return 0;  // readable, writable, or an error or hang-up the next call reports
-        }
-        if (rc == 0) return 1;
-        if (errno != EINTR) {
-            err = errno;
+    const int rc = VxInterrupt::pollWithin(&p, 1, ms);
+    if (rc > 0) {
+        if (p.revents & POLLNVAL) {
+            err = EBADF;
+            errno = EBADF;
             return -1;
         }
-        if (VxInterrupt::interrupted()) return 1;
+        return 0;  // readable, writable, or an error or hang-up the next call reports
     }
+    if (rc == 0 || errno == EINTR) return 1;  // the time ran out, or the wait gave up
+    err = errno;
+    return -1;
 }
 
 // A frame step: waits at most step milliseconds, never past the frame's deadline; once

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "core/VxDebug.h"
@@ -58,12 +57,6 @@ bool isUdpKind(int kind) { return kind == vxtype::VxConnectionUdp || kind == Mul
 
 bool isSslKind(int kind) {
     return kind == vxtype::VxConnectionSslTcp || kind == vxtype::VxConnectionSslRawTcp;
-}
-
-long long nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 sockaddr_in socketAddress(int address, int port) {
@@ -330,19 +323,12 @@ VxConnection* VxServer::service(int mask) {
         return nullptr;
     }
     // A wait a signal interrupts (or that finds one its host noted before it began)
-    // resumes with the time left, unless the interruption gives up (VxInterrupt): then,
-    // and on a thread that gave up before, it fails as an interrupted wait.
-    const long long end = nowMs() + _timeout;
-    int rc = -1;
-    int failure = EINTR;
+    // resumes with the time left, and a stream of signals neither hides a ready row nor
+    // holds it past its time, unless the interruption gives up (VxInterrupt): then, and
+    // on a thread that gave up before, it fails as an interrupted wait.
     const VxWait wait;
-    while (!VxInterrupt::stopped()) {
-        long long left = end - nowMs();
-        if (left < 0) left = 0;
-        rc = VxInterrupt::poll(fds, n, static_cast<int>(left));
-        failure = rc < 0 ? errno : 0;
-        if (failure != EINTR || VxInterrupt::interrupted()) break;
-    }
+    const int rc = VxInterrupt::pollWithin(fds, n, _timeout);
+    int failure = rc < 0 ? errno : 0;
     bool readable[vxlimit::ServerPorts] = {};
     int classes[vxlimit::ServerPorts];
     for (int i = 0; i < _length; ++i)

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -166,6 +167,60 @@ TEST(VxInterrupt, APauseWatchesTheSignalsItsHostNoted) {
     close(pair[0]);
     close(pair[1]);
     EXPECT_FALSE(VxInterrupt::stopped());
+}
+
+// A stream of signals whose handlers outlast their period (a profiler's timer on a busy
+// machine) keeps the watched pipe readable at every wait. A descriptor that is ready is
+// still reported, after one asking; a wait that nothing makes ready, and a pause, end at
+// their time, asked about once a millisecond meanwhile. The stream lasts ten times the
+// askings the longest row takes, so a wait it held up ends when it is over, asked as often.
+TEST(VxInterrupt, AStreamOfNotedSignalsNeitherHidesWhatIsReadyNorHoldsAWaitPastItsTime) {
+    constexpr int StreamAsks = 3000;
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_EQ(write(pair[1], "x", 1), 1);
+    const struct {
+        const char* name;
+        std::function<int()> wait;
+        int result;
+        double seconds;  // when it ends; 0: at once
+    } rows[] = {
+        {"a ready descriptor",
+         [&pair] {
+             pollfd p = {pair[0], POLLIN, 0};
+             return VxInterrupt::pollWithin(&p, 1, 2000);
+         },
+         1, 0},
+        {"none ready",
+         [&pair] {
+             pollfd p = {pair[1], POLLIN, 0};
+             return VxInterrupt::pollWithin(&p, 1, 300);
+         },
+         0, 0.3},
+        {"a pause",
+         [] {
+             VxTime::sleep_milliseconds(300000);
+             return 0;
+         },
+         0, 0.3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        InterruptQuestion question(false, true);
+        question.stream(StreamAsks);
+        const auto start = Clock::now();
+        EXPECT_EQ(row.wait(), row.result);
+        const double took = secondsSince(start);
+        if (row.seconds == 0) {
+            EXPECT_EQ(question.count(), 1);
+        } else {
+            EXPECT_LT(question.count(), StreamAsks);
+            EXPECT_GE(took, row.seconds - 0.01);  // whole milliseconds
+        }
+        EXPECT_FALSE(VxInterrupt::stopped());
+    }
+    close(pair[0]);
+    close(pair[1]);
 }
 
 // Once a wait gave up, the thread's later waits end at once without asking again, until

@@ -456,6 +456,59 @@ TEST(VxConnection, AWaitWhoseTimeRanOutInAHandlerLooksOnceMore) {
     }
 }
 
+// A stream of signals whose handlers outlast their period (a profiler's timer on a busy
+// machine), which a host notes on the pipe its waits watch, so that every wait finds the
+// pipe readable again: a socket that is ready to read or write is still reported, after
+// one asking, and a read, a write and a connect that nothing makes ready end at their
+// time-out, asked about once a millisecond meanwhile. The stream lasts ten times the
+// askings such a wait takes, so one it held up ends when it is over, asked as often.
+TEST(VxConnection, AStreamOfSignalsNeitherHidesAReadySocketNorHoldsAWaitPastItsTime) {
+    constexpr int StreamAsks = 3000;
+    FullListener full;
+    ASSERT_TRUE(full.full);
+    SocketPair ready;
+    ASSERT_EQ(write(ready.b, "x", 1), 1);
+    SocketPair filled;  // its sending side full
+    fcntl(filled.a, F_SETFL, O_NONBLOCK);
+    const std::string chunk(65536, 'f');
+    while (write(filled.a, chunk.data(), chunk.size()) > 0) {}
+    fcntl(filled.a, F_SETFL, 0);
+    const struct {
+        const char* wait;
+        std::function<int()> run;  // checkpoint's result, or the connection's error number
+        int result;
+        double seconds;  // its time-out; 0: ready at once
+    } rows[] = {
+        {"read, ready", [&ready] { return checkpoint(ready.a, 2000, 1); }, 0, 0},
+        {"write, ready", [&ready] { return checkpoint(ready.a, 2000, 0); }, 0, 0},
+        {"read, nothing comes", [&ready] { return checkpoint(ready.b, 300, 1); }, 1, 0.3},
+        {"write, no room", [&filled] { return checkpoint(filled.a, 300, 0); }, 1, 0.3},
+        {"connect, never accepted",
+         [&full] {
+             VxConnection c(VxString("127.0.0.1"), full.port, vxtype::VxConnectionTcp, 300);
+             EXPECT_FALSE(c.active());
+             return c.error()->integervalue();
+         },
+         35, 0.3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.wait);
+        InterruptQuestion question(false, true);
+        LogCapture log;
+        question.stream(StreamAsks);
+        const auto start = Clock::now();
+        EXPECT_EQ(row.run(), row.result);
+        const double took = secondsSince(start);
+        if (row.seconds == 0) {
+            EXPECT_EQ(question.count(), 1);
+        } else {
+            EXPECT_LT(question.count(), StreamAsks);
+            EXPECT_GE(took, row.seconds - 0.01);
+        }
+        EXPECT_FALSE(VxInterrupt::stopped());
+    }
+}
+
 TEST(VxConnection, CheckpointWithANegativeTimeFailsAtOnce) {
     SocketPair pair;
     const auto start = Clock::now();

@@ -111,10 +111,16 @@ public:
     explicit InterruptQuestion(bool giveUp, bool watched = false) {
         answer() = giveUp;
         asked() = 0;
+        streaming() = 0;
         VxInterrupt::question([] {
             ++asked();
             char bytes[16];
             while (ends()[0] >= 0 && read(ends()[0], bytes, sizeof bytes) > 0) {}
+            if (streaming() > 0) {
+                --streaming();
+                usleep(1000);
+                note();
+            }
             return answer().load();
         });
         int fds[2];
@@ -137,9 +143,17 @@ public:
     int count() const { return asked().load(); }
 
     // Watched: a signal noted.
-    void note() {
+    static void note() {
         const ssize_t n = write(ends()[1], "", 1);
         static_cast<void>(n);
+    }
+    // Watched: a stream of signals whose handlers outlast their period, from now on. A
+    // signal is noted now, and each of the next asks askings takes a millisecond and notes
+    // another before it answers, so that every wait finds the pipe readable again; after
+    // that the stream ends, and a wait it held up ends late instead of hanging.
+    void stream(int asks) {
+        streaming() = asks;
+        note();
     }
     // Watched: the pipe's writing end closed, so that the reading end reports a hang-up.
     void closeWriter() {
@@ -157,6 +171,10 @@ private:
         return value;
     }
     static std::atomic<int>& asked() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static std::atomic<int>& streaming() {
         static std::atomic<int> n{0};
         return n;
     }
