@@ -81,7 +81,7 @@ int raiseWaiting(void*) {
 bool runHandlers(KeptException& kept) {
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
-    const bool raised = PyErr_CheckSignals() != 0;
+    const bool raised = VxPySignalPipe::checkSignals() != 0;
     if (raised) PyErr_Fetch(&kept.type, &kept.value, &kept.traceback);
     PyErr_Restore(type, value, traceback);
     return raised;
@@ -181,9 +181,9 @@ bool VxPyCall::textAt(Py_ssize_t position, VxString& out) {
 // exception, a further handler still runs when its signal comes (one that does nothing
 // leaves the wait to go on), and its exception comes out after the call's.
 bool VxPyCall::signalRaised() {
-    VxPySignalPipe::drain();  // the handlers run next deal with what its bytes stand for
     // Taken where the call let it go, counted once more where it kept it.
     const PyGILState_STATE interpreter = PyGILState_Ensure();
+    VxPySignalPipe::drain();  // the handlers run next deal with what its bytes stand for
     const bool raised = t_kept.type == nullptr ? runHandlers(t_kept) : runHandlersAfter(t_later);
     PyGILState_Release(interpreter);
     return raised;

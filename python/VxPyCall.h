@@ -75,7 +75,7 @@ public:
     PyObject* library(Library&& call, Convert&& convert) {
         assert(vxpy::holdsInterpreter());
         const VxPySignalPipe::Watch watch;  // the waits also end for a signal that came before
-        if (PyErr_CheckSignals() != 0) return nullptr;
+        if (VxPySignalPipe::checkSignals() != 0) return nullptr;
         if (_method.lock == VxPyLockRule::Released) {
             _released = true;
             const VxPyInterpreterRelease interpreter;

@@ -30,8 +30,15 @@ PyObject* g_setWakeup = nullptr;
 enum class Role { Unknown, Main, Other };
 thread_local Role t_role = Role::Unknown;
 
-// Whether this thread is inside a call that set the pipe as the wake-up descriptor.
-thread_local bool t_watching = false;
+// The watch of this thread: on while it is inside a call that set the pipe as the
+// wake-up descriptor and the pipe is still there; the write end's number that call set
+// and the wake-up descriptor it found.
+struct Watching {
+    bool on = false;
+    int write = -1;
+    int before = -1;
+};
+thread_local Watching t_watch;
 
 bool isPipe(int fd) {
     struct stat st;
@@ -56,6 +63,18 @@ bool ready() {
     g_read.store(ends[0]);
     g_write.store(ends[1]);
     return true;
+}
+
+// Stops the watch and puts back the wake-up descriptor the watching call found, unless a
+// handler set one meanwhile (none, while the handlers run, is the module's too): at the
+// call's end, or once its pipe is gone, for the rest of the call. The pipe's own number
+// is not put back once the pipe is gone.
+void lose(bool gone) {
+    if (!t_watch.on) return;
+    t_watch.on = false;
+    const int back = gone && t_watch.before == t_watch.write ? -1 : t_watch.before;
+    const int now = PySignal_SetWakeupFd(back);
+    if (now != t_watch.write && now != -1) PySignal_SetWakeupFd(now);
 }
 
 // Reads away what the pipe holds; true when it held something.
@@ -117,7 +136,7 @@ void child() {
         close(ends[1]);
     }
     if (own) remember(r);
-    if (!own || !t_watching) {
+    if (!own || !t_watch.on) {
         const int now = PySignal_SetWakeupFd(-1);
         if (now != w) PySignal_SetWakeupFd(now);
     }
@@ -144,7 +163,13 @@ void VxPySignalPipe::install() {
     });
 }
 
-VxPySignalPipe::Watch::Watch() : _was(t_watching) {
+VxPySignalPipe::Watch::Watch() {
+    if (t_watch.on) {
+        // Inside a watching call of this thread (a handler that calls the module): its
+        // watch serves, unless the handlers that ran before closed its pipe.
+        recheck();
+        return;
+    }
     if (t_role == Role::Other || g_setWakeup == nullptr || !ready()) return;
     const int write = g_write.load();
     int before = -1;
@@ -162,21 +187,45 @@ VxPySignalPipe::Watch::Watch() : _was(t_watching) {
         return;
     }
     _on = true;
-    _write = write;
-    _before = before;
-    t_watching = true;
+    t_watch.on = true;
+    t_watch.write = write;
+    t_watch.before = before;
 }
 
 VxPySignalPipe::Watch::~Watch() {
-    if (!_on) return;
-    t_watching = _was;
-    // What it found, unless the wake-up descriptor changed meanwhile (a handler set one).
-    const int now = PySignal_SetWakeupFd(_before);
-    if (now != _write) PySignal_SetWakeupFd(now);
+    if (_on) lose(false);  // unless the call lost its pipe, which put back what it found then
+}
+
+void VxPySignalPipe::recheck() {
+    if (t_watch.on && !(isPipe(g_read.load()) && isPipe(g_write.load()))) lose(true);
+}
+
+int VxPySignalPipe::checkSignals() {
+    if (!t_watch.on) return PyErr_CheckSignals();
+    const int was = PySignal_SetWakeupFd(-1);
+    if (was != t_watch.write) {
+        // A handler set a wake-up descriptor of its own before: left as it is.
+        PySignal_SetWakeupFd(was);
+        const int rc = PyErr_CheckSignals();
+        recheck();
+        return rc;
+    }
+    int rc = PyErr_CheckSignals();
+    const int now = PySignal_SetWakeupFd(-1);
+    if (now != -1) PySignal_SetWakeupFd(now);  // one a handler set stays
+    recheck();
+    if (!t_watch.on || now != -1) return rc;
+    PySignal_SetWakeupFd(t_watch.write);
+    if (rc != 0) return rc;
+    // A signal that came as the handlers returned noted nothing: its handler runs now.
+    rc = PyErr_CheckSignals();
+    recheck();
+    return rc;
 }
 
 void VxPySignalPipe::drain() {
-    if (t_watching) empty(g_read.load());
+    recheck();
+    if (t_watch.on) empty(g_read.load());
 }
 
-int VxPySignalPipe::descriptor() { return t_watching ? g_read.load() : -1; }
+int VxPySignalPipe::descriptor() { return t_watch.on ? g_read.load() : -1; }

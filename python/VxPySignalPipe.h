@@ -16,8 +16,11 @@
 // interrupts it does. Where the caller has set a wake-up descriptor of its own, the module
 // leaves it in place and the waits watch nothing. Between calls none of the module's is
 // set, so a byte never goes to a descriptor number the caller has closed and reused; a
-// pipe whose descriptors the caller closed is made anew. A forked child gets a pipe of
-// its own at the same numbers, so that parent and child never take each other's bytes.
+// pipe whose descriptors the caller closed is made anew. Closed during a call (by a
+// handler, or another thread), the pipe is given up the first time the module would read
+// it or has run handlers, and the call goes on as it would without one. A forked child
+// gets a pipe of its own at the same numbers, so that parent and child never take each
+// other's bytes.
 class VxPySignalPipe {
 public:
     // Sets the library's watch and the fork handler; once, at the module's start.
@@ -33,14 +36,26 @@ public:
         Watch& operator=(const Watch&) = delete;
 
     private:
-        bool _on = false;   // whether this call set the pipe as the wake-up descriptor
-        bool _was = false;  // whether the thread watched before (an outer call)
-        int _write = -1;    // the pipe's writing end it set
-        int _before = -1;   // the wake-up descriptor it found
+        bool _on = false;  // whether this call set the pipe as the wake-up descriptor
     };
 
-    // Empties the pipe where this thread watches it: for the question, before it runs the
-    // handlers of the signals the bytes stand for.
+    // Where this thread watches a pipe that is no longer there (a handler or another
+    // thread closed its descriptors, whose numbers may be the caller's files by now), stops
+    // watching for the rest of the call and puts back the wake-up descriptor the call found,
+    // so that neither the module nor the interpreter reads or writes those numbers: after
+    // every run of the handlers.
+    static void recheck();
+
+    // PyErr_CheckSignals for the module: on a watching thread the wake-up descriptor is
+    // set aside while the handlers run, so that a signal that comes meanwhile notes no byte
+    // at a number a handler may have closed and given to a file of its own (the handler's
+    // next instruction runs that signal's handler anyway), then recheck(), and the pipe is
+    // set again where it is still there; the handlers of a signal that came as they
+    // returned, which noted nothing, run then. -1 with the exception a handler raised.
+    static int checkSignals();
+
+    // Empties the pipe where this thread watches it, once recheck() found it still there:
+    // for the question, before it runs the handlers of the signals the bytes stand for.
     static void drain();
 
     // The library's watch: the pipe's reading end while this thread is inside a call

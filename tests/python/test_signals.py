@@ -20,11 +20,59 @@ import time
 import unittest
 
 import _vx
+import testpeer
 from testpeer import Peer, Worker, in_child, interrupted_after, interrupted_timed
 
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
 JOBINFO, SUBMIT, WAITFOR, WAITFOR_END = 100, 200, 1100, 1102
+
+
+def incompressible(count):
+    """Names of count jobs that do not compress, so that a paced reply takes its time."""
+    return [hashlib.sha1(str(i)).hexdigest() for i in range(count)]
+
+
+def busy(seconds):
+    """Keeps the processor busy for seconds, as a slow handler does."""
+    end = time.time() + seconds
+    while time.time() < end:
+        pass
+
+
+class DescriptorCloser(object):
+    """Called (from a handler or a thread), closes every descriptor from 3 on but the one
+    the child answers on, as daemons and job wrappers do, then opens files of 140 bytes
+    made beforehand, which take the lowest numbers freed; only the first time."""
+
+    def __init__(self, directory, count=12):
+        self.paths = [os.path.join(directory, "file %d" % i) for i in range(count)]
+        for path in self.paths:
+            with open(path, "w") as f:
+                f.write("c" * 140)
+        self.closed_at = None
+        self.opened = []
+
+    def __call__(self, *_):
+        if self.closed_at is not None:
+            return
+        self.closed_at = time.time()
+        keep = testpeer.ANSWER[0]
+        os.closerange(3, keep)
+        os.closerange(keep + 1, 4096)
+        self.opened = [os.open(path, os.O_RDWR) for path in self.paths]
+
+    def files(self):
+        """Each file's offset ("closed" where its number is closed) and size; closes them."""
+        seen = []
+        for fd, path in zip(self.opened, self.paths):
+            try:
+                offset = os.lseek(fd, 0, os.SEEK_CUR)
+                os.close(fd)
+            except OSError:
+                offset = "closed"
+            seen.append([offset, os.path.getsize(path)])
+        return seen
 
 
 def calls_the_module(seen):
@@ -86,8 +134,7 @@ class SignalTest(unittest.TestCase):
         # after its signal: a third of the reply's whole time is far beyond what the call
         # takes to notice it, and far short of waiting for the reply's end.
         jobs = 3000
-        # Names that do not compress, so that the reply takes seconds to trickle in.
-        names = [hashlib.sha1(str(i)).hexdigest() for i in range(jobs)]
+        names = incompressible(jobs)
 
         def scenario():
             start = time.time()
@@ -106,6 +153,92 @@ class SignalTest(unittest.TestCase):
             _vx.submit([{"name": name} for name in names], False)
             outcome = in_child(scenario, limit=600)
         self.assertEqual(outcome, [jobs, True, []])
+
+    def test_a_stream_of_slow_handlers_leaves_a_call_its_progress_and_its_time_out(self):
+        # A timer signal whose handler takes longer than its period (a profiler's, on a busy
+        # machine), at 1 kHz and at 10 kHz, so that a new signal is noted before each wait,
+        # and a timer that never stops while the call runs: a call that reads nothing
+        # while signals come then hangs, and the watchdog reports it. A reply that comes 32
+        # bytes a millisecond (about half a second in all) at a time-out of 2 s comes whole;
+        # a supervisor that never answers leaves the call its time-out error. The handlers
+        # themselves hold the thread for as long as the interpreter runs each next one
+        # nested in the last (seconds on a busy machine), which no call can shorten, so
+        # the verdict is how the call ends, not when.
+        jobs = 300
+        rates = [("1 kHz", 0.001, 0.0011), ("10 kHz", 0.0001, 0.00015)]
+        replies = [("paced", "tag=%d,pace=32:1" % JOBINFO, jobs),
+                   ("never", "tag=%d,stall=200000" % JOBINFO, "raised RuntimeError")]
+        outcomes, expected = {}, {}
+        for reply, rule, result in replies:
+            with Peer("port=supervisor," + rule, farm=True, lifetime=600):
+                if reply == "paced":
+                    _vx.submit([{"name": name} for name in incompressible(jobs)], False)
+                for rate, period, handler in rates:
+
+                    def scenario():
+                        _vx.settimeout(2000)
+                        signal.signal(signal.SIGALRM, lambda *_: busy(handler))
+                        signal.setitimer(signal.ITIMER_REAL, period, period)
+                        try:
+                            return len(_vx.jobinfo())
+                        except Exception as e:
+                            return "raised %s" % type(e).__name__
+                        finally:
+                            signal.setitimer(signal.ITIMER_REAL, 0)
+
+                    row = "%s reply, %s" % (reply, rate)
+                    outcomes[row] = in_child(scenario, limit=60)
+                    expected[row] = result
+        self.assertEqual(outcomes, expected)
+
+    def test_descriptors_closed_during_a_call_are_neither_read_nor_written(self):
+        # A tool that closes every descriptor it does not know of, the module's pipe and the
+        # library's socket among them, and then opens files, which take the freed numbers,
+        # during a call whose reply comes 32 bytes a millisecond at a time-out of 5 s: from
+        # a timer's handler (a tick every 3 ms), from another thread beside those ticks, and
+        # from another thread with no signal. The call fails within a second, its socket
+        # gone, and none of the files is read: each stays at offset 0. Where a handler
+        # closed them none is written either; another thread's close is noticed at the
+        # module's next wake, so a tick may note a signal in one before that. At its end the
+        # library closes its socket's old number, which may be one of the files by then.
+        jobs = 300
+        rows = [("a handler", True, False), ("another thread, with ticks", True, True),
+                ("another thread, no signal", False, True)]
+        outcomes, expected = {}, {}
+        with Peer("port=supervisor,tag=%d,pace=32:1" % JOBINFO, farm=True, lifetime=240):
+            _vx.submit([{"name": name} for name in incompressible(jobs)], False)
+            for row, ticks, thread in rows:
+
+                def scenario():
+                    _vx.settimeout(5000)
+                    directory = tempfile.mkdtemp()
+                    closer = DescriptorCloser(directory)
+                    signal.signal(signal.SIGALRM, closer if not thread else lambda *_: None)
+                    if ticks:
+                        signal.setitimer(signal.ITIMER_REAL, 0.1, 0.003)
+                    other = threading.Timer(0.1, closer)
+                    if thread:
+                        other.start()
+                    start = time.time()
+                    try:
+                        outcome = "returned %d" % len(_vx.jobinfo())
+                    except Exception as e:
+                        outcome = "raised %s" % type(e).__name__
+                    end = time.time()
+                    signal.setitimer(signal.ITIMER_REAL, 0)
+                    if thread:
+                        other.join()
+                    during = closer.closed_at is not None and closer.closed_at < end
+                    files = closer.files()
+                    shutil.rmtree(directory)
+                    closed = len([offset for offset, _ in files if offset == "closed"])
+                    read = [offset for offset, _ in files if offset not in (0, "closed")]
+                    written = [size for _, size in files if size != 140 and not thread]
+                    return [outcome, end - start < 1.0, during, closed <= 1, read, written]
+
+                outcomes[row] = in_child(scenario)
+                expected[row] = ["raised RuntimeError", True, True, True, [], []]
+        self.assertEqual(outcomes, expected)
 
     def test_the_wake_up_descriptor_is_the_modules_only_during_its_calls(self):
         # To see a signal that comes between two waits, the module makes a pipe of its own

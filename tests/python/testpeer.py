@@ -145,6 +145,11 @@ def interrupted_timed(seconds, call):
     return outcome, ended[0] - sent
 
 
+# In a child of in_child, the descriptor it answers on: a scenario that closes every
+# descriptor leaves this one open.
+ANSWER = [None]
+
+
 def in_child(scenario, limit=30):
     """What scenario() returns (a value json carries) when run in a child process of this
     one; "hung" when the child has not answered within limit seconds and was killed (the
@@ -154,6 +159,7 @@ def in_child(scenario, limit=30):
     pid = os.fork()
     if pid == 0:
         os.close(reader)
+        ANSWER[0] = writer
         try:
             result = scenario()
         except BaseException as e:
