@@ -148,26 +148,15 @@ TEST_F(VxPackArchiveTest, PartialDecodeKeepsWhatItTook) {
 // same bytes.
 TEST_F(VxPackArchiveTest, BinaryArchiveCutShortIsRefusedUnlessAtAFieldBoundary) {
     TestRecord record;
-    record.number = 7;
-    record.letter = 'q';
-    record.text = "scene";
-    record.middle.count = 3;
-    record.middle.name = "mid";
-    record.middle.leaf.serial = 99;
-    record.middle.leaf.label = "lf";
-    record.middle.flag = 1;
-    record.ratio = 0.5f;
-    record.flag = 1;
-    record.big = 1LL << 40;
-    record.note = "end";
+    fillEveryField(record);
     const std::string p = dir / "whole";
     const int size = record.archive(vx(p));
     const std::string bytes = TempDir::read(p);
-    // The format word, then the fields: int 8 bytes, char 5, text 8 + 5, nested record
-    // 12 + 58 (its own int, text, record of 12 + 22 and flag), float 8, flag 5, int64 12,
-    // text 8 + 3.
-    ASSERT_EQ(size, 136);
-    const std::set<int> boundaries = {12, 17, 30, 100, 108, 113, 125, 136};
+    // The format word, then the fields: int 8 bytes, char 5, text 8 + 13, nested record
+    // 12 + 63 (its own int, text, record of 12 + 24 and flag), float 8, flag 5, int64 12,
+    // text 8 + 4.
+    ASSERT_EQ(size, 150);
+    const std::set<int> boundaries = {12, 17, 38, 113, 121, 126, 138, 150};
     for (int length = 0; length <= size; ++length) {
         SCOPED_TRACE("cut at " + std::to_string(length));
         const std::string cut = dir.write("cut", bytes.substr(0, size_t(length)));
