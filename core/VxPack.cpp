@@ -29,7 +29,8 @@ VxPack::VxPack()
       _nesting(0),
       _consumed(false),
       _incomplete(false),
-      _secure(false) {}
+      _secure(false),
+      _partial(false) {}
 
 VxPack::VxPack(const VxPack& other) : VxPack() { _xml_depth = other._xml_depth; }
 
@@ -249,6 +250,18 @@ int VxPack::unpack(char* data, int size) {
     return rc;
 }
 
+bool VxPack::_valueThere(int n, int header) {
+    if (n < 0) {
+        _skiprest();  // a forged length
+        return false;
+    }
+    if (n > _length - header) {
+        _cutShort();
+        return false;
+    }
+    return true;
+}
+
 int VxPack::_unpack(char* data, int n) {
     // An output buffer left from an earlier pack is freed (not lost), after the decode.
     char* owned = _capacity > 0 ? _buffer : nullptr;
@@ -258,6 +271,7 @@ int VxPack::_unpack(char* data, int n) {
     _secure = false;
     _buffer = data;
     _length = (data != nullptr && n > 0) ? n : 0;
+    _partial = false;
     while (_readtag()) {
         decode();
         _yank();
@@ -299,9 +313,9 @@ void VxPack::restore(short id, VxPack& r) {
 
 void VxPack::_take(VxString& s) {
     if (_value_type != FieldString) return;
-    if (_length < 4) return _skiprest();
+    if (_length < 4) return _cutShort();
     const int n = _rc_int32(_buffer);
-    if (n < 0 || n > _length - 4) return _skiprest();
+    if (!_valueThere(n, 4)) return;
     if (n > 0) {
         const int held = s.capacity();
         s.copy(_buffer + 4, n);
@@ -314,12 +328,12 @@ void VxPack::_take(VxString& s) {
 
 void VxPack::_takeRecord(VxPack& r, int code) {
     if (_value_type != FieldPack) return;
-    if (_length < 8) return _skiprest();
+    if (_length < 8) return _cutShort();
     // A class mismatch or a record nested too deep ends the enclosing range: what follows
     // cannot be trusted to belong to this record.
     if (_rc_int32(_buffer) != code) return _skiprest();
     int n = _rc_int32(_buffer + 4);
-    if (n < 0 || n > _length - 8) return _skiprest();
+    if (!_valueThere(n, 8)) return;
     if (_nesting >= vxlimit::RecordNesting) return _skiprest();
     r._nesting = static_cast<short>(_nesting + 1);
     r._unpack(_buffer + 8, n);
@@ -332,9 +346,9 @@ void VxPack::_takeRecord(VxPack& r, int code) {
 
 void VxPack::trashObj(short id) {
     if (_field_id != id || _value_type != FieldPack) return;
-    if (_length < 8) return _skiprest();
+    if (_length < 8) return _cutShort();
     int n = _rc_int32(_buffer + 4);  // the class code is not looked at
-    if (n < 0 || n > _length - 8) return _skiprest();
+    if (!_valueThere(n, 8)) return;
     _buffer += 8 + n;
     _length -= 8 + n;
     _consumed = true;
@@ -352,20 +366,20 @@ void VxPack::_pass() {
     case FieldFlag: size = 1; break;
     case FieldInt64: size = 8; break;
     case FieldString:
-        if (_length < 4) return _skiprest();
+        if (_length < 4) return _cutShort();
         size = _rc_int32(_buffer);
-        if (size < 0 || size > _length - 4) return _skiprest();
+        if (!_valueThere(size, 4)) return;
         size += 4;
         break;
     case FieldPack:
-        if (_length < 8) return _skiprest();
+        if (_length < 8) return _cutShort();
         size = _rc_int32(_buffer + 4);
-        if (size < 0 || size > _length - 8) return _skiprest();
+        if (!_valueThere(size, 8)) return;
         size += 8;
         break;
     default: return _skiprest();
     }
-    if (size > _length) return _skiprest();
+    if (size > _length) return _cutShort();
     _buffer += size;
     _length -= size;
     _consumed = true;
@@ -642,9 +656,11 @@ int VxPack::unpackXML(char* text, int size) {
     const char* version = root->text("version", 7, length);
     if (version == nullptr) return UnpackXMLNoVersion;
     if (numberText(version, length).integervalue() != 1) return UnpackXMLBadVersion;
+    VxPackObj* object = root->object("undef_obj", 9);
+    _partial = object == nullptr;  // a document that holds no record
     VxDecodeBudget budget(size);
     try {
-        _unpackXML(root->object("undef_obj", 9));
+        _unpackXML(object);
     } catch (const std::bad_alloc&) {
         // Out of memory ends the decode as its budget does: what was read is kept.
         _xml_node = nullptr;

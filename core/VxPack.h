@@ -244,10 +244,16 @@ public:
     // Archive files: one record per file, in either format. archive() writes pack()'s
     // bytes and archiveXML() packXML()'s text, each returning what it wrote (the packed
     // size, the text length), or 0 when the record could not be wholly packed (no file
-    // is written then) or the file could not be opened or wholly written.
+    // is written then) or the file could not be wholly written. The file is replaced as
+    // VxWholeFile::write replaces it: a failed write leaves the old file as it was.
     // recover() returns the file's length and recoverXML() the file's length plus 15
-    // (the enclosing element it adds) when the record decoded, else 0. None leaves an
-    // output buffer behind.
+    // (the enclosing element it adds) when the record decoded, else 0. A file is written
+    // whole or not at all, so one that cannot be whole is refused: a binary file that
+    // ends inside a value (a field header of 1 to 3 bytes, a text or nested record
+    // shorter than its length says), an XML file that holds no record. A binary file that
+    // ends at a field boundary reads as a shorter record (the format has no terminator).
+    // Fields taken before the refusal keep their values. None leaves an output buffer
+    // behind.
     int archive(const VxString& path);
     int archiveXML(const VxString& path);
     int recover(const VxString& path);
@@ -286,7 +292,10 @@ protected:
     // _unpackXML decodes this record from a node of a parsed document.
     int _unpack(char* data, int n);
     bool _readtag() {
-        if (_length < 4) return false;  // 1 to 3 trailing bytes are ignored
+        if (_length < 4) {
+            if (_length > 0) _partial = true;  // 1 to 3 trailing bytes: a header cut short
+            return false;
+        }
         _field_id = _rc_int16(_buffer);
         _value_type = _rc_int16(_buffer + 2);
         _consumed = false;
@@ -393,7 +402,7 @@ protected:
     template <int Type, int N, class T, class Get>
     void _takeFixed(T& v, Get get) {
         if (_value_type != Type) return;
-        if (_length < N) return _skiprest();
+        if (_length < N) return _cutShort();
         v = get(_buffer);
         _buffer += N;
         _length -= N;
@@ -431,6 +440,14 @@ protected:
         _buffer += _length;
         _length = 0;
     }
+    // The same for a value whose bytes end before the range does: it was cut short.
+    void _cutShort() {
+        _partial = true;
+        _skiprest();
+    }
+    // True when a value of n bytes follows the header bytes at the position; else ends
+    // the range (a negative n is forged, a larger one cut short).
+    bool _valueThere(int n, int header);
 
     // Every record, down to each time and status, carries this state, so it is kept
     // small: a job holds dozens of records.
@@ -445,6 +462,7 @@ protected:
     bool _consumed;        // a restore has taken the field being read
     bool _incomplete;      // a write since the last pack was refused
     bool _secure;          // the output buffer has held a secure string: wiped when given back
+    bool _partial;         // reading: the range ended inside a value, or the XML held no object
 };
 
 #endif

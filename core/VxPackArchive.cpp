@@ -2,36 +2,13 @@
 // Kept apart from the record codec because it is the only part of the record base that
 // touches the file system.
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <climits>
 
 #include "core/VxFile.h"
 #include "core/VxPack.h"
+#include "core/VxWholeFile.h"
 
 namespace {
-
-// Writes n bytes to a new or truncated file; true when the open, every write and the
-// close succeeded.
-bool writeArchive(const VxString& path, const char* p, int n) {
-    int fd = ::open(path.value(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = true;
-    while (ok && n > 0) {
-        ssize_t put = ::write(fd, p, static_cast<size_t>(n));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            ok = false;
-            break;
-        }
-        p += put;
-        n -= static_cast<int>(put);
-    }
-    if (::close(fd) != 0) ok = false;
-    return ok;
-}
 
 // "<pack>" LF before the file's text, LF "</pack>" after it: the XML form of an archive
 // has two top-level elements, and the reader wants one.
@@ -46,7 +23,7 @@ constexpr int kWrapLength = sizeof kWrapOpen - 1 + sizeof kWrapClose - 1;
 int VxPack::archive(const VxString& path) {
     pack();
     int size = packSize();
-    bool ok = !packIncomplete() && writeArchive(path, packContents(), size);
+    bool ok = !packIncomplete() && VxWholeFile::write(path, packContents(), size);
     _clear();
     return ok ? size : 0;
 }
@@ -54,7 +31,7 @@ int VxPack::archive(const VxString& path) {
 int VxPack::archiveXML(const VxString& path) {
     packXML();
     int size = packSize();
-    bool ok = !packIncomplete() && writeArchive(path, packContents(), size);
+    bool ok = !packIncomplete() && VxWholeFile::write(path, packContents(), size);
     _clear();
     return ok ? size : 0;
 }
@@ -65,8 +42,9 @@ int VxPack::recover(const VxString& path) {
     if (!VxFile::exists(path)) return 0;
     VxString bytes = VxFile::load(path);
     int size = bytes.length();
-    // unpack() only reads the bytes it is given.
-    if (unpack(const_cast<char*>(bytes.value()), size) != 0) return 0;
+    // unpack() only reads the bytes it is given. A message may end inside a value and
+    // still decode, but a file is written whole: one that ends so was cut short.
+    if (unpack(const_cast<char*>(bytes.value()), size) != 0 || _partial) return 0;
     return size;
 }
 
@@ -79,6 +57,6 @@ int VxPack::recoverXML(const VxString& path) {
     wrapped += text;
     wrapped += kWrapClose;
     int size = wrapped.length();
-    if (unpackXML(const_cast<char*>(wrapped.value()), size) != 0) return 0;
+    if (unpackXML(const_cast<char*>(wrapped.value()), size) != 0 || _partial) return 0;
     return size;
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "core/VxLimits.h"
 #include "core/VxPackageParse.h"
 #include "core/VxPackageWalk.h"
+#include "core/VxWholeFile.h"
 
 namespace {
 
@@ -444,15 +444,11 @@ _vx_package_pack* vx_package_xml_expand(const char* text) {
 
 int vx_package_archive(const _vx_package_pack* node, const char* path) {
     if (!node || !path) return 0;
-    FILE* file = fopen(path, "w");
-    if (!file) return 0;
     const char* text = vx_package_compact(node);
-    size_t n = text ? strlen(text) : 0;
-    // A full disk or a failed write must not pass for a stored package.
-    bool written = text && fwrite(text, 1, n, file) == n;
-    written = fflush(file) == 0 && written;
-    written = fclose(file) == 0 && written;
-    return written ? 1 : 0;
+    if (!text) return 0;
+    // A full disk or a failed write must not pass for a stored package, nor cost the
+    // package stored before.
+    return VxWholeFile::write(VxString(path), text, static_cast<long long>(strlen(text))) ? 1 : 0;
 }
 
 _vx_package_pack* vx_package_recover(const char* path) {

@@ -51,7 +51,8 @@ const char* vx_package_xml_compact(const _vx_package_pack* node);
 _vx_package_pack* vx_package_expand(const char* text);
 _vx_package_pack* vx_package_xml_expand(const char* text);
 
-// Writes the node's compact form to a file; 1 when every byte reached the file.
+// Writes the node's compact form to a file as VxWholeFile::write replaces one; 1 when
+// every byte reached the file, else 0 with the file as it was.
 int vx_package_archive(const _vx_package_pack* node, const char* path);
 // Reads a file written by vx_package_archive; null when it cannot be read or is empty.
 _vx_package_pack* vx_package_recover(const char* path);

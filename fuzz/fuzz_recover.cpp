@@ -1,7 +1,8 @@
 // Archive files read back: the input is written to a file in a private temporary
 // directory and read with recover() or recoverXML() into one of the concrete records.
-// The result must be what decoding the same bytes in memory gives; the record archived
-// again must recover to itself; and the file readers must hand back the file's bytes.
+// The result must be what decoding the same bytes in memory gives (a file that ends
+// inside a value or holds no record refused); the record archived again must recover to
+// itself; and the file readers must hand back the file's bytes.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "core/VxFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzRecords.h"
+#include "tests/support/VxPackTestPeer.h"
 
 using fuzzcheck::check;
 
@@ -101,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string memory = xml ? document(bytes.data(), static_cast<int>(bytes.size())) : bytes;
     std::unique_ptr<VxPack> decoded = make(kind);
     const int code = read(*decoded, memory, xml);
-    check(got == (code == 0 ? static_cast<int>(memory.size()) : 0));
+    // A file is refused where the memory decode ended inside a value or found no record.
+    check(got == (code == 0 && !VxPackTestPeer::partial(*decoded) ? static_cast<int>(memory.size()) : 0));
     if (got == 0) return 0;
     const std::string written = fuzzrecords::written(*recovered, xml);
     checkSame(kind, written, fuzzrecords::written(*decoded, xml));

@@ -115,18 +115,7 @@ void recordSeeds() {
     TestRecord plain;
     seed("fuzz_unpack", "empty", binary(plain));
     TestRecord full;
-    full.number = -5;
-    full.letter = 'x';
-    full.text = VxString("text with\0nul", 13);
-    full.middle.count = 3;
-    full.middle.name = "middle";
-    full.middle.leaf.serial = 99;
-    full.middle.leaf.label = "leaf";
-    full.middle.flag = 1;
-    full.ratio = 1.25f;
-    full.flag = 1;
-    full.big = -(1LL << 50);
-    full.note = "note";
+    fillEveryField(full);
     seed("fuzz_unpack", "full", binary(full));
 
     TestContainerRecord containers;

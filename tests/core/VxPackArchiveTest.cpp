@@ -2,16 +2,23 @@
 #include <unistd.h>
 
 #include <climits>
+#include <set>
 #include <string>
 
 #include "core/VxFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestRecord.h"
 #include "tests/support/VxPackTestPeer.h"
 
 namespace {
 
 std::string text(const VxString& s) { return std::string(s.value(), size_t(s.length())); }
 VxString vx(const std::string& s) { return VxString(s.data(), int(s.size())); }
+// The record's packed bytes: equal for records with equal fields.
+std::string packed(VxPack& r) {
+    r.pack();
+    return std::string(r.packContents(), size_t(r.packSize()));
+}
 
 class VxPackArchiveTest : public ::testing::Test {
 protected:
@@ -119,7 +126,8 @@ TEST_F(VxPackArchiveTest, FailuresGiveZero) {
 }
 
 TEST_F(VxPackArchiveTest, PartialDecodeKeepsWhatItTook) {
-    // A name field followed by a field cut short: the name is taken, then decoding ends.
+    // A name field followed by a field cut short: the name is taken, then decoding ends,
+    // and the file is refused, as it cannot be whole.
     std::string bytes = std::string(
         "\0\0\0\1"
         "\0\0\0\3\0\0\0\1"
@@ -128,9 +136,64 @@ TEST_F(VxPackArchiveTest, PartialDecodeKeepsWhatItTook) {
         "ab",
         19);
     VxFile back;
-    EXPECT_EQ(back.recover(vx(dir.write("cut", bytes))), 19);
+    EXPECT_EQ(back.recover(vx(dir.write("cut", bytes))), 0);
     EXPECT_EQ(text(back.name()), "x");
     EXPECT_EQ(text(back.data()), "");
+}
+
+// A binary archive cut at every length. A cut inside a value (a field header of 1 to 3
+// bytes, a text or nested record shorter than its length says, a number missing bytes)
+// cannot be a whole file and is refused. A cut at a field boundary of the record cannot
+// be told from a shorter record an older writer made: it reads as a message reads the
+// same bytes.
+TEST_F(VxPackArchiveTest, BinaryArchiveCutShortIsRefusedUnlessAtAFieldBoundary) {
+    TestRecord record;
+    fillEveryField(record);
+    const std::string p = dir / "whole";
+    const int size = record.archive(vx(p));
+    const std::string bytes = TempDir::read(p);
+    // The format word, then the fields: int 8 bytes, char 5, text 8 + 13, nested record
+    // 12 + 63 (its own int, text, record of 12 + 24 and flag), float 8, flag 5, int64 12,
+    // text 8 + 4.
+    ASSERT_EQ(size, 150);
+    const std::set<int> boundaries = {12, 17, 38, 113, 121, 126, 138, 150};
+    for (int length = 0; length <= size; ++length) {
+        SCOPED_TRACE("cut at " + std::to_string(length));
+        const std::string cut = dir.write("cut", bytes.substr(0, size_t(length)));
+        TestRecord back;
+        const int got = back.recover(vx(cut));
+        if (boundaries.count(length) == 0) {
+            EXPECT_EQ(got, 0);
+            continue;
+        }
+        EXPECT_EQ(got, length);
+        TestRecord message;
+        ASSERT_EQ(message.unpack(const_cast<char*>(bytes.data()), length), int(VxPack::Unpacked));
+        EXPECT_EQ(packed(back), packed(message));
+    }
+}
+
+// An XML archive cut at any length fails, also where what is left is a whole document
+// that holds no record (the version element alone).
+TEST_F(VxPackArchiveTest, XmlArchiveCutShortOrWithoutARecordIsRefused) {
+    const std::string p = dir / "whole.xml";
+    const int size = record.archiveXML(vx(p));
+    const std::string file = TempDir::read(p);
+    ASSERT_EQ(int(file.size()), size);
+    for (int length = 0; length < size; ++length) {
+        SCOPED_TRACE("cut at " + std::to_string(length));
+        VxFile back;
+        EXPECT_EQ(back.recoverXML(vx(dir.write("cut.xml", file.substr(0, size_t(length))))), 0);
+    }
+    for (const char* noRecord :
+         {"<version>1</version>", "<version>1</version>\n", "<version>1</version>\n<note/>"}) {
+        SCOPED_TRACE(noRecord);
+        VxFile back;
+        EXPECT_EQ(back.recoverXML(vx(dir.write("empty.xml", noRecord))), 0);
+    }
+    VxFile back;
+    EXPECT_EQ(back.recoverXML(vx(p)), size + 15);
+    expectSameAsRecord(back);
 }
 
 // Whatever the file holds, a recovering record gives up the bytes of its last pack.

@@ -4,6 +4,7 @@ job tree, the queries the argument forms send, and that no call leaks."""
 
 import os
 import re
+import resource
 import shutil
 import signal
 import tempfile
@@ -385,6 +386,43 @@ class JobsTest(Farm):
             self.assertEqual(job["pathmap"], {"directmap": {"/show": "S:/show", "/tools": "T:/tools"}})
             self.assertEqual(job["drivemap"], {"S": "artist@//files/show"})
             self.assertEqual(job["package"]["layers"], ["beauty", "shadow", "depth"])
+
+
+class ArchiveFilesTest(Farm):
+    def archive_in_child(self, path, job, fmt, limit):
+        """archivejob's result in a child held to a file size limit, under a watchdog."""
+        pid = os.fork()
+        if pid == 0:
+            try:
+                signal.alarm(60)
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+                os._exit(_vx.archivejob(path, job, fmt))
+            finally:
+                os._exit(99)
+        return os.waitpid(pid, 0)[1]
+
+    def test_a_failed_archive_keeps_the_old_one_and_a_cut_one_is_not_a_job(self):
+        path = os.path.join(self.folder, "job")
+        new = {"name": "new", "notes": "n" * 100000}
+        for fmt in (_vx.VX_API_BINARY, _vx.VX_API_XML):
+            for limit in (100, 4096, 65536):
+                self.assertEqual(_vx.archivejob(path, {"name": "old"}, fmt), 1)
+                with open(path, "rb") as f:
+                    old = f.read()
+                self.assertEqual(self.archive_in_child(path, new, fmt, limit), 0, (fmt, limit))
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), old, (fmt, limit))
+                self.assertEqual(_vx.recoverjob(path)["name"], "old")
+                self.assertEqual(os.listdir(self.folder), ["job"])
+        # Cut inside the notes, inside a nested record, inside a field header.
+        self.assertEqual(_vx.archivejob(path, new, _vx.VX_API_BINARY), 1)
+        with open(path, "rb") as f:
+            whole = f.read()
+        for length in (len(whole) - 1, len(whole) // 2, 4096, 30, 6):
+            with open(path, "wb") as f:
+                f.write(whole[:length])
+            self.assertEqual(_vx.recoverjob(path), 0, length)
 
 
 class HostsTest(Farm):

@@ -75,6 +75,22 @@ protected:
     }
 };
 
+// Every field of r set apart from its default, the text holding a NUL byte.
+inline void fillEveryField(TestRecord& r) {
+    r.number = -5;
+    r.letter = 'x';
+    r.text = VxString("text with\0nul", 13);
+    r.middle.count = 3;
+    r.middle.name = "middle";
+    r.middle.leaf.serial = 99;
+    r.middle.leaf.label = "leaf";
+    r.middle.flag = 1;
+    r.ratio = 1.25f;
+    r.flag = 1;
+    r.big = -(1LL << 50);
+    r.note = "note";
+}
+
 // TestRecord with fields that share an id, as some records of the farm have: field 9
 // carries an int and a string, field 10 a TestLeaf and a TestMiddle; the decoder tells
 // them apart by value type and by nested class code.

@@ -14,6 +14,9 @@ struct VxPackTestPeer {
     static int capacity(const VxPack& r) { return r._capacity; }
     static int written(const VxPack& r) { return r._length; }
     static void setWritten(VxPack& r, int n) { r._length = n; }
+    // The last decode ended inside a value (binary) or found no object (XML): what the
+    // archive readers refuse.
+    static bool partial(const VxPack& r) { return r._partial; }
 };
 
 #endif
