@@ -387,6 +387,25 @@ class JobsTest(Farm):
             self.assertEqual(job["package"]["layers"], ["beauty", "shadow", "depth"])
 
 
+def holding(levels, leaf):
+    """levels lists nested, leaf innermost."""
+    value = [leaf]
+    for _ in range(levels - 1):
+        value = [value]
+    return value
+
+
+def innermost(value):
+    """The levels of one-item lists nested in value and what the innermost holds, read
+    without recursion (Python's own comparison of such deep lists passes its recursion
+    limit)."""
+    levels = 0
+    while isinstance(value, list) and len(value) == 1:
+        levels += 1
+        value = value[0]
+    return levels, value
+
+
 class ArchiveFormsTest(Farm):
     # Job dicts holding t where a text is archived, and where it is found in the dict read
     # back.
@@ -440,6 +459,22 @@ class ArchiveFormsTest(Farm):
         self.assertFalse(os.path.exists(fresh))
         self.assertEqual(_vx.archivejob(fresh, utf8, _vx.VX_API_XML), 1)
         self.assertEqual(_vx.recoverjob(fresh)["notes"], "caf\xc3\xa9")
+
+    def test_a_package_the_packer_takes_reads_back_whole_in_both_forms(self):
+        # The readers build 4,096 levels, the package's own node the first: 4,095 lists
+        # and the text inside them.
+        for fmt in (_vx.VX_API_BINARY, _vx.VX_API_XML):
+            for levels in (4094, 4095, 4096, 4097):
+                path = os.path.join(self.folder, "deep.%d.%d" % (fmt, levels))
+                case = (fmt, levels)
+                if levels <= 4095:
+                    self.assertEqual(_vx.archivejob(path, {"package": holding(levels, "x")}, fmt), 1, case)
+                    self.assertEqual(innermost(_vx.recoverjob(path)["package"]), (levels, "x"), case)
+                    continue
+                with self.assertRaises(RuntimeError) as caught:
+                    _vx.archivejob(path, {"package": holding(levels, "x")}, fmt)
+                self.assertEqual(str(caught.exception), "package nesting deeper than 4096 levels", case)
+                self.assertFalse(os.path.exists(path), case)
 
 
 class HostsTest(Farm):
