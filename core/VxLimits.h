@@ -28,9 +28,9 @@ inline constexpr long long DecodeBytesSpare = 1LL << 20;
 // PollPassDatagrams of them; real farms answer with a few small records.
 inline constexpr long long PollPassBytes = 64LL << 20;
 
-// Deepest package tree a reader builds. Package text comes with every job from the
-// supervisor; 4096 levels is far beyond any real package and keeps the outline and XML
-// forms of the deepest tree (which indent by depth) at a few tens of megabytes.
+// Deepest package tree a reader builds, in levels with the root's (the Python packer refuses
+// deeper values). Package text comes with every job from the supervisor; 4096 levels is far
+// beyond any real package and keeps the indented outline and XML forms at tens of megabytes.
 inline constexpr int PackageDepth = 4096;
 
 // Most nodes one conversion between a Python value and a package tree makes. Python

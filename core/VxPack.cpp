@@ -418,14 +418,62 @@ const char* xmlEscape(char c) {
     }
 }
 
+// Whether the XML reader gives the text back as it is: it must be UTF-8 (shortest forms,
+// no surrogate halves, nothing past U+10FFFF) of characters that XML allows. That leaves
+// out NUL and the other control bytes below 0x20 except TAB, LF and CR (which go through:
+// CR as its reference), and U+FFFE and U+FFFF. One such byte anywhere makes the whole
+// document unreadable.
+bool xmlReadable(const char* text, int n) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    for (int i = 0; i < n;) {
+        const unsigned lead = p[i];
+        if (lead < 0x80) {
+            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') return false;
+            ++i;
+            continue;
+        }
+        int length;
+        unsigned code;
+        unsigned shortest;  // the least code point that needs this many bytes
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+            shortest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+            shortest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+            shortest = 0x10000;
+        } else {
+            return false;  // a continuation byte without a lead, or no lead of UTF-8
+        }
+        if (n - i < length) return false;
+        for (int k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (code < shortest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+            code == 0xFFFF)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
+// A text the reader would not give back is still written as it is (showXML() prints it),
+// but the document is marked incomplete, so that archiveXML() stores nothing.
 void VxPack::_textXML(const char* name, int nameLength, const char* p, int n, bool escape) {
     _indentXML(_xml_depth);
     _storeXML("<");
     _storeXML(name, nameLength);
     _storeXML(">");
     if (escape) {
+        if (!xmlReadable(p, n)) _incomplete = true;
         int run = 0;  // bytes before i not yet written
         for (int i = 0; i < n; ++i) {
             const char* ref = xmlEscape(p[i]);

@@ -156,9 +156,9 @@ public:
     void pack();
     char* packContents() { return _buffer; }
     int packSize() { return _length; }
-    // True when the last pack() or packXML() could not write everything (the output
-    // would have passed INT32_MAX bytes, or memory ran out): its bytes miss fields and
-    // must not be sent or stored.
+    // True when the last pack() or packXML() could not write everything (the output would have
+    // passed INT32_MAX bytes, or memory ran out) or packXML() wrote a text that no XML reader
+    // gives back (see _textXML): its bytes must not be sent or stored.
     bool packIncomplete() const { return _incomplete; }
     // True when the output buffer has held a secure string: a copy of its bytes (a frame,
     // a datagram) must be wiped as the buffer itself is.

@@ -316,12 +316,10 @@ private:
                 open.pop_back();
                 continue;
             }
+            // The packer refuses a deeper value itself.
+            if (vxpy::packageItemTooDeep(open.size())) return true;
             if (!vxpy::takePackageNodes(nodes, 1) || !_counted.items(1) || !node(key, item)) return false;
-            if (container(item)) {
-                // The packer refuses a deeper value itself.
-                if (static_cast<int>(open.size()) >= vxlimit::PackageDepth) return true;
-                open.push_back(Open{item, 0});
-            }
+            if (container(item)) open.push_back(Open{item, 0});
         }
         return true;
     }

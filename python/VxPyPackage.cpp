@@ -78,6 +78,10 @@ public:
                 _open.pop_back();
                 continue;
             }
+            if (vxpy::packageItemTooDeep(_open.size())) {
+                nestingTooDeep();
+                return false;
+            }
             if (!vxpy::takePackageNodes(_conversion.packageNodes(), 1) || !_conversion.items(1) ||
                 !takeText(vxpy::PackageNodeMarks + (named ? name.length() : 0)))
                 return false;
@@ -149,11 +153,9 @@ private:
         return true;
     }
 
+    // The depth is bounded where the container's items become nodes: an empty container
+    // adds no level below its own node.
     bool open(OpenContainer::Kind kind, PyObject* value, VxPyRef keys, _vx_package_pack* node) {
-        if (static_cast<int>(_open.size()) >= vxlimit::PackageDepth) {
-            nestingTooDeep();
-            return false;
-        }
         _open.push_back(OpenContainer{kind, VxPyRef::borrow(value), std::move(keys), 0, node});
         return true;
     }

@@ -3,6 +3,9 @@
 
 #include <Python.h>
 
+#include <cstddef>
+
+#include "core/VxLimits.h"
 #include "core/VxPackageFunctions.h"
 #include "core/VxString.h"
 #include "python/VxPyAllowance.h"
@@ -14,12 +17,13 @@
 //
 // Both directions walk with a stack of their own, never recursing: a value may hold
 // itself, and a tree built node by node may be deeper than the stack. A conversion stops
-// with RuntimeError at a nesting deeper than vxlimit::PackageDepth (the depth the package
-// readers build) or past vxlimit::PackageNodes nodes (shared containers unfold), and
-// with the compact writer's RuntimeError once the value's compact text would surely pass
-// vxlimit::PackageTextBytes: each node takes what it adds to that text at least (its marks,
-// its name and its value, escapes aside) from the bound before its texts are copied, so a
-// text shared by a million nodes is copied little past the bound before the refusal.
+// with RuntimeError at a tree deeper than vxlimit::PackageDepth levels, the root's
+// included (the depth the package readers build), or past vxlimit::PackageNodes nodes
+// (shared containers unfold), and with the compact writer's RuntimeError once the value's
+// compact text would surely pass vxlimit::PackageTextBytes: each node takes what it adds
+// to that text at least (its marks, its name and its value, escapes aside) from the bound
+// before its texts are copied, so a text shared by a million nodes is copied little past
+// the bound before the refusal.
 //
 // Python to tree counts in the job conversion of the call it runs in (VxPyJobConversion):
 // its bounds of nodes and text are those of the packages being built at once on the
@@ -51,6 +55,12 @@ bool takePackageNodes(VxPyAllowance& left, long long nodes);
 // vxlimit::PackageTextBytes) has left; false with the refusal of a text past the bound,
 // "package text longer than ... bytes", the same the compact writer's failure gives.
 bool takePackageText(VxPyAllowance& left, long long bytes);
+
+// Whether the items of the innermost of `open` containers being packed (the root value's
+// the first) would be nodes deeper than the package readers build: they build
+// vxlimit::PackageDepth levels, the root node's included, and leave out what lies deeper,
+// so such a value is refused rather than read back short.
+inline bool packageItemTooDeep(size_t open) { return open >= static_cast<size_t>(vxlimit::PackageDepth); }
 
 // _pack, telling success: false with an exception set.
 bool pack(PyObject* value, _vx_package_pack* node);

@@ -95,6 +95,36 @@ TEST_F(VxPackArchiveTest, IncompleteRecordIsNotArchived) {
     EXPECT_EQ(r.packSize(), 0);
 }
 
+// A record holding a text that no XML reader takes back (Latin-1, a terminal colour
+// code) is not archived in XML: 0, no file made, and an archive already at the path keeps
+// its bytes. The binary form carries the same text.
+TEST_F(VxPackArchiveTest, XmlArchiveOfAnUnreadableTextIsRefused) {
+    const std::string old = dir / "old.xml";
+    ASSERT_GT(record.archiveXML(vx(old)), 0);
+    const std::string before = TempDir::read(old);
+    for (const char* given : {"caf\xe9", "red \x1b[31m"}) {
+        const std::string bad = given;
+        SCOPED_TRACE(bad);
+        VxFile holding;
+        holding.read(vx(dir.write("bad.txt", bad)));
+        ASSERT_EQ(text(holding.data()), bad);
+        EXPECT_EQ(holding.archiveXML(vx(old)), 0);
+        EXPECT_EQ(TempDir::read(old), before);
+        EXPECT_EQ(holding.archiveXML(vx(dir / "new.xml")), 0);
+        EXPECT_FALSE(VxFile::exists(vx(dir / "new.xml")));
+        EXPECT_EQ(holding.packSize(), 0);
+
+        const std::string binary = dir / "bad.bin";
+        ASSERT_GT(holding.archive(vx(binary)), 0);
+        VxFile back;
+        ASSERT_GT(back.recover(vx(binary)), 0);
+        EXPECT_EQ(text(back.data()), bad);
+    }
+    VxFile back;
+    EXPECT_EQ(back.recoverXML(vx(old)), static_cast<int>(before.size()) + 15);
+    expectSameAsRecord(back);
+}
+
 TEST_F(VxPackArchiveTest, FailuresGiveZero) {
     ASSERT_EQ(access("/dev/full", W_OK), 0) << "needs /dev/full";
     std::string nowhere = dir / "no/such/dir/a";

@@ -180,6 +180,7 @@ TEST(VxPackXMLTest, EscapedTextsReadBackUnchanged) {
     for (const Row& row : rows)
         list.pushOwned(new VxString(row.value.data(), static_cast<int>(row.value.size())));
     std::string text = xmlText(list);
+    EXPECT_FALSE(list.packIncomplete());
     for (const Row& row : rows)
         EXPECT_NE(text.find("<item>" + row.written + "</item>"), std::string::npos) << row.written;
     EXPECT_TRUE(xmllintAccepts(wrap(text)));
@@ -191,22 +192,93 @@ TEST(VxPackXMLTest, EscapedTextsReadBackUnchanged) {
         EXPECT_EQ(str(*back.get(static_cast<int>(i))), rows[i].value);
 }
 
-// Bytes XML has no form for are written as they are; reading the document fails cleanly.
+// Bytes XML has no form for are written as they are, and the document is marked as one
+// that must not be stored; reading it fails cleanly.
 TEST(VxPackXMLTest, TextsXMLCannotHoldMakeTheDocumentUnreadable) {
     const std::vector<std::string> values = {std::string("a\0b", 3),
                                              "a\x01"
                                              "b",
-                                             "\x7f\x1f", "bad\xff", "cut\xc3"};
+                                             "\x7f\x1f",
+                                             "bad\xff",
+                                             "cut\xc3",
+                                             "caf\xe9",
+                                             "red \x1b[31m",
+                                             "\xef\xbf\xbe",       // U+FFFE
+                                             "\xed\xa0\x80",       // a surrogate half
+                                             "\xc0\xa0",           // an overlong space
+                                             "\xf4\x90\x80\x80"};  // past U+10FFFF
     for (const std::string& v : values) {
+        SCOPED_TRACE(hexBytes(v.data(), static_cast<int>(v.size())));
         AllKinds a;
         a.text = VxString(v.data(), static_cast<int>(v.size()));
         std::string text = xmlText(a);
+        EXPECT_TRUE(a.packIncomplete());
         EXPECT_NE(text.find(v), std::string::npos);
         AllKinds back;
         back.number = 3;
         EXPECT_EQ(unpackText(back, wrap(text)), 4);
         EXPECT_EQ(back.number, 3);
     }
+}
+
+// The writer marks a text exactly when the reader would not give it back: every byte
+// alone, every pair led by a byte of 0xC0 and above, and three- and four-byte sequences
+// around each edge of UTF-8 (overlong forms, surrogate halves, U+FFFE and U+FFFF, the end
+// at U+10FFFF), as a text and, one byte at a time, as a char member.
+TEST(VxPackXMLTest, WriterRefusesExactlyTheTextsTheReaderCannotGiveBack) {
+    struct Probe : VxPack {
+        VxString text;
+        char letter = 0;
+        VxString typeXML() override { return VxString("probe"); }
+        void encode() override {}
+        void decode() override {}
+        void encodeXML() override {
+            storeXML("text", text);
+            storeXML("letter", letter);
+        }
+        void decodeXML() override {
+            restoreXML("text", text);
+            restoreXML("letter", letter);
+        }
+    };
+    std::vector<std::string> texts;
+    for (int a = 0; a < 256; ++a)
+        texts.push_back(std::string(1, static_cast<char>(a)));
+    for (int a = 0xC0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+    const unsigned char edges[] = {0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBD, 0xBE, 0xBF, 0xC0};
+    for (int a = 0xE0; a < 0xF8; ++a)
+        for (unsigned char b : edges)
+            for (unsigned char c : edges) {
+                std::string three = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
+                texts.push_back(three);
+                if (a >= 0xF0)
+                    for (unsigned char d : edges)
+                        texts.push_back(three + static_cast<char>(d));
+            }
+    int refused = 0;
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(hexBytes(t.data(), static_cast<int>(t.size())));
+        Probe p;
+        p.text = VxString(t.data(), static_cast<int>(t.size()));
+        Probe back;
+        std::string text = xmlText(p);
+        const bool readsBack = unpackText(back, wrap(text)) == 0 && str(back.text) == t;
+        EXPECT_EQ(p.packIncomplete(), !readsBack);
+        refused += p.packIncomplete() ? 1 : 0;
+        if (t.size() == 1) {
+            Probe one;
+            one.letter = t[0];
+            text = xmlText(one);
+            back.letter = 'q';
+            const bool letterReadsBack = unpackText(back, wrap(text)) == 0 && back.letter == t[0];
+            EXPECT_EQ(one.packIncomplete(), !letterReadsBack);
+        }
+    }
+    // Both kinds occur: the sweep is no vacuous agreement.
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, static_cast<int>(texts.size()));
 }
 
 TEST(VxPackXMLTest, MemberKinds) {

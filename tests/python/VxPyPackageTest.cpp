@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/VxLimits.h"
+#include "core/VxPackage.h"
 #include "python/VxPyCallBudget.h"
 #include "tests/python/EmbeddedPython.h"
 #include "tests/support/SmallStack.h"
@@ -33,9 +34,16 @@ inline void runPythonOnSmallStack(const std::function<void()>& body, size_t stac
 // A package tree, destroyed with the test.
 struct Tree {
     Tree() : root(vx_package_new()) {}
+    explicit Tree(_vx_package_pack* node) : root(node) {}
     ~Tree() { vx_package_destroy(root); }
     _vx_package_pack* root;
 };
+
+// The compact text of a tree, or "<null>" when the writer gives none.
+std::string compactOf(const _vx_package_pack* node) {
+    const char* text = vx_package_compact(node);
+    return text ? text : "<null>";
+}
 
 std::string valueOf(const _vx_package_pack* node) {
     const char* v = vx_package_get_value(node);
@@ -83,6 +91,10 @@ protected:
                             "def nested(n):\n"
                             "    v = []\n"
                             "    for _ in xrange(n - 1): v = [v]\n"
+                            "    return v\n"
+                            "def holding(n, leaf, wrap=lambda v: [v]):\n"  // n containers, leaf innermost
+                            "    v = wrap(leaf)\n"
+                            "    for _ in xrange(n - 1): v = wrap(v)\n"
                             "    return v\n"),
                   "");
     }
@@ -231,6 +243,59 @@ TEST_F(VxPyPackageTest, NestingIsBoundedWithoutRecursion) {
             VxPyRef back(_unpack(tree.root));
             EXPECT_FALSE(back);
             EXPECT_EQ(takeException(), "exceptions.RuntimeError: package nesting deeper than 4096 levels");
+        }
+    });
+}
+
+// The packer takes a value exactly when its tree is no deeper than the readers build
+// (the root's level counted), so what it takes reads back whole through each of them: the
+// compact reader of the plain functions and of VxPackage, and the XML form's. Compared as
+// compact texts: Python's own comparison of such deep lists would pass its recursion limit.
+TEST_F(VxPyPackageTest, WhatThePackerTakesEveryReaderReadsBackWhole) {
+    struct Row {
+        const char* value;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"holding(4094, 'x')", true},
+        {"holding(4095, 'x')", true},  // 4096 levels, the leaf the last
+        {"holding(4095, 'x', lambda v: {'k': v})", true},
+        {"holding(4095, None)", true},
+        {"nested(4096)", true},  // the innermost list is empty: a node of its own, nothing below
+        {"holding(4096, 'x')", false},
+        {"holding(4096, None)", false},
+        {"holding(4096, 'x', lambda v: {'k': v})", false},
+        {"nested(4097)", false},
+    };
+    runPythonOnSmallStack([&rows] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.value);
+            VxPyRef value = eval(row.value);
+            Tree tree;
+            if (!row.taken) {
+                EXPECT_FALSE(vxpy::pack(value.get(), tree.root));
+                EXPECT_EQ(takeException(),
+                          "exceptions.RuntimeError: package nesting deeper than 4096 levels");
+                continue;
+            }
+            ASSERT_TRUE(vxpy::pack(value.get(), tree.root)) << takeException();
+            const std::string text = compactOf(tree.root);
+            const char* xml = vx_package_xml_compact(tree.root);
+            ASSERT_TRUE(xml);
+            Tree fromXml(vx_package_xml_expand(std::string(xml).c_str()));
+            Tree compact(vx_package_expand(text.c_str()));
+            // Compared without printing: the texts are tens of kilobytes.
+            EXPECT_TRUE(compactOf(compact.root) == text);
+            EXPECT_TRUE(compactOf(fromXml.root) == text);
+            VxPackage package;
+            ASSERT_TRUE(package.expand(VxString(text.c_str())));
+            EXPECT_TRUE(package.compact().value() == text);
+            // And into Python and out again: the same tree.
+            VxPyRef back(vxpy::packageValue(text.c_str()));
+            ASSERT_TRUE(back) << takeException();
+            Tree again;
+            ASSERT_TRUE(vxpy::pack(back.get(), again.root)) << takeException();
+            EXPECT_TRUE(compactOf(again.root) == text);
         }
     });
 }

@@ -425,6 +425,96 @@ class ArchiveFilesTest(Farm):
             self.assertEqual(_vx.recoverjob(path), 0, length)
 
 
+def holding(levels, leaf):
+    """levels lists nested, leaf innermost."""
+    value = [leaf]
+    for _ in range(levels - 1):
+        value = [value]
+    return value
+
+
+def innermost(value):
+    """The levels of one-item lists nested in value and what the innermost holds, read
+    without recursion (Python's own comparison of such deep lists passes its recursion
+    limit)."""
+    levels = 0
+    while isinstance(value, list) and len(value) == 1:
+        levels += 1
+        value = value[0]
+    return levels, value
+
+
+class ArchiveFormsTest(Farm):
+    # Job dicts holding t where a text is archived, and where it is found in the dict read
+    # back.
+    FIELDS = [
+        ("name", lambda t: {"name": t}, lambda j: j["name"]),
+        ("notes", lambda t: {"name": "n", "notes": t}, lambda j: j["notes"]),
+        ("cwd", lambda t: {"cwd": t}, lambda j: j["cwd"]),
+        ("env name", lambda t: {"env": {t: "/bin"}}, lambda j: [k for k in j["env"] if j["env"][k] == "/bin"][0]),
+        ("env value", lambda t: {"env": {"PATH": t}}, lambda j: j["env"]["PATH"]),
+        ("work name", lambda t: {"agenda": [{"name": t}]}, lambda j: j["agenda"][0]["name"]),
+        ("package key", lambda t: {"package": {t: "v"}}, lambda j: j["package"].keys()[0]),
+        ("package value", lambda t: {"package": {"k": t}}, lambda j: j["package"]["k"]),
+    ]
+    # Texts the XML reader cannot take back: Latin-1, a terminal colour code, other control
+    # bytes, a byte sequence that is not UTF-8, a UTF-16 surrogate half, U+FFFF.
+    UNREADABLE = ["caf\xe9", "red \x1b[31m", "a\x01b", "bell\x07", "cut\xc3", "\xed\xa0\x80", "\xef\xbf\xbf"]
+    # Texts it takes back as themselves.
+    READABLE = ["caf\xc3\xa9", "tab\there", "two\nlines", "dos\r\nline", "<a & \"b\">'", "\x7f", "\xf4\x8f\xbf\xbf"]
+
+    def test_a_text_the_xml_form_cannot_hold_is_refused_and_the_old_archive_stays(self):
+        old = os.path.join(self.folder, "old.xml")
+        fresh = os.path.join(self.folder, "fresh.xml")
+        binary = os.path.join(self.folder, "job.bin")
+        self.assertEqual(_vx.archivejob(old, {"name": "old", "notes": "kept"}, _vx.VX_API_XML), 1)
+        with open(old, "rb") as f:
+            before = f.read()
+        for label, job, found in self.FIELDS:
+            for text in self.UNREADABLE:
+                case = (label, text)
+                self.assertEqual(_vx.archivejob(old, job(text), _vx.VX_API_XML), 0, case)
+                self.assertEqual(_vx.archivejob(fresh, job(text), _vx.VX_API_XML), 0, case)
+                self.assertFalse(os.path.exists(fresh), case)
+                # The binary form carries every byte.
+                self.assertEqual(_vx.archivejob(binary, job(text), _vx.VX_API_BINARY), 1, case)
+                self.assertEqual(found(_vx.recoverjob(binary)), text, case)
+            for text in self.READABLE:
+                case = (label, text)
+                self.assertEqual(_vx.archivejob(fresh, job(text), _vx.VX_API_XML), 1, case)
+                self.assertEqual(found(_vx.recoverjob(fresh)), text, case)
+                os.remove(fresh)
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(_vx.recoverjob(old)["notes"], "kept")
+
+    def test_a_job_read_from_the_farm_is_archived_as_its_texts_allow(self):
+        fresh = os.path.join(self.folder, "farm.xml")
+        with Peer(farm=True):
+            _vx.submit([{"name": "latin", "notes": "caf\xe9"}, {"name": "utf8", "notes": "caf\xc3\xa9"}], False)
+            latin, utf8 = _vx.jobinfo()
+        self.assertEqual(_vx.archivejob(fresh, latin, _vx.VX_API_XML), 0)
+        self.assertFalse(os.path.exists(fresh))
+        self.assertEqual(_vx.archivejob(fresh, utf8, _vx.VX_API_XML), 1)
+        self.assertEqual(_vx.recoverjob(fresh)["notes"], "caf\xc3\xa9")
+
+    def test_a_package_the_packer_takes_reads_back_whole_in_both_forms(self):
+        # The readers build 4,096 levels, the package's own node the first: 4,095 lists
+        # and the text inside them.
+        for fmt in (_vx.VX_API_BINARY, _vx.VX_API_XML):
+            for levels in (4094, 4095, 4096, 4097):
+                path = os.path.join(self.folder, "deep.%d.%d" % (fmt, levels))
+                case = (fmt, levels)
+                if levels <= 4095:
+                    self.assertEqual(_vx.archivejob(path, {"package": holding(levels, "x")}, fmt), 1, case)
+                    self.assertEqual(innermost(_vx.recoverjob(path)["package"]), (levels, "x"), case)
+                    continue
+                with self.assertRaises(RuntimeError) as caught:
+                    _vx.archivejob(path, {"package": holding(levels, "x")}, fmt)
+                self.assertEqual(str(caught.exception), "package nesting deeper than 4096 levels", case)
+                self.assertFalse(os.path.exists(path), case)
+
+
 class HostsTest(Farm):
     def test_the_host_dict(self):
         with Peer(farm=True):
