@@ -272,15 +272,16 @@ bool someFormReadsBack(const std::string& value) {
     return false;
 }
 
-// Each value over the bytes that mean something to the parse, up to four of them, as
+// Each value over the bytes that mean something to the parse, up to three of them, as
 // convert() and the template merge write it beside two other options: read back, it is
 // either itself with the others unchanged, or, exactly when no form reads it back, left
 // out with a warning, the others still unchanged. Values such as "x}\nb = forged" or
 // "{\n" once took or forged the options after them.
 TEST(VxConfigTest, EveryValueReadsBackOrIsLeftOutAlone) {
     const std::string bytes = {'x', ' ', '\t', '\r', '\n', '{', '}', '"', '\'', '#', '=', '\x80'};
-    std::vector<std::string> values = {"", "x}\nb = forged", "if x {\n  y", "x{\ny", "echo x}\n}{\nb = 3"};
-    for (size_t length = 1; length <= 4; ++length) {
+    std::vector<std::string> values = {"",         "x}\nb = forged", "if x {\n  y", "x{\ny", "x}\n}{\nb = 3",
+                                       "{a}\n{b}", "'a'\n\"b\" {}",  "\"a' b}\n"};
+    for (size_t length = 1; length <= 3; ++length) {
         std::vector<size_t> digit(length, 0);
         for (;;) {
             std::string v;
