@@ -64,16 +64,23 @@ Form usualForm(const VxString& v) {
     return Bare;
 }
 
-void appendValue(VxString& out, const VxString& v) {
-    Form form = usualForm(v);
-    if (!holds(form, v)) {
-        for (Form f : {Double, Single, Braces}) {
-            if (holds(f, v)) {
-                form = f;
-                break;
-            }
+// The form v is written in: its usual form when that reads back, else the first of the
+// quoted and braced forms that does; false when none does (a carriage return, or a line
+// break beside an unbalanced brace): any form would read back as another value, or let
+// the value run on into the lines after it and take or forge other options.
+bool formOf(const VxString& v, Form& form) {
+    form = usualForm(v);
+    if (holds(form, v)) return true;
+    for (Form f : {Double, Single, Braces}) {
+        if (holds(f, v)) {
+            form = f;
+            return true;
         }
     }
+    return false;
+}
+
+void appendValue(VxString& out, const VxString& v, Form form) {
     switch (form) {
     case Bare: out += v; break;
     case Double: out += '"', out += v, out += '"'; break;
@@ -92,7 +99,19 @@ bool keyReadsBack(const VxString& key) {
     return true;
 }
 
-void warnLeftOut(const VxString& key) {
+// What cannot be written of an option, for the warning; null when the option reads back.
+const char* unwritable(const VxString& key, const VxString& value, Form& form) {
+    if (!keyReadsBack(key)) return "its key";
+    if (!formOf(value, form)) return "its value";
+    return nullptr;
+}
+
+bool writable(const VxString& key, const VxString& value) {
+    Form form = Bare;
+    return unwritable(key, value, form) == nullptr;
+}
+
+void warnLeftOut(const VxString& key, const char* what) {
     // Control bytes are shown as "?", so a key cannot break the log's lines.
     VxString shown;
     const char* p = key.value();
@@ -100,8 +119,8 @@ void warnLeftOut(const VxString& key) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
     }
-    vx_debug_line(true, "WARNING: configuration option [", shown,
-                  "] left out: its key cannot be written as text");
+    vx_debug_line(true, "WARNING: configuration option [", shown, "] left out: ", what,
+                  " cannot be written as text");
 }
 
 const char kNotInTemplate[] = "# these are not included in the template";
@@ -295,13 +314,14 @@ bool VxConfig::_value(VxString& value) {
 }
 
 bool VxConfig::_write(VxString& out, const VxString& key, const VxString& value) {
-    if (!keyReadsBack(key)) {
-        warnLeftOut(key);
+    Form form = Bare;
+    if (const char* what = unwritable(key, value, form)) {
+        warnLeftOut(key, what);
         return false;
     }
     out += key;
     out += " = ";
-    appendValue(out, value);
+    appendValue(out, value, form);
     out += '\n';
     return true;
 }
@@ -360,7 +380,7 @@ VxString VxConfig::usetemplate(const VxString& templ) const {
             }
         }
 
-        if (setting && exists(key) && keyReadsBack(key)) {
+        if (setting && exists(key) && writable(key, option(key))) {
             // The section's value replaces the first setting of the key (switching a
             // commented-out one on); later settings of it go.
             if (seen.get(key) == 0) {
@@ -368,10 +388,11 @@ VxString VxConfig::usetemplate(const VxString& templ) const {
                 seen.set(1, key);
             }
         } else if (setting && !comment) {
+            // An option of the section that cannot be written is not marked seen: the
+            // block below reports it as left out.
             out += '#';
             out += line;
             out += '\n';
-            seen.set(1, key);
         } else if (line != VxString(kNotInTemplate)) {
             out += line;
             out += '\n';

@@ -79,14 +79,17 @@ public:
     void load(const VxString& path);
 
     // The text form: "key = value" lines in key order. Each value takes the form that
-    // reads back unchanged (bare, "...", '...' or {...}); a key that cannot be read
-    // back (holding a blank, tab, CR, LF, "=" or "#", or starting with "[") is left out
-    // with a warning on the process log.
+    // reads back unchanged (bare, "...", '...' or {...}). An option is left out with a
+    // warning on the process log when its key cannot be read back (holding a blank, tab,
+    // CR, LF, "=" or "#", or starting with "[") or no form reads its value back (a CR,
+    // or a line break beside an unbalanced brace), so that nothing written can change
+    // the other options when the text is read.
     VxString convert() const;
     // A copy of the template text with this section's options merged in: a setting of
     // a key the section has (also a commented-out one) takes the section's value, a
     // setting of any other key is commented out, and keys the template lacks are
-    // appended in a block of their own.
+    // appended in a block of their own. An option convert() leaves out is left out here
+    // too, a setting of it in the template commented out.
     VxString usetemplate(const VxString& templ) const;
     // usetemplate() of the file's contents (a missing file is an empty template).
     VxString loadtemplate(const VxString& path) const;

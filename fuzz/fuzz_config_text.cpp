@@ -1,7 +1,7 @@
 // Configuration texts come from site files, users' files and the supervisor. Reading
 // must never fault; the text form written back must read back as the same options
-// (every option whose value some written form holds); merging into a template, the
-// second slice of the input, must never fault either.
+// (every option whose value some written form holds, and no other); merging into a
+// template, the second slice of the input, must never fault either.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,22 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(c.parse(text) == 1 && c.valid() == 1);
     const VxStringList keys = c.optionlist();
 
-    VxConfig back;
-    back.parse(c.convert());
-    // A key the scanner read is one the text form can carry, and a value some form
-    // holds comes back unchanged. A value no form holds (a CR, or a line break with
-    // unbalanced braces) is written as it always was, in braces, and may take the
-    // lines after it along or let them set options: then only the keys before it
-    // are sure to come back.
-    int holdable = 0;
-    while (holdable < keys.length() && someFormHolds(c.option(*keys.get(holdable))))
-        ++holdable;
-    for (int i = 0; i < holdable; ++i)
-        check(back.exists(*keys.get(i)));
-    if (holdable == keys.length()) {
-        check(back.optionlist().length() == keys.length());
-        for (int i = 0; i < keys.length(); ++i)
-            check(sameBytes(back.option(*keys.get(i)), c.option(*keys.get(i))));
+    // A key the scanner read is one the text form can carry. Read back, the text form
+    // and the merge into an empty template give every option whose value some form
+    // holds unchanged and nothing else: a value no form holds (a CR, or a line break
+    // with unbalanced braces) is left out, so it can neither take the lines after it
+    // along nor let them set options.
+    for (const VxString& written : {c.convert(), c.usetemplate("")}) {
+        VxConfig back;
+        back.parse(written);
+        int holdable = 0;
+        for (int i = 0; i < keys.length(); ++i) {
+            const VxString& key = *keys.get(i);
+            if (!someFormHolds(c.option(key))) {
+                check(!back.exists(key));
+                continue;
+            }
+            ++holdable;
+            check(back.exists(key) && sameBytes(back.option(key), c.option(key)));
+        }
+        check(back.optionlist().length() == holdable);
     }
 
     c.usetemplate(templ);

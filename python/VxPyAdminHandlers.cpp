@@ -175,7 +175,7 @@ PyObject* jobconfig(VxPyCall& call) {
 
 PyObject* jobtypeavailable(VxPyCall& call) {
     VxString path;
-    if (count(call) > 0 && !vxpy::looseText(item(call, 0), path)) return nullptr;
+    if (count(call) > 0 && !vxpy::path(item(call, 0), path)) return nullptr;
     VxStringList types;
     return call.library([&] { vxjobtypeavailable(path, types); }, [&] { return vxpy::textList(types); });
 }

@@ -141,6 +141,7 @@ int readAttributes(PyObject* dict, VxJob& job, VxFieldList& fields, vxpy::JobCon
             if (current) continue;
         }
         if (a.set == env && !PyDict_Check(value.get())) continue;
+        if (a.set == package && !vxpy::givenPackage(value.get())) continue;
         if (!a.set(job, value.get(), conversion)) return -1;
         fields.pushOwned(new VxField(VxString(a.field)));
         ++counted;

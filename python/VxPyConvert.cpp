@@ -28,6 +28,17 @@ bool strText(PyObject* str, VxString& out) {
     return boundedText(bytes, strnlen(bytes, static_cast<size_t>(PyString_GET_SIZE(str))), out);
 }
 
+// All the bytes of a str that names a file; false with TypeError when one is a NUL byte.
+bool pathText(PyObject* str, VxString& out) {
+    const char* bytes = PyString_AS_STRING(str);
+    const size_t n = static_cast<size_t>(PyString_GET_SIZE(str));
+    if (std::memchr(bytes, 0, n) != nullptr) {
+        PyErr_SetString(PyExc_TypeError, "file path must be encoded string without null bytes");
+        return false;
+    }
+    return boundedText(bytes, n, out);
+}
+
 // The leading decimal number of a str, clamped to 32 bits. A text longer than a VxString
 // holds is read from its first bytes, which hold any number it starts with.
 int strNumber(PyObject* str) {
@@ -99,6 +110,13 @@ bool looseText(PyObject* value, VxString& out) {
     if (PyString_Check(value) || PyUnicode_Check(value)) return text(value, out);
     if (PyInt_Check(value) || PyLong_Check(value)) out = decimal(value);
     return true;
+}
+
+bool path(PyObject* value, VxString& out) {
+    out.clear();
+    if (PyString_Check(value)) return pathText(value, out);
+    if (PyUnicode_Check(value)) return encoded(value, [&](PyObject* str) { return pathText(str, out); });
+    return looseText(value, out);
 }
 
 bool integer(PyObject* value, int& out) {

@@ -40,6 +40,11 @@ bool text(const char* parsed, VxString& out);
 // long its decimal text, "-1" outside 64 bits; anything else empty. False with the text
 // kind's exceptions (OverflowError, what the encoding of a unicode raised).
 bool looseText(PyObject* value, VxString& out);
+// The loose text of a file path, for a method that opens, writes, reads or removes the
+// file it names. A str holding a NUL byte, or a unicode whose encoding holds one, is
+// refused with TypeError, as open() refuses it: the bytes before the NUL would name
+// another file. Otherwise as looseText().
+bool path(PyObject* value, VxString& out);
 // The number kind: int or long its value, -1 outside 32 bits; str, or a unicode encoded
 // with the default encoding, its leading decimal number (blanks and a sign first; clamped
 // to 32 bits); anything else 0. False with what the encoding raised (UnicodeEncodeError

@@ -52,6 +52,7 @@ bool addressKey(PyObject* dict, const char* key, Set set) {
 template <class Set>
 bool packageKey(PyObject* dict, const char* key, Set set) {
     return withKey(dict, key, [&](PyObject* v) {
+        if (!vxpy::givenPackage(v)) return true;
         VxString text;
         if (!vxpy::packageText(v, text)) return false;
         set(text);

@@ -102,7 +102,7 @@ PyObject* assignment(VxPyCall& call) {
 PyObject* setjob(VxPyCall& call) {
     if (PyTuple_GET_SIZE(call.args()) < 1) return PyInt_FromLong(0);
     VxString path;
-    if (!vxpy::looseText(PyTuple_GET_ITEM(call.args(), 0), path)) return nullptr;
+    if (!vxpy::path(PyTuple_GET_ITEM(call.args(), 0), path)) return nullptr;
     return call.library(
         [&] {
             _vx_set_job(path);

@@ -36,7 +36,8 @@ constexpr VxPyWay Both = VxPyWay::Both;
 
 // The scalar keys of a job, in the order they are written; read in the same order, so
 // "flagsstring" (after "flags"), "agendatimeout" (after "agenda_timeout") and "package"
-// (after "data") win over their partners.
+// (after "data") win over their partners; a "package" of None, as the dicts hand it out
+// for data that holds none, leaves "data" as it is.
 const VxPyKeyTable<VxJob>::Key jobKeys[] = {
     {"id", Integer, Both, VXPY_NUMBER(VxJob, id)},
     {"pid", Integer, Both, VXPY_NUMBER(VxJob, pid)},

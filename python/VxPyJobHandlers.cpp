@@ -48,9 +48,9 @@ PyObject* query(VxPyCall& call, Ask ask, ToDicts toDicts, bool raises) {
         });
 }
 
-// The loose text of a positional argument, with its read's exception.
-bool looseAt(VxPyCall& call, Py_ssize_t position, VxString& out) {
-    return vxpy::looseText(PyTuple_GET_ITEM(call.args(), position), out);
+// The file path at a positional argument, with its read's exception.
+bool pathAt(VxPyCall& call, Py_ssize_t position, VxString& out) {
+    return vxpy::path(PyTuple_GET_ITEM(call.args(), position), out);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ PyObject* archivejob(VxPyCall& call) {
         return nullptr;
     }
     VxString path;
-    if (!looseAt(call, 0, path)) return nullptr;
+    if (!pathAt(call, 0, path)) return nullptr;
     std::unique_ptr<VxJob> job(_vx_py_dict_job(PyTuple_GET_ITEM(call.args(), 1)));
     if (!job) return PyErr_Occurred() ? nullptr : PyInt_FromLong(0);
     int format = 0;
@@ -107,7 +107,7 @@ PyObject* archivejob(VxPyCall& call) {
 PyObject* recoverjob(VxPyCall& call) {
     if (PyTuple_GET_SIZE(call.args()) < 1) return PyInt_FromLong(0);
     VxString path;
-    if (!looseAt(call, 0, path)) return nullptr;
+    if (!pathAt(call, 0, path)) return nullptr;
     VxJob job;
     int read = 0;
     // Format 0: the binary form, else the XML form.

@@ -9,6 +9,7 @@
 
 #include "core/VxString.h"
 #include "python/VxPyItems.h"
+#include "python/VxPyPackage.h"
 #include "python/VxPyRef.h"
 
 // The scalar keys of a record's dict, as data: each row names the key, the kind of its
@@ -25,7 +26,7 @@ enum class VxPyKind {
     Status,     // in: a status name (unknown: none); out: the name
     MaxCpus,    // in: loose text, "*" for -1, else its leading number clamped; out: int
     Address,    // in: a dotted address, or an int 0..2^32-1 as the 32 bits; out: dotted str
-    Package,    // in: the compact text of the packed value; out: the unpacked value
+    Package,    // in: the compact text of the packed value, None none; out: the unpacked value
 };
 
 enum class VxPyWay { In, Out, Both };
@@ -86,7 +87,8 @@ public:
         });
     }
 
-    // Calls each(key, value) for every incoming key that dict holds, in row order, holding
+    // Calls each(key, value) for every incoming key that dict holds, in row order (a
+    // package of None passed over, so the text its partner set stays), holding
     // a reference to the value meanwhile; false when each gives false, or with the
     // exception when a key's name cannot be made or its lookup raised.
     template <class Each>
@@ -100,7 +102,8 @@ public:
             // package's keys()), which may drop it from the dict.
             VxPyRef item;
             if (!vxpy::dictItem(dict, key, item)) return false;
-            if (item && !each(k, item.get())) return false;
+            if (!item || (k.kind == VxPyKind::Package && !vxpy::givenPackage(item.get()))) continue;
+            if (!each(k, item.get())) return false;
         }
         return true;
     }

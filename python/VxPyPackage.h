@@ -69,6 +69,10 @@ bool pack(PyObject* value, _vx_package_pack* node);
 // being built on the thread leave of it), or with the job conversion's own when the
 // nodes and the text pass it.
 bool packageText(PyObject* value, VxString& out);
+// Whether a dict's "package" or "resultpackage" value gives a package. None, which the
+// module hands out where a text holds none, gives none: the text its partner key
+// ("data", "result") set stays as the caller set it.
+inline bool givenPackage(PyObject* value) { return value != Py_None; }
 // The package kind, record to Python: the value of a compact text (None for the empty
 // text); null with an exception set.
 PyObject* packageValue(const char* text);

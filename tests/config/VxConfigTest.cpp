@@ -183,7 +183,7 @@ TEST(VxConfigTest, LoadReadsWholeRegularFilesOnly) {
 
 // Every value is written in a form that the parse reads back unchanged when one exists;
 // the usual form (bare, double quotes for blanks, braces for line breaks) whenever it
-// reads back.
+// reads back. A value no form reads back is left out.
 TEST(VxConfigTest, ConvertWritesValuesThatReadBack) {
     struct Case {
         std::string value;
@@ -207,19 +207,28 @@ TEST(VxConfigTest, ConvertWritesValuesThatReadBack) {
         {"{a", "k = \"{a\"\n", true},
         {"'a", "k = \"'a\"\n", true},
         {"a\n\"b'", "k = {a\n\"b'}\n", true},
-        // No form holds these: the usual form is kept.
-        {"a\nb}", "k = {a\nb}}\n", false},
-        {"a\r\nb", "k = {a\r\nb}\n", false},
-        {"x\ry", "k = {x\ry}\n", false},
+        // No form holds these: they are left out.
+        {"a\nb}", "", false},
+        {"a\r\nb", "", false},
+        {"x\ry", "", false},
+        {"\"'}", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         VxConfig s = section({{"k", c.value}});
+        testing::internal::CaptureStdout();
         const std::string text = str(s.convert());
+        const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(text, c.line);
+        EXPECT_EQ(log.find("WARNING: configuration option [k] left out: its value") != std::string::npos,
+                  !c.readsBack)
+            << log;
         VxConfig back;
         back.parse(vx(text));
-        EXPECT_EQ(str(back.option("k")) == c.value, c.readsBack);
+        EXPECT_EQ(back.exists("k"), c.readsBack);
+        if (c.readsBack) {
+            EXPECT_EQ(str(back.option("k")), c.value);
+        }
     }
 
     VxConfig twice;
@@ -252,6 +261,80 @@ TEST(VxConfigTest, KeysThatCannotBeReadBackAreLeftOutWithAWarning) {
         ++warnings;
     EXPECT_EQ(warnings, 7u);
     EXPECT_NE(log.find("[a?b]"), std::string::npos);  // control bytes do not reach the log
+}
+
+// Whether the parse reads the value back from any of the four forms, between two other
+// options that stay as they are: told by the reader itself, not by the writer's rules.
+bool someFormReadsBack(const std::string& value) {
+    for (const std::string& form : {value, "\"" + value + "\"", "'" + value + "'", "{" + value + "}"})
+        if (parsed("b = 1\nk = " + form + "\na = 2\n") == Options{{"b", "1"}, {"k", value}, {"a", "2"}})
+            return true;
+    return false;
+}
+
+// Each value over the bytes that mean something to the parse, up to three of them, as
+// convert() and the template merge write it beside two other options: read back, it is
+// either itself with the others unchanged, or, exactly when no form reads it back, left
+// out with a warning, the others still unchanged. Values such as "x}\nb = forged" or
+// "{\n" once took or forged the options after them.
+TEST(VxConfigTest, EveryValueReadsBackOrIsLeftOutAlone) {
+    const std::string bytes = {'x', ' ', '\t', '\r', '\n', '{', '}', '"', '\'', '#', '=', '\x80'};
+    std::vector<std::string> values = {"",         "x}\nb = forged", "if x {\n  y", "x{\ny", "x}\n}{\nb = 3",
+                                       "{a}\n{b}", "'a'\n\"b\" {}",  "\"a' b}\n"};
+    for (size_t length = 1; length <= 3; ++length) {
+        std::vector<size_t> digit(length, 0);
+        for (;;) {
+            std::string v;
+            for (size_t d : digit)
+                v += bytes[d];
+            values.push_back(v);
+            size_t at = 0;
+            while (at < length && ++digit[at] == bytes.size())
+                digit[at++] = 0;
+            if (at == length) break;
+        }
+    }
+    const struct Writer {
+        const char* label;
+        std::string (*write)(const VxConfig&);
+    } writers[] = {
+        {"convert", [](const VxConfig& s) { return str(s.convert()); }},
+        {"merge into an empty template", [](const VxConfig& s) { return str(s.usetemplate("")); }},
+        {"merge into settings of each key",
+         [](const VxConfig& s) { return str(s.usetemplate("b = 0\n# k = 0\nk = 0\na = 0\n")); }},
+    };
+    long long leftOut = 0;
+    testing::internal::CaptureStdout();
+    for (const std::string& value : values) {
+        const bool readsBack = someFormReadsBack(value);
+        leftOut += readsBack ? 0 : 1;
+        VxConfig s = section({{"b", "1"}, {"k", value}, {"a", "2"}});
+        for (const Writer& w : writers) {
+            const std::string text = w.write(s);
+            VxConfig back;
+            back.parse(vx(text));
+            Options read = options(back);
+            std::sort(read.begin(), read.end());
+            const Options expected =
+                readsBack ? Options{{"a", "2"}, {"b", "1"}, {"k", value}} : Options{{"a", "2"}, {"b", "1"}};
+            if (read != expected) {
+                testing::internal::GetCapturedStdout();
+                FAIL() << w.label << ": " << testing::PrintToString(value) << " was written as "
+                       << testing::PrintToString(text) << " and read back as "
+                       << testing::PrintToString(read);
+            }
+        }
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_GT(leftOut, 0);  // the table reaches values that cannot be written
+    // One warning for each value left out by each writer, and none for another key.
+    const std::string warning = "WARNING: configuration option [k] left out: its value";
+    long long warnings = 0;
+    for (size_t at = log.find(warning); at != std::string::npos; at = log.find(warning, at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 3 * leftOut);
+    EXPECT_EQ(log.find("option [a]"), std::string::npos);
+    EXPECT_EQ(log.find("option [b]"), std::string::npos);
 }
 
 TEST(VxConfigTest, TemplateMerge) {

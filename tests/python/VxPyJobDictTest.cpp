@@ -75,9 +75,11 @@ TEST_F(PyJobDictTest, IncomingJobKeysKeepTheirRules) {
              EXPECT_EQ(j.cpus(), 1);
              EXPECT_EQ(j.timesubmit().value(), 0);
          }},
-        // Paired keys: the later one wins.
+        // Paired keys: the later one wins, but a package of None (as the dicts hand it
+        // out) leaves the data as it is.
         {"{'data': 'x', 'package': {'a': 1}}", [](VxJob& j) { EXPECT_EQ(str(j.data()), "(=(a=1))"); }},
-        {"{'data': 'x', 'package': None}", [](VxJob& j) { EXPECT_EQ(str(j.data()), "(=)"); }},
+        {"{'data': 'x', 'package': None}", [](VxJob& j) { EXPECT_EQ(str(j.data()), "x"); }},
+        {"{'package': None}", [](VxJob& j) { EXPECT_EQ(str(j.data()), ""); }},
         {"{'flags': 4, 'flagsstring': '2'}",
          [](VxJob& j) { EXPECT_EQ(str(j.flagsstring()), "memory_hard_limit"); }},
         {"{'agenda_timeout': 5, 'agendatimeout': 7}", [](VxJob& j) { EXPECT_EQ(j.agenda_timeout(), 7); }},

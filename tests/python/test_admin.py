@@ -2,6 +2,7 @@
 preference queries as scripts see them, against vx_test_peer's farm on 127.0.0.1: what
 each method sends and gives back, the argument guards, and that no call leaks."""
 
+import ast
 import os
 import pwd
 import shutil
@@ -122,6 +123,28 @@ class ConfigTextTest(unittest.TestCase):
         self.assertEqual(section, {"a": "1", "b": "x y", "d": ""})
         self.assertEqual(_vx.configDictToStr({"a": "2"}, "a = 1\n# keep\nb = 4\n"), "a = 2\n# keep\n#b = 4\n")
         self.assertEqual(_vx.configStrToDict(_vx.configDictToStr(section, "")), section)
+
+    def test_a_value_that_would_not_read_back_is_left_out_with_a_warning(self):
+        # (options, template, what the text reads back as, values left out)
+        five = {"a": "x{\ny", "b": "2", "c": "3", "d": "4", "e": "5"}
+        cases = [
+            ({"cmd": "echo x}\nsupervisor = evil.example.com"}, "", {}, 1),
+            ({"cmd": "if x {\n  y", "supervisor": "good"}, "", {"supervisor": "good"}, 1),
+            (five, "", dict((k, v) for k, v in five.items() if k != "a"), 1),
+            ({"cmd": "a\r\nb", "supervisor": "good"}, "cmd = old\nsupervisor = old\n", {"supervisor": "good"}, 1),
+            # What reads back keeps its bytes.
+            ({"cmd": "if x {\n  y\n}", "say": "it's \"so\""}, "# cmd = old\n", None, 0),
+        ]
+        code = "import _vx\nprint repr([_vx.configDictToStr(o, t) for o, t in %r])" % [c[:2] for c in cases]
+        out = subprocess.check_output([sys.executable, "-c", code])
+        texts = ast.literal_eval(out.splitlines()[-1])
+        for (options, templ, back, left_out), text in zip(cases, texts):
+            self.assertEqual(_vx.configStrToDict(text), options if back is None else back, text)
+        self.assertEqual(texts[-1], "cmd = {if x {\n  y\n}}\n# these are not included in the template\n"
+                                    "say = {it's \"so\"}\n\n")
+        warnings = [l for l in out.splitlines() if "WARNING: " in l]
+        self.assertEqual(len(warnings), sum(c[3] for c in cases), out)
+        self.assertTrue(all("left out" in l for l in warnings), warnings)
 
     def test_what_is_no_configuration_gives_the_empty_text(self):
         for args, text in [(({}, "x"), "x\n"), (({}, "x = 1"), "#x = 1\n"), (("x", "y"), ""), (({},), ""), ((), ""),

@@ -233,6 +233,26 @@ class ReportTest(Instance):
         self.assertIn("(a=1)", report["content"])
         self.assertNotIn("lost", report["content"])
 
+    def test_handed_out_dicts_sent_back_keep_the_texts_set_beside_a_none_package(self):
+        with Peer(farm=True) as peer:
+            _vx._init_assign()
+            work = _vx.requestwork()
+            subjob = _vx.subjobobj()
+            self.assertEqual((work["resultpackage"], subjob["package"], subjob["resultpackage"]), (None,) * 3)
+            work["status"] = "complete"
+            work["result"] = "frame ok"
+            self.assertIsNone(_vx.reportwork(work))
+            subjob["data"], subjob["result"] = "subjob data", "subjob result"
+            self.assertIsNone(_vx.reportjob(subjob))
+            # A package that is not None still replaces the text.
+            work["resultpackage"] = {"frame": "2"}
+            self.assertIsNone(_vx.reportwork(work))
+            # requestwork confirms its item with the same tag as a report, as running.
+            reports = [sent_fields(r) for r in peer.requests(4, tag=602)]
+            jobs = [sent_fields(r) for r in peer.requests(1, tag=206)]
+        self.assertEqual([r["result"] for r in reports if r["status"] == "16"], ["frame ok", "(=(frame=2))"])
+        self.assertEqual([(j["data"], j["result"]) for j in jobs], [("subjob data", "subjob result")])
+
     def test_wrong_reports_print_their_line_or_raise_and_send_nothing(self):
         with Peer(farm=True) as peer:
             status, out, err = child("""
