@@ -84,6 +84,7 @@ TEST_F(VxTimeThreadsTest, ReadersSeeOneOffsetWhole) {
     VxTime::syncToDatabase(ahead(1000));
     constexpr int Readers = 3, Sets = 20000;
     std::atomic<bool> setting{true};
+    std::atomic<bool> reading{false};
     std::atomic<long long> odd{0}, read{0};
     std::vector<std::thread> readers;
     for (int r = 0; r < Readers; ++r)
@@ -93,7 +94,7 @@ TEST_F(VxTimeThreadsTest, ReadersSeeOneOffsetWhole) {
                 VxTime now;
                 now.setToNow();
                 const int64_t offset = now.value() - before;
-                ++read;
+                if (++read == 1) reading = true;
                 // 1000 or -1000 seconds, or none once the process is the reference; the
                 // clock may tick once between the two readings.
                 const bool whole = (offset >= 1000 && offset <= 1001) ||
@@ -101,6 +102,9 @@ TEST_F(VxTimeThreadsTest, ReadersSeeOneOffsetWhole) {
                 if (!whole) ++odd;
             }
         });
+    // The setting starts once a reader has read.
+    while (!reading.load())
+        std::this_thread::yield();
     for (int i = 0; i < Sets; ++i)
         VxTime::syncToDatabase(ahead(i % 2 == 0 ? -1000 : 1000));
     VxTime::setAsReference();
