@@ -117,7 +117,10 @@ int workerList(const VxCall::Row& row, const VxString& host, VxPack& content) {
 
 int supervisorMode(const char* set, const VxString& names) {
     const int flags = vx_supervisor_mode_flag_int(names);
-    if (flags == 0) return 0;
+    if (flags == 0) {
+        VxCall::recordReason(VxString("no supervisor mode named"));
+        return 0;
+    }
     return sendWords(vxrow::supervisormode, {VxString(set), VxString(flags)});
 }
 

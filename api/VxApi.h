@@ -60,12 +60,16 @@
 // What a thread may rely on of the references and pointers the library hands out:
 // - vxerror() and vxgetsupervisor() refer to objects of the calling thread's own, which no
 //   other thread writes, so it reads them whole at any time. Each is one object for the
-//   thread's life, brought up to date from the process-wide reason and supervisor at the
-//   end of each of the thread's calls and by these two functions: it then shows the last
-//   failure of any thread that recorded one and the supervisor last set, and stays as it
-//   was until a failing call or a setter of some thread changes those. What a thread
-//   writes through them is its own: its calls start from it, other threads do not see
-//   it, and it holds until such a change. A thread's objects are deleted when it ends.
+//   thread's life, brought up to date from the process-wide reason and supervisor by
+//   these two functions, the reason also at the end of each of the thread's calls that
+//   records a failure, and the supervisor by the thread's own vxsetsupervisor: it then
+//   shows the last failure of any thread that recorded one and the supervisor last set.
+//   A call that records nothing leaves them as they are, so a failure or a setter of
+//   another thread shows at this thread's next vxerror() or vxgetsupervisor(), and a long
+//   reason is copied only into the threads that read it. What a thread writes through
+//   them is its own: its calls start from it, other threads do not see it, and it holds
+//   until a failing call or a setter of some thread changes the process-wide value. A
+//   thread's objects are deleted when it ends.
 // - vxjobobj() and vxsubjobobj() point into the current assignment, which every thread
 //   shares: they end when a call of any thread installs another assignment
 //   (_vx_init_assign, _vx_set_assign, _vx_set_job). Until then the library only reads
@@ -131,13 +135,15 @@ int vxsupervisorlock();
 int vxsupervisorunlock();
 
 // ---- pings (the answering peer's address and what it says of itself; a failed
-// conversation leaves the client's reason in vxerror()) ----
+// conversation leaves the client's reason in vxerror(), or, where the client has none, the
+// library's: no host given, no supervisor set or configured, no answer, a rejection) ----
 
 // The supervisor; host, when not null, instead of the supervisor override for this call.
 int vxping(VxString& out, const VxString* host);
 // A worker on the configured worker port.
 int vxworkerping(const VxString& host, VxString& out);
-// Any peer on any port.
+// Any peer on any port; a port outside 0 to 65535 is not tried and the reason is left in
+// vxerror().
 int vxhostping(const VxString& host, int port, VxString& out);
 
 // ---- job queries ----
@@ -327,7 +333,7 @@ int vxresync();
 int vxconfigworkers();
 int vxcapturehosts();
 // Sets or clears supervisor mode flags (names joined by commas, or a number); 0 without
-// contact when the text names no flag.
+// contact when the text names no flag, the reason left in vxerror().
 int vxsupervisorsetmode(const VxString& names);
 int vxsupervisorunsetmode(const VxString& names);
 // True exactly when the supervisor answers "1" for user.

@@ -34,7 +34,7 @@ VxString vxversion() { return VxString(kVersion); }
 
 VxError& vxerror() {
     VxApiLock lock;
-    return VxThreadState::here().error();
+    return VxThreadState::errorHere();
 }
 
 int vxsettimeout(int ms) {
@@ -50,11 +50,13 @@ int vxgettimeout() {
 void vxsetsupervisor(const VxString& host) {
     VxApiLock lock;
     VxApiState::get().setSupervisor(host);
+    // The thread's own setting shows through its reference at once.
+    VxThreadState::refreshSupervisorHere();
 }
 
 VxString& vxgetsupervisor() {
     VxApiLock lock;
-    return VxThreadState::here().supervisorCopy();
+    return VxThreadState::supervisorHere();
 }
 
 void vxsetclientlogpath(const VxString& path) {

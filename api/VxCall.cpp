@@ -12,6 +12,14 @@ namespace {
 // The host of a local-worker conversation when the configuration names none.
 const char* const kLocalWorker = "127.0.0.1";
 
+// The reasons of failed conversations the client keeps no error for: no host given ("host
+// name unspecified"), a peer at its number of connections ("connection rejected - too many
+// connections"), and no supervisor to ask.
+const int kNoHost = 32;
+const int kTooManyConnections = 1051;
+const char* const kNoSupervisor =
+    "no supervisor: none set, and none configured (vx_supervisor) or found (vx_domain)";
+
 void printLine(const char* line, FILE* stream = stderr) {
     std::fputs(line, stream);
     std::fputc('\n', stream);
@@ -56,9 +64,40 @@ bool VxCall::_finish(bool ok) {
     _request.content(nullptr);
     if (!ok) {
         if (_row.failLine != nullptr) printLine(_row.failLine, _row.failOnStdout ? stdout : stderr);
-        if (_row.copyError) VxCallSettings::errorToRecord().copy(*_client.error());
+        if (_row.copyError) {
+            VxError& error = VxCallSettings::errorToRecord();
+            error.copy(*_client.error());
+            if (error.integervalue() == -1) nameUnkeptReason(error);
+        }
     }
     return ok;
+}
+
+// The client keeps an error only where a connection failed or a peer turned the request
+// away; a conversation that ended before either would leave 'none' for a failure.
+void VxCall::nameUnkeptReason(VxError& error) {
+    if (_client.lastcontact().length() == 0) {
+        // No host was asked: none given, or no supervisor set, configured or discovered.
+        if (_row.target == Target::Supervisor || _row.target == Target::SubSupervisor) {
+            recordReason(VxString(kNoSupervisor));
+        } else {
+            error.value(kNoHost);
+        }
+    } else if (_client.rejected()) {
+        error.value(kTooManyConnections);
+    } else if (_reply.tag() == vxtag::Redirect) {
+        error.value(2051);  // a redirect without a host, as the judge records a redirect
+    } else {
+        VxString text("no answer from ");
+        text += _client.lastcontact();
+        recordReason(text);
+    }
+}
+
+void VxCall::recordReason(const VxString& text) {
+    VxError& error = VxCallSettings::errorToRecord();
+    error = VxError(100000);
+    error.set(VxString("ERROR"), text);
 }
 
 bool VxCall::talk() { return _finish(converse()); }

@@ -24,7 +24,8 @@
 //   5. the borrowed content detached again, on every path (the call is its guard);
 //   6. a failed conversation: the row's line (on standard error unless the row says
 //      standard output), the client's error kept
-//      where the row says so; result 0;
+//      where the row says so (where the client kept none, the reason named: no host, no
+//      supervisor, a rejection, a redirect without a host, no answer); result 0;
 //   7. reply tag 4, where the row checks it: the peer's error recorded; result 0;
 //   8. reply tag 3, where the row checks it: refused (code 2054) or the peer's error;
 //   9. the content: present and of the row's class, else the row's lines and codes;
@@ -250,6 +251,8 @@ public:
     static Verdict judge(const Row& row, const VxMessage& reply);
     // Prints the verdict's line and records its error in vxerror().
     static void report(const Row& row, const Verdict& verdict, const VxMessage& reply);
+    // Records in vxerror() a reason of the library's own, as the free-text error 100000.
+    static void recordReason(const VxString& text);
     // Step 7: the error a tag-4 reply carries into vxerror(): an old-style record's text
     // as code 100000, an error record as it is, else code 2051.
     static void recordPeerError(const VxMessage& reply);
@@ -294,6 +297,8 @@ private:
     }
     // Steps 5 and 6 after the last conversation.
     bool _finish(bool ok);
+    // The reason of a failed conversation whose client kept none (error -1) into error.
+    void nameUnkeptReason(VxError& error);
 
     const Row& _row;
     VxCallSettings _settings;  // the call's, or read now outside every call

@@ -65,8 +65,10 @@ VxCallSettings::Taken::Taken() : _inForce(_settings), _outer(innermostCall()) { 
 
 VxCallSettings::Taken::~Taken() {
     innermostCall() = _outer;
-    if (_error) VxApiState::get().setError(*_error);
-    // The end of every call brings this thread's copies up to date, so that a reference
-    // from vxerror() shows the last failure after any call, whichever thread's it was.
-    VxThreadState::refreshHere();
+    if (!_error) return;
+    VxApiState::get().setError(*_error);
+    // A failure of the thread's own shows through its reference from vxerror() once the
+    // call ends. A call that records nothing copies nothing: a long reason recorded by
+    // another thread is copied only when this thread asks for it.
+    VxThreadState::refreshErrorHere();
 }

@@ -132,8 +132,6 @@ enum class Refusal { Ids, NameBytes, Memory };
 // in vxerror(), and in reason when given.
 int refuseIds(Refusal why, VxString* reason = nullptr) {
     VxApiLock lock;
-    VxError& error = VxCallSettings::errorToRecord();
-    error = VxError(100000);
     char text[96];
     switch (why) {
     case Refusal::Ids:
@@ -147,8 +145,8 @@ int refuseIds(Refusal why, VxString* reason = nullptr) {
         std::snprintf(text, sizeof text, "out of memory making the ids of an id text");
         break;
     }
-    error.set(VxString("ERROR"), VxString(text));
-    if (reason != nullptr) *reason = error.value();
+    VxCall::recordReason(VxString(text));
+    if (reason != nullptr) *reason = VxString(text);
     return 0;
 }
 

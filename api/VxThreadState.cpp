@@ -20,8 +20,6 @@ struct EndKey {
 
 }  // namespace
 
-VxThreadState* VxThreadState::made() { return t_state; }
-
 void VxThreadState::forget(void* state) {
     if (t_state == state) t_state = nullptr;
     delete static_cast<VxThreadState*>(state);
@@ -37,32 +35,52 @@ VxThreadState& VxThreadState::here() {
         t_state = new VxThreadState();
         if (end.made) pthread_setspecific(end.key, t_state);
     }
-    t_state->refresh();
     return *t_state;
 }
 
-void VxThreadState::refreshHere() {
-    if (t_state != nullptr) t_state->refresh();
+VxError& VxThreadState::errorHere() {
+    VxThreadState& state = here();
+    state.refreshError();
+    return state._error;
+}
+
+VxString& VxThreadState::supervisorHere() {
+    VxThreadState& state = here();
+    state.refreshSupervisor();
+    return state._supervisor;
+}
+
+void VxThreadState::refreshErrorHere() {
+    if (t_state != nullptr) t_state->refreshError();
+}
+
+void VxThreadState::refreshSupervisorHere() {
+    if (t_state != nullptr) t_state->refreshSupervisor();
 }
 
 const VxError& VxThreadState::lastError() {
-    refreshHere();
-    return t_state != nullptr ? t_state->_error : VxApiState::get().error();
+    const VxApiState& state = VxApiState::get();
+    if (t_state != nullptr && t_state->_errorSeen == state.errorChanges()) return t_state->_error;
+    return state.error();
 }
 
 const VxString& VxThreadState::supervisor() {
-    refreshHere();
-    return t_state != nullptr ? t_state->_supervisor : VxApiState::get().supervisor();
+    const VxApiState& state = VxApiState::get();
+    if (t_state != nullptr && t_state->_supervisorSeen == state.supervisorChanges())
+        return t_state->_supervisor;
+    return state.supervisor();
 }
 
-void VxThreadState::refresh() {
+void VxThreadState::refreshError() {
     const VxApiState& state = VxApiState::get();
-    if (_errorSeen != state.errorChanges()) {
-        VxApiState::copyError(_error, state.error());
-        _errorSeen = state.errorChanges();
-    }
-    if (_supervisorSeen != state.supervisorChanges()) {
-        _supervisor = state.supervisor();
-        _supervisorSeen = state.supervisorChanges();
-    }
+    if (_errorSeen == state.errorChanges()) return;
+    VxApiState::copyError(_error, state.error());
+    _errorSeen = state.errorChanges();
+}
+
+void VxThreadState::refreshSupervisor() {
+    const VxApiState& state = VxApiState::get();
+    if (_supervisorSeen == state.supervisorChanges()) return;
+    _supervisor = state.supervisor();
+    _supervisorSeen = state.supervisorChanges();
 }

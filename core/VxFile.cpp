@@ -14,7 +14,7 @@
 #include "core/VxPath.h"
 #include "core/VxTypeCodes.h"
 
-int VxFile::_file_unique = 0;
+std::atomic<int> VxFile::_file_unique{0};
 
 namespace {
 
@@ -290,9 +290,10 @@ VxString VxFile::uniquefile() {
     VxString name("vexo");
     name += static_cast<int>(::getpid());
     name += "u";
-    name += _file_unique;
+    int n = _file_unique.load();
+    while (!_file_unique.compare_exchange_weak(n, n == INT_MAX ? 0 : n + 1)) {}
+    name += n;
     name += ".tmp";
-    _file_unique = _file_unique == INT_MAX ? 0 : _file_unique + 1;
     return name;
 }
 

@@ -1,6 +1,7 @@
 #ifndef VX_CORE_VXFILE_H
 #define VX_CORE_VXFILE_H
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -121,7 +122,8 @@ public:
     static int hidden(const VxString&) { return 0; }
     static int clearhidden(const VxString&) { return 0; }
 
-    static int _file_unique;
+    // The counter of uniquefile(): each call takes one number whole, whatever the thread.
+    static std::atomic<int> _file_unique;
 
 protected:
     const VxFieldTable& fieldTable() const override;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -23,11 +24,43 @@
 #include "core/VxUserFile.h"
 #include "core/VxWait.h"
 
-int VxTime::_diff = 0;
-bool VxTime::_init = false;
-bool VxTime::_reference = false;
-
 namespace {
+
+// The process-wide clock offset and its state: settled (the offset file is not read any
+// more) and reference (this process is the time reference: no offset ever).
+struct Offset {
+    int diff;
+    bool settled;
+    bool reference;
+};
+
+// The three in one word, read and changed whole: a thread that reads the time while
+// another measures the offset sees the offset before or after, and a file read that
+// settles it never undoes a measurement made meanwhile. Bits 0 to 31 hold the offset,
+// bit 32 settled, bit 33 reference. Trivially destroyed: a call during exit still reads it.
+std::atomic<uint64_t> offsetWord{0};
+
+uint64_t packed(const Offset& o) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(o.diff)) | (o.settled ? uint64_t{1} << 32 : 0) |
+           (o.reference ? uint64_t{1} << 33 : 0);
+}
+
+Offset unpacked(uint64_t word) {
+    return {static_cast<int>(static_cast<uint32_t>(word)), ((word >> 32) & 1) != 0, ((word >> 33) & 1) != 0};
+}
+
+Offset offsetNow() { return unpacked(offsetWord.load()); }
+
+// Replaces the offset by what change makes of the one in force, whole.
+template <class Change>
+Offset changeOffset(Change change) {
+    uint64_t word = offsetWord.load();
+    Offset next;
+    do {
+        next = change(unpacked(word));
+    } while (!offsetWord.compare_exchange_weak(word, packed(next)));
+    return next;
+}
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -191,12 +224,18 @@ void VxTime::setToNow() {
         _value = clampFromUnix(fixedNow);
         return;
     }
-    if (!_init && !_reference) {
-        _diff = readOffset(offsetPath());
-        _init = true;
+    Offset offset = offsetNow();
+    if (!offset.settled && !offset.reference) {
+        const int read = readOffset(offsetPath());
+        offset = changeOffset([read](Offset now) {
+            if (now.settled || now.reference) return now;  // settled meanwhile
+            return Offset{read, true, false};
+        });
     }
-    _value = clampInt(localClock() + _diff);
+    _value = clampInt(localClock() + offset.diff);
 }
+
+int VxTime::diff() { return offsetNow().diff; }
 
 void VxTime::syncToServer() { _sync(nullptr); }
 
@@ -206,9 +245,8 @@ void VxTime::syncToServer(const VxString& host) { _sync(&host); }
 // reads it while this one waits for the supervisor sees the offset before, not a zero.
 void VxTime::_sync(const VxString* host) {
     int diff = 0;
-    const bool found = !_reference && offsetFromServer(host, diff);
-    _diff = diff;
-    _init = true;
+    const bool found = !offsetNow().reference && offsetFromServer(host, diff);
+    changeOffset([diff](Offset now) { return Offset{now.reference ? 0 : diff, true, now.reference}; });
     // A failure to write leaves the offset in effect for this process only.
     if (found) VxUserFile::replace(offsetPath(), VxString(diff));
 }
@@ -233,16 +271,17 @@ bool VxTime::offsetFromServer(const VxString* host, int& diff) {
 }
 
 void VxTime::syncToDatabase(const VxTime& reference) {
-    if (_reference) return;
-    _diff = clampInt(static_cast<int64_t>(reference._value) - localClock());
-    _init = true;
+    const int diff = clampInt(static_cast<int64_t>(reference._value) - localClock());
+    changeOffset([diff](Offset now) { return now.reference ? now : Offset{diff, true, false}; });
 }
 
-void VxTime::setAsReference() {
-    _diff = 0;
-    _init = true;
-    _reference = true;
+void VxTime::setAsReference() { offsetWord.store(packed(Offset{0, true, true})); }
+
+void _vx_time_offset_state(int diff, bool settled, bool reference) {
+    offsetWord.store(packed(Offset{diff, settled, reference}));
 }
+
+bool _vx_time_offset_settled() { return offsetNow().settled; }
 
 int VxTime::hour() const {
     struct tm lt;

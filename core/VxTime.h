@@ -21,7 +21,8 @@ typedef int VxTime_epoch;
 // The farm compares times taken on many hosts, so a process keeps one offset against
 // the supervisor's clock: setToNow() is the local clock corrected by it. The offset is
 // measured by syncToServer(), kept in a per-user file in the temporary directory for
-// later processes of the same user, and read from there once per process.
+// later processes of the same user, and read from there once per process. The offset
+// and its state are one value that every thread reads and changes whole.
 class VxTime : public VxPack {
 public:
     static constexpr int64_t EPOCH = 946702800;  // Unix seconds of the time's own epoch
@@ -46,7 +47,8 @@ public:
     static void syncToServer(const VxString& host);
     static void syncToDatabase(const VxTime& reference);
     static void setAsReference();
-    static int diff() { return _diff; }
+    // The clock offset in force, in seconds.
+    static int diff();
 
     int hour() const;
     VxString day() const;
@@ -66,12 +68,6 @@ public:
 
     int type() override;
     VxString typeXML() override;
-
-    // The process-wide clock offset and its state: settled (the offset file is not read
-    // any more) and reference (this process is the time reference: no offset ever).
-    static int _diff;
-    static bool _init;
-    static bool _reference;
 
 protected:
     const VxFieldTable& fieldTable() const override;

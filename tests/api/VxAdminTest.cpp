@@ -382,6 +382,7 @@ TEST_F(AdminTest, PermissionsCarryEveryUserInOrder) {
     }
 }
 
+// A text that names no mode sends nothing and leaves its reason in vxerror().
 TEST_F(AdminTest, ModesSendTheirFlagsOrNothing) {
     struct Case {
         bool set;
@@ -403,6 +404,7 @@ TEST_F(AdminTest, ModesSendTheirFlagsOrNothing) {
         EXPECT_EQ(got, k.sent.empty() ? 0 : 1);
         if (k.sent.empty()) {
             EXPECT_TRUE(peer.requests(1, 300).empty());
+            EXPECT_EQ(str(vxerror().value()), "no supervisor mode named");
             continue;
         }
         Sent sent(peer);

@@ -145,6 +145,46 @@ TEST_F(ApiFrameTest, HostPingPortOutsideSixteenBits) {
     EXPECT_TRUE(peer.requests(1, 300).empty());
 }
 
+// A ping that fails where the client keeps no error of its own still names its reason,
+// never -1 'none': no supervisor set or configured, no host given, a port outside 16
+// bits, a peer that answers "no answer" or turns the request away.
+TEST_F(ApiFrameTest, FailedPingsNameTheirReason) {
+    enum Fn { Ping, Worker, Host };
+    const struct {
+        const char* name;
+        Fn fn;
+        const char* host;
+        int reply;  // the peer's reply tag; -1: no peer
+        int port;   // the host ping's; 0: the peer's
+        int number;
+        std::string reason;
+    } cases[] = {
+        {"no supervisor", Ping, nullptr, -1, 0, 100000,
+         "no supervisor: none set, and none configured (vx_supervisor) or found (vx_domain)"},
+        {"worker ping without a host", Worker, "", -1, 0, 32, "host name unspecified"},
+        {"host ping without a host", Host, "", -1, 1, 32, "host name unspecified"},
+        {"port outside 16 bits", Host, Loopback, -1, 70000, 100000, "port 70000 is outside 0 to 65535"},
+        {"no answer", Ping, nullptr, vxtag::NoAnswer, 0, 100000, "no answer from 127.0.0.1"},
+        {"rejected", Ping, nullptr, vxtag::Rejected, 0, 1051, "connection rejected - too many connections"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _vx_api_reset();
+        int port = c.port;
+        if (c.reply >= 0) port = serve({PeerAction::reply(c.reply)}).port();
+        VxString out("before");
+        StreamCapture err;
+        const VxString host(c.host != nullptr ? c.host : "");
+        const int result = c.fn == Ping     ? vxping(out, nullptr)
+                           : c.fn == Worker ? vxworkerping(host, out)
+                                            : vxhostping(host, port, out);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(str(out), "before");
+        EXPECT_EQ(vxerror().integervalue(), c.number);
+        EXPECT_EQ(str(vxerror().value()), c.reason);
+    }
+}
+
 // A ping's host replaces the override for that call only.
 TEST_F(ApiFrameTest, PingHostOverridesOnce) {
     serve({PeerAction::reply(1)});

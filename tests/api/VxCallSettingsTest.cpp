@@ -179,7 +179,10 @@ TEST_F(CallSettingsTest, OverlappingCallsKeepTheirOwnResultsAndErrors) {
         submitted = vxsubmit(jobs, submittedJobs, 0);
         submitError = str(vxerror().value());
     });
-    ASSERT_EQ(peer.requests(2).size(), 2u);  // the submission waits for its send's answer
+    // The submission waits for its send's answer. Its two requests may take seconds to
+    // come under a sanitizer on a busy machine: an early return would leave the submitter
+    // running.
+    ASSERT_EQ(peer.requests(2, 15000).size(), 2u);
     EXPECT_EQ(str(vxerror().value()), str(VxError().value()));
     // The other calls go to a supervisor of their own, which answers at once.
     TestPeer other;

@@ -1,7 +1,7 @@
 // What vxerror() and vxgetsupervisor() refer to is read whole beside other threads' calls:
 // failing calls that record their reasons, setters of the supervisor. On one thread the
-// references show the last failure and the supervisor set, and keep what was read until a
-// failing call or a setter replaces it.
+// references show the last failure and the supervisor set when the thread asks for them or
+// fails itself, and keep what was read meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -134,9 +134,10 @@ TEST_F(ThreadStateTest, ReadersOfTheSupervisorBesideSettersReadWholeNames) {
     EXPECT_EQ(torn.load(), 0) << "of " << read.load() << " reads";
 }
 
-// On one thread the references are to one object each, which every call brings up to date:
-// a failure or a setter of another thread shows at this thread's next call of any kind,
-// and what this thread wrote through them holds until then.
+// On one thread the references are to one object each. A failure or a setter of another
+// thread shows when this thread asks for them again, not at a call that records nothing;
+// this thread's own failure and its own setter show at once; what it wrote through them
+// holds until a failing call or a setter of any thread replaces it.
 TEST_F(ThreadStateTest, OnOneThreadTheReferencesShowTheLastFailureAndTheSupervisorSet) {
     const std::string ids = reasonOf(refuseIds);
     VxError& error = vxerror();
@@ -151,10 +152,14 @@ TEST_F(ThreadStateTest, OnOneThreadTheReferencesShowTheLastFailureAndTheSupervis
     }).join();
     EXPECT_EQ(str(error.value()), ids);  // no call of this thread since
     EXPECT_EQ(vxsettimeout(5), 5);       // a call that records nothing
+    EXPECT_EQ(str(error.value()), ids);
+    EXPECT_EQ(str(supervisor), "");
+    EXPECT_EQ(&vxerror(), &error);
     EXPECT_EQ(str(error.value()), names);
+    EXPECT_EQ(&vxgetsupervisor(), &supervisor);
     EXPECT_EQ(str(supervisor), "elsewhere");
 
-    // A call that records nothing leaves the reason as it was.
+    // The thread's own setter shows at once; it records no failure.
     vxsetsupervisor(VxString("farmhead"));
     EXPECT_EQ(str(supervisor), "farmhead");
     EXPECT_EQ(str(error.value()), names);
@@ -166,6 +171,7 @@ TEST_F(ThreadStateTest, OnOneThreadTheReferencesShowTheLastFailureAndTheSupervis
     EXPECT_EQ(vxsettimeout(6), 6);
     EXPECT_EQ(error.integervalue(), -1);
     EXPECT_EQ(str(vxgetsupervisor()), "written");
+    // The thread's own failure shows at once.
     refuseIds();
     EXPECT_EQ(str(error.value()), ids);
     std::string seenThere;
@@ -175,13 +181,24 @@ TEST_F(ThreadStateTest, OnOneThreadTheReferencesShowTheLastFailureAndTheSupervis
 
 // A supervisor a thread writes through the reference is the one its calls talk to, as it
 // was when the reference was to the process-wide setting.
+// One set after it by another thread takes them, though the reference shows what was
+// written until the thread asks for it again.
 TEST_F(ThreadStateTest, ASupervisorWrittenThroughTheReferenceTakesTheThreadsCalls) {
-    serve({PeerAction::reply(1)});
+    serve({PeerAction::reply(1), PeerAction::reply(1)});
     vxsetsupervisor(VxString("no-such-host.invalid"));
-    vxgetsupervisor() = VxString(Loopback);
+    VxString& supervisor = vxgetsupervisor();
+    supervisor = VxString(Loopback);
     VxString out;
     EXPECT_EQ(vxping(out, nullptr), 1);
     EXPECT_EQ(str(out), "127.0.0.1 <3.0-8");
+
+    supervisor = VxString("no-such-host.invalid");
+    std::thread([] { vxsetsupervisor(VxString(Loopback)); }).join();
+    out = VxString();
+    EXPECT_EQ(vxping(out, nullptr), 1);
+    EXPECT_EQ(str(out), "127.0.0.1 <3.0-8");
+    EXPECT_EQ(str(supervisor), "no-such-host.invalid");
+    EXPECT_EQ(str(vxgetsupervisor()), Loopback);
 }
 
 }  // namespace

@@ -111,11 +111,7 @@ protected:
         std::string cmd = "rm -rf '" + dir_ + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
-    static void resetClock() {
-        VxTime::_diff = 0;
-        VxTime::_init = false;
-        VxTime::_reference = false;
-    }
+    static void resetClock() { _vx_time_offset_state(0, false, false); }
     std::string offsetFile() const { return dir_ + "/time_tester.tmp"; }
 
     FakeService fake_;
@@ -407,7 +403,7 @@ TEST_F(VxTimeTest, OffsetFileIsReadOncePerProcess) {
             now.setToNow();
             writeFile(offsetFile(), "42");
             now.setToNow();
-            exit(VxTime::diff() == 0 && VxTime::_init ? 0 : 1);
+            exit(VxTime::diff() == 0 && _vx_time_offset_settled() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
@@ -531,7 +527,7 @@ TEST_F(VxTimeTest, SyncFailuresLeaveOffsetZeroAndFileAlone) {
     fake_.completes = false;
     VxTime::syncToServer();
     EXPECT_EQ(VxTime::diff(), 0);
-    EXPECT_TRUE(VxTime::_init);
+    EXPECT_TRUE(_vx_time_offset_settled());
     EXPECT_EQ(readFile(log), "ERROR: couldn't obtain time from supervisor.\n");
 
     const struct {
@@ -544,7 +540,7 @@ TEST_F(VxTimeTest, SyncFailuresLeaveOffsetZeroAndFileAlone) {
     };
     fake_.completes = true;
     for (const auto& reply : replies) {
-        VxTime::_diff = 9;
+        _vx_time_offset_state(9, true, false);
         fake_.replyType = reply.type;
         fake_.replyAhead = reply.ahead;
         VxTime::syncToServer();
