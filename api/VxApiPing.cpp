@@ -56,8 +56,6 @@ int vxworkerping(const VxString& host, VxString& out) {
 }
 
 int vxhostping(const VxString& host, int port, VxString& out) {
-    // A port has 16 bits: a larger number would reach the port of its low 16 bits.
-    if (port < 0 || port > 65535) return 0;
     VxApiLock lock;
     VxCall call(vxrow::hostping);
     call.host(host).port(port);

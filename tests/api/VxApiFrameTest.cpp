@@ -133,13 +133,31 @@ TEST_F(ApiFrameTest, PingTexts) {
     }
 }
 
-// A host ping's port has 16 bits: a larger number must not reach the port of its low 16
-// bits, and none is tried.
-TEST_F(ApiFrameTest, HostPingPortOutsideSixteenBits) {
+// A port has 16 bits: a larger or negative number, given by the caller or written in the
+// configuration, must not reach the port of its low 16 bits. None is tried, and the
+// failure's reason names the port as written.
+TEST_F(ApiFrameTest, PortsOutsideSixteenBitsReachNoPeer) {
     TestPeer& peer = serve({PeerAction::reply(1), PeerAction::reply(1)});
+    const auto refused = [](long long port) {
+        return "unable to connect to host: port " + std::to_string(port) + " is outside 0-65535";
+    };
     for (int port : {peer.port() + 65536, peer.port() - 65536, -1}) {
+        SCOPED_TRACE(port);
         VxString out("before");
-        EXPECT_EQ(vxhostping(VxString(Loopback), port, out), 0) << port;
+        EXPECT_EQ(vxhostping(VxString(Loopback), port, out), 0);
+        EXPECT_EQ(str(out), "before");
+        EXPECT_EQ(str(vxerror().value()), refused(port));
+    }
+    for (int port : {peer.port() + 65536, peer.port() - 65536}) {
+        SCOPED_TRACE(port);
+        configure(port);
+        VxString out("before");
+        vxerror().value(-1);
+        EXPECT_EQ(vxping(out, nullptr), 0);
+        EXPECT_EQ(str(vxerror().value()), refused(port));
+        vxerror().value(-1);
+        EXPECT_EQ(vxworkerping(VxString(Loopback), out), 0);
+        EXPECT_EQ(str(vxerror().value()), refused(port));
         EXPECT_EQ(str(out), "before");
     }
     EXPECT_TRUE(peer.requests(1, 300).empty());

@@ -635,6 +635,66 @@ TEST_F(SupervisorSelectionTest, SubSupervisorFormsUseTheirOwnPort) {
     }
 }
 
+// A configured port outside 0-65535, larger or negative, is never cut to its low 16 bits:
+// with the peer on the port those bits name, no exchange on that port reaches it, and each
+// fails with an error that names the port as written.
+TEST_F(SupervisorSelectionTest, PortsOutsideSixteenBitsReachNoPeer) {
+    TestPeer peer;
+    peer.respond([](const PeerRequest&) { return PeerAction::reply(1); });
+    peer.start();
+    const std::string p = std::to_string(peer.port());
+    using Exchange = bool (*)(VxClient&);
+    const struct {
+        const char* key;
+        Exchange converse, telegram;
+    } rows[] = {
+        {"supervisor_port",
+         [](VxClient& c) {
+             VxMessage request(kRequestTag), reply;
+             return c.converseSupervisor(request, reply);
+         },
+         [](VxClient& c) {
+             VxMessage message(kRequestTag);
+             return c.telegramSupervisor(message);
+         }},
+        {"supervisor_sub_port",
+         [](VxClient& c) {
+             VxMessage request(kRequestTag), reply;
+             return c.converseSubSupervisor(request, reply);
+         },
+         [](VxClient& c) {
+             VxMessage message(kRequestTag);
+             return c.telegramSubSupervisor(message);
+         }},
+        {"worker_port",
+         [](VxClient& c) {
+             VxMessage request(kRequestTag), reply;
+             return c.converseWorker(VxString(kLoopback), request, reply);
+         },
+         [](VxClient& c) {
+             VxMessage message(kRequestTag);
+             return c.telegramWorker(VxString(kLoopback), message);
+         }},
+    };
+    for (const auto& row : rows) {
+        for (const long long port : {peer.port() + 65536LL, peer.port() - 65536LL}) {
+            const std::string written = std::to_string(port);
+            SCOPED_TRACE(std::string(row.key) + " = " + written);
+            configure("supervisor_port = " + p + "\nsupervisor_sub_port = " + p + "\nworker_port = " + p +
+                      "\nvx_supervisor = 127.0.0.1\n" + row.key + " = " + written + "\n");
+            VxClient client;
+            EXPECT_FALSE(row.converse(client));
+            EXPECT_EQ(std::string(client.error()->value().value()),
+                      "unable to connect to host: port " + written + " is outside 0-65535");
+            EXPECT_FALSE(row.telegram(client));
+            EXPECT_EQ(std::string(client.error()->value().value()),
+                      "udp send fail: port " + written + " is outside 0-65535");
+        }
+    }
+    EXPECT_EQ(peer.requests(1).size(), 0u);
+    EXPECT_TRUE(sleeps_.seconds().empty());
+}
+
 // The default time service is the messaging one once the network is set up: a peer
 // answering tag 107 with a time sets and writes the offset; a dead one leaves the line.
 TEST_F(SupervisorSelectionTest, SyncToServerAsksTheSupervisorForItsTime) {
