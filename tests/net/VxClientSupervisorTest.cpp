@@ -643,39 +643,26 @@ TEST_F(SupervisorSelectionTest, PortsOutsideSixteenBitsReachNoPeer) {
     peer.respond([](const PeerRequest&) { return PeerAction::reply(1); });
     peer.start();
     const std::string p = std::to_string(peer.port());
-    using Exchange = bool (*)(VxClient&);
+    enum Target { Supervisor, SubSupervisor, Worker };
+    // One exchange with the target on its configured port: a conversation or a datagram.
+    const auto exchange = [](VxClient& c, Target target, bool datagram) {
+        VxMessage request(kRequestTag), reply;
+        const VxString host(kLoopback);
+        switch (target) {
+        case Supervisor:
+            return datagram ? c.telegramSupervisor(request) : c.converseSupervisor(request, reply);
+        case SubSupervisor:
+            return datagram ? c.telegramSubSupervisor(request) : c.converseSubSupervisor(request, reply);
+        case Worker:
+            return datagram ? c.telegramWorker(host, request) : c.converseWorker(host, request, reply);
+        }
+        return true;
+    };
     const struct {
         const char* key;
-        Exchange converse, telegram;
+        Target target;
     } rows[] = {
-        {"supervisor_port",
-         [](VxClient& c) {
-             VxMessage request(kRequestTag), reply;
-             return c.converseSupervisor(request, reply);
-         },
-         [](VxClient& c) {
-             VxMessage message(kRequestTag);
-             return c.telegramSupervisor(message);
-         }},
-        {"supervisor_sub_port",
-         [](VxClient& c) {
-             VxMessage request(kRequestTag), reply;
-             return c.converseSubSupervisor(request, reply);
-         },
-         [](VxClient& c) {
-             VxMessage message(kRequestTag);
-             return c.telegramSubSupervisor(message);
-         }},
-        {"worker_port",
-         [](VxClient& c) {
-             VxMessage request(kRequestTag), reply;
-             return c.converseWorker(VxString(kLoopback), request, reply);
-         },
-         [](VxClient& c) {
-             VxMessage message(kRequestTag);
-             return c.telegramWorker(VxString(kLoopback), message);
-         }},
-    };
+        {"supervisor_port", Supervisor}, {"supervisor_sub_port", SubSupervisor}, {"worker_port", Worker}};
     for (const auto& row : rows) {
         for (const long long port : {peer.port() + 65536LL, peer.port() - 65536LL}) {
             const std::string written = std::to_string(port);
@@ -683,10 +670,10 @@ TEST_F(SupervisorSelectionTest, PortsOutsideSixteenBitsReachNoPeer) {
             configure("supervisor_port = " + p + "\nsupervisor_sub_port = " + p + "\nworker_port = " + p +
                       "\nvx_supervisor = 127.0.0.1\n" + row.key + " = " + written + "\n");
             VxClient client;
-            EXPECT_FALSE(row.converse(client));
+            EXPECT_FALSE(exchange(client, row.target, false));
             EXPECT_EQ(std::string(client.error()->value().value()),
                       "unable to connect to host: port " + written + " is outside 0-65535");
-            EXPECT_FALSE(row.telegram(client));
+            EXPECT_FALSE(exchange(client, row.target, true));
             EXPECT_EQ(std::string(client.error()->value().value()),
                       "udp send fail: port " + written + " is outside 0-65535");
         }
