@@ -142,8 +142,7 @@ int vxsupervisorunlock();
 int vxping(VxString& out, const VxString* host);
 // A worker on the configured worker port.
 int vxworkerping(const VxString& host, VxString& out);
-// Any peer on any port; a port outside 0 to 65535 is not tried and the reason is left in
-// vxerror().
+// Any peer on any port; a port outside 0-65535 is refused, vxerror() naming it.
 int vxhostping(const VxString& host, int port, VxString& out);
 
 // ---- job queries ----

@@ -57,14 +57,6 @@ int vxworkerping(const VxString& host, VxString& out) {
 
 int vxhostping(const VxString& host, int port, VxString& out) {
     VxApiLock lock;
-    // A port has 16 bits: a larger number would reach the port of its low 16 bits.
-    if (port < 0 || port > 65535) {
-        VxString text("port ");
-        text += port;
-        text += " is outside 0 to 65535";
-        VxCall::recordReason(text);
-        return 0;
-    }
     VxCall call(vxrow::hostping);
     call.host(host).port(port);
     return ping(call, false, false, out);

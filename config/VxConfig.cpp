@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "config/VxByteOrderMark.h"
 #include "core/VxDebug.h"
 #include "core/VxFieldTable.h"
 #include "core/VxFile.h"
@@ -208,8 +209,8 @@ VxString VxConfig::host() const {
 }
 
 int VxConfig::parse(const VxString& text) {
-    _pos = 0;
     _text = text;
+    _pos = vx_byte_order_mark(_text);
     _valid = 1;
     _parse();
     return 1;
@@ -221,8 +222,8 @@ void VxConfig::load(const VxString& path) {
         _valid = 0;
         return;
     }
-    _pos = 0;
     _text = static_cast<VxString&&>(contents);
+    _pos = vx_byte_order_mark(_text);
     _valid = 1;
     _parse();
 }
@@ -340,7 +341,8 @@ VxString VxConfig::usetemplate(const VxString& templ) const {
     VxSimpleHash<int> seen;
     const char* t = templ.value();
     const int n = templ.length();
-    int pos = 0;
+    // A template that opens with a byte-order mark merges as the same text without it.
+    int pos = vx_byte_order_mark(t, n);
     while (pos < n) {
         // One logical line: a line feed inside braces does not end it.
         const int start = pos;

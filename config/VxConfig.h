@@ -71,7 +71,8 @@ public:
     VxString host() const;
 
     // Reads text into the section (existing options stay, equal keys take the new
-    // values) and makes it valid. Returns 1.
+    // values) and makes it valid; a byte-order mark at its very start is passed over
+    // (VxByteOrderMark.h). Returns 1.
     int parse(const VxString& text);
     int revert(const VxString& text) { return parse(text); }
     // parse() of the whole file; a path that is no regular file, cannot be read or is
@@ -89,7 +90,8 @@ public:
     // a key the section has (also a commented-out one) takes the section's value, a
     // setting of any other key is commented out, and keys the template lacks are
     // appended in a block of their own. An option convert() leaves out is left out here
-    // too, a setting of it in the template commented out.
+    // too, a setting of it in the template commented out. A byte-order mark at the
+    // template's very start is passed over, as parse() passes over it, and is not written.
     VxString usetemplate(const VxString& templ) const;
     // usetemplate() of the file's contents (a missing file is an empty template).
     VxString loadtemplate(const VxString& path) const;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "config/VxByteOrderMark.h"
 #include "config/VxConfigFileTesting.h"
 #include "core/VxFile.h"
 #include "core/VxLimits.h"
@@ -52,13 +53,15 @@ bool is(const VxString& t, char c) { return t.length() == 1 && t.value()[0] == c
 
 bool isLineEnd(const VxString& t) { return is(t, '\n') || is(t, '\r'); }
 
-// The cleaning step: control bytes other than TAB, CR and LF, and 0x7F, are removed.
-// Bytes of 0x80 and above stay, so UTF-8 names and paths come through.
+// The cleaning step: a byte-order mark at the very start, control bytes other than TAB,
+// CR and LF, and 0x7F are removed. Bytes of 0x80 and above stay, so UTF-8 names and
+// paths come through (and a mark elsewhere stays a word).
 VxString clean(const VxString& text) {
     VxString out;
     const char* p = text.value();
-    int from = 0;
-    for (int i = 0; i < text.length(); ++i) {
+    const int start = vx_byte_order_mark(text);
+    int from = start;
+    for (int i = start; i < text.length(); ++i) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) {
             out.append(p + from, i - from);

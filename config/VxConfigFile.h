@@ -32,7 +32,8 @@ class VxStringList;
 // does every reference once the parse's expansion budget is spent (see VxLimits.h).
 //
 // Cleaning keeps bytes of 0x80 and above, so UTF-8 names, values and paths survive;
-// other control bytes than TAB, CR and LF, and 0x7F, are removed.
+// other control bytes than TAB, CR and LF, and 0x7F, are removed, and so is a byte-order
+// mark at the very start of the text (VxByteOrderMark.h).
 class VxConfigFile : public VxBase {
 public:
     VxConfigFile();

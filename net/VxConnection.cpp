@@ -129,15 +129,6 @@ ssize_t frameStep(int sock, int step, long long deadline, int mode, const Transf
     }
 }
 
-sockaddr_in socketAddress(const VxAddress& a, int port) {
-    sockaddr_in sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(static_cast<uint32_t>(a.value()));
-    return sa;
-}
-
 // A datagram goes; one that carried a secret message is wiped first.
 void dropDatagram(char* datagram, size_t size, bool secret) {
     if (secret) explicit_bzero(datagram, size);
@@ -309,7 +300,13 @@ int VxConnection::_connect() {
         _closeSocket();
         return 0;
     }
-    sockaddr_in sa = socketAddress(peer, _port);
+    sockaddr_in sa;
+    if (!vxframe::socketAddress(static_cast<uint32_t>(peer.value()), _port, sa)) {
+        _failText(vxframe::ConnectReason, "ERROR", vxframe::portOutside(_port));
+        vx_debug_line(true, "connect() host[", _host, "] port[", _port, "] outside 0-", vxframe::HighestPort);
+        _closeSocket();
+        return 0;
+    }
     fcntl(fd, F_SETFL, O_NONBLOCK);
     int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     int connectErrno = rc == 0 ? 0 : errno;
@@ -564,7 +561,8 @@ int VxConnection::sendUdp(char* data, int length, bool secret) {
             int on = 1;
             setsockopt(_sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
         }
-        sockaddr_in any = socketAddress(VxAddress(0), 0);
+        sockaddr_in any;
+        vxframe::socketAddress(0, 0, any);
         if (::bind(_sock, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0)
             _failText(vxframe::UdpBindFailed, "ERROR", vxframe::errorText(errno));
     }
@@ -577,7 +575,12 @@ int VxConnection::sendUdp(char* data, int length, bool secret) {
         return 0;
     }
     _address = dest;
-    sockaddr_in to = socketAddress(dest, _port);
+    sockaddr_in to;
+    if (!vxframe::socketAddress(static_cast<uint32_t>(dest.value()), _port, to)) {
+        dropDatagram(datagram, size, secret);
+        _failText(vxframe::UdpSendFailed, "ERROR", vxframe::portOutside(_port));
+        return 0;
+    }
     ssize_t sent;
     do {
         sent = ::sendto(_sock, datagram, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);

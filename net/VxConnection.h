@@ -30,7 +30,8 @@ public:
     // 7; a UDP socket belongs to the server that hands it over.
     VxConnection(int sock, int kind, int timeout);
     // For kinds 1, 4, 5 and 7 connects at once (test active() afterwards); for kind 2
-    // nothing is opened until the first send or receive.
+    // nothing is opened until the first send or receive. A port outside 0-65535 is never
+    // connected or sent to: the connect or send fails, its error naming the port.
     VxConnection(const VxString& host, int port, int kind, int timeout);
     VxConnection(const VxConnection&) = delete;
     VxConnection& operator=(const VxConnection&) = delete;

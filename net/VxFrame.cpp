@@ -1,5 +1,6 @@
 #include "net/VxFrame.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 
 #include <cerrno>
@@ -180,6 +181,23 @@ int udpDestination(const VxString& host, const VxAddress& stored, Resolver resol
         return None;
     }
     return resolver(host, out) ? None : Unresolved;
+}
+
+VxString portOutside(int port) {
+    VxString out("port ");
+    out += port;
+    out += " is outside 0-";
+    out += HighestPort;
+    return out;
+}
+
+bool socketAddress(uint32_t address, int port, sockaddr_in& out) {
+    if (!portFits(port)) return false;
+    std::memset(&out, 0, sizeof out);
+    out.sin_family = AF_INET;
+    out.sin_port = htons(static_cast<uint16_t>(port));
+    out.sin_addr.s_addr = htonl(address);
+    return true;
 }
 
 bool connectStarted(int connectRc, int connectErrno) { return connectRc == 0 || connectErrno == EINPROGRESS; }

@@ -1,6 +1,8 @@
 #ifndef VX_NET_VXFRAME_H
 #define VX_NET_VXFRAME_H
 
+#include <netinet/in.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -75,6 +77,7 @@ enum Error {
     SendTimeoutOption = 33,
     ReceiveTimeoutOption = 34,
     ConnectFailed = 35,
+    ConnectReason = 37,  // "unable to connect to host: " and the reason in ERROR
     TcpSocketFailed = 38,
     BodyShort = 41,
 };
@@ -138,6 +141,19 @@ bool resolve(const VxString& host, VxAddress& out);
 // the host resolved, else (empty host) the broadcast address. 0, or Unresolved.
 int udpDestination(const VxString& host, const VxAddress& stored, Resolver resolver,
                    const VxAddress& broadcast, VxAddress& out);
+
+// ---- ports ----
+
+// A port has 16 bits. A number outside 0-65535 names no port and is refused: cut to its
+// low 16 bits it would reach a port nobody wrote (70000 would reach 4464, -1 would reach
+// 65535).
+inline constexpr int HighestPort = 65535;
+inline bool portFits(int port) { return port >= 0 && port <= HighestPort; }
+// The reason such a port is refused, naming it: "port 70000 is outside 0-65535".
+VxString portOutside(int port);
+// The IPv4 socket address of a host-order address and a port; false, with out left as it
+// was, when the port does not fit. Every socket address of the library is built here.
+bool socketAddress(uint32_t address, int port, sockaddr_in& out);
 
 // ---- connect ----
 

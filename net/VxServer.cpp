@@ -59,15 +59,6 @@ bool isSslKind(int kind) {
     return kind == vxtype::VxConnectionSslTcp || kind == vxtype::VxConnectionSslRawTcp;
 }
 
-sockaddr_in socketAddress(int address, int port) {
-    sockaddr_in sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(static_cast<uint32_t>(address));
-    return sa;
-}
-
 // A process-log line behind the line prefix, written only when the information bit of the
 // verbosity is set.
 void infoLine(const VxString& text) {
@@ -187,7 +178,13 @@ int VxServer::openport(int address, int group, int port, int kind) {
 // budget lasts. False when the budget ran out or a pause gave up to a signal (the error
 // holds the last failure).
 bool VxServer::_bind(Row& row, int error, const char* what, bool withReason) {
-    sockaddr_in sa = socketAddress(row.address, row.port);
+    sockaddr_in sa;
+    if (!vxframe::socketAddress(static_cast<uint32_t>(row.address), row.port, sa)) {
+        // Not a port to wait for: no later try can bind it.
+        _error.value(error);
+        _error.set(VxString("ERROR"), vxframe::portOutside(row.port));
+        return false;
+    }
     int budget = BindBudget;
     while (::bind(row.sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         const VxString reason = vxframe::errorText(errno);

@@ -50,7 +50,7 @@ public:
     // rows stay unopened; error() says why). A row already open counts as a failure, so a
     // later openport(...) that adds a row to an open server fails at its first row. Rows of
     // unknown kinds are passed over. A busy port is tried again every 10 seconds for 600
-    // seconds.
+    // seconds; a port outside 0-65535 fails at once, its error naming it.
     int openport();
     // Add one row (TCP where no kind is given), then openport().
     int openport(int port);

@@ -21,6 +21,7 @@
 #include "core/VxTypeCodes.h"
 #include "job/VxAssignment.h"
 #include "job/VxJob.h"
+#include "net/VxFrame.h"
 #include "net/VxIntro.h"
 #include "net/VxTags.h"
 #include "tests/support/ApiContract.h"
@@ -133,13 +134,31 @@ TEST_F(ApiFrameTest, PingTexts) {
     }
 }
 
-// A host ping's port has 16 bits: a larger number must not reach the port of its low 16
-// bits, and none is tried.
-TEST_F(ApiFrameTest, HostPingPortOutsideSixteenBits) {
+// A port has 16 bits: a larger or negative number, given by the caller or written in the
+// configuration, must not reach the port of its low 16 bits. None is tried, and the
+// failure's reason names the port as written.
+TEST_F(ApiFrameTest, PortsOutsideSixteenBitsReachNoPeer) {
     TestPeer& peer = serve({PeerAction::reply(1), PeerAction::reply(1)});
+    const auto refused = [](long long port) {
+        return "unable to connect to host: port " + std::to_string(port) + " is outside 0-65535";
+    };
     for (int port : {peer.port() + 65536, peer.port() - 65536, -1}) {
+        SCOPED_TRACE(port);
         VxString out("before");
-        EXPECT_EQ(vxhostping(VxString(Loopback), port, out), 0) << port;
+        EXPECT_EQ(vxhostping(VxString(Loopback), port, out), 0);
+        EXPECT_EQ(str(out), "before");
+        EXPECT_EQ(str(vxerror().value()), refused(port));
+    }
+    for (int port : {peer.port() + 65536, peer.port() - 65536}) {
+        SCOPED_TRACE(port);
+        configure(port);
+        VxString out("before");
+        vxerror().value(-1);
+        EXPECT_EQ(vxping(out, nullptr), 0);
+        EXPECT_EQ(str(vxerror().value()), refused(port));
+        vxerror().value(-1);
+        EXPECT_EQ(vxworkerping(VxString(Loopback), out), 0);
+        EXPECT_EQ(str(vxerror().value()), refused(port));
         EXPECT_EQ(str(out), "before");
     }
     EXPECT_TRUE(peer.requests(1, 300).empty());
@@ -163,7 +182,8 @@ TEST_F(ApiFrameTest, FailedPingsNameTheirReason) {
          "no supervisor: none set, and none configured (vx_supervisor) or found (vx_domain)"},
         {"worker ping without a host", Worker, "", -1, 0, 32, "host name unspecified"},
         {"host ping without a host", Host, "", -1, 1, 32, "host name unspecified"},
-        {"port outside 16 bits", Host, Loopback, -1, 70000, 100000, "port 70000 is outside 0 to 65535"},
+        {"port outside 16 bits", Host, Loopback, -1, 70000, vxframe::ConnectReason,
+         "unable to connect to host: port 70000 is outside 0-65535"},
         {"no answer", Ping, nullptr, vxtag::NoAnswer, 0, 100000, "no answer from 127.0.0.1"},
         {"rejected", Ping, nullptr, vxtag::Rejected, 0, 1051, "connection rejected - too many connections"},
     };

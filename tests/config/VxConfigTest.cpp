@@ -70,6 +70,14 @@ TEST(VxConfigTest, ParseEdgeCases) {
          "cd\nl = \x80x",
          {{"k", "ab"}, {"l", ""}}},
         {"but belong to keys", "k\xC3\xA9 = 1", {{"k\xC3\xA9", "1"}}},
+        {"a byte-order mark at the very start is passed over",
+         "\xEF\xBB\xBFk = 1\r\nl = 2",
+         {{"k", "1"}, {"l", "2"}}},
+        {"one mark only", "\xEF\xBB\xBF\xEF\xBB\xBFk = 1", {{"\xEF\xBB\xBFk", "1"}}},
+        {"a mark after a blank is part of the key", " \xEF\xBB\xBFk = 1", {{"\xEF\xBB\xBFk", "1"}}},
+        {"a mark on a later line is part of the key",
+         "k = 1\n\xEF\xBB\xBFl = 2",
+         {{"k", "1"}, {"\xEF\xBB\xBFl", "2"}}},
         {"# ends a bare value", "k = v#c\nl = w", {{"k", "v"}, {"l", "w"}}},
         {"tab ends a bare value", "k = v\tw\nl = x", {{"k", "v"}, {"l", "x"}}},
         {"= inside a value", "k = a=b", {{"k", "a=b"}}},
@@ -370,6 +378,16 @@ TEST(VxConfigTest, TemplateMerge) {
          "a.b = 2\n",
          "a.b = 2\n# these are not included in the template\na = 1\n\n"},
         {"no key at all", {}, "123 = 4\n#\n", "123 = 4\n#\n"},
+        // A mark at the very start is no part of the text, so it is not written either;
+        // elsewhere it is any other byte of its line.
+        {"a mark before a commented-out setting of an unset key",
+         {{"a", "1"}},
+         "\xEF\xBB\xBF#b = 0\na = 0\n",
+         "#b = 0\na = 1\n"},
+        {"a mark on a later line",
+         {{"a", "1"}},
+         "a = 0\n\xEF\xBB\xBF#b = 0\n",
+         "a = 1\n#\xEF\xBB\xBF#b = 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -635,6 +635,53 @@ TEST_F(SupervisorSelectionTest, SubSupervisorFormsUseTheirOwnPort) {
     }
 }
 
+// A configured port outside 0-65535, larger or negative, is never cut to its low 16 bits:
+// with the peer on the port those bits name, no exchange on that port reaches it, and each
+// fails with an error that names the port as written.
+TEST_F(SupervisorSelectionTest, PortsOutsideSixteenBitsReachNoPeer) {
+    TestPeer peer;
+    peer.respond([](const PeerRequest&) { return PeerAction::reply(1); });
+    peer.start();
+    const std::string p = std::to_string(peer.port());
+    enum Target { Supervisor, SubSupervisor, Worker };
+    // One exchange with the target on its configured port: a conversation or a datagram.
+    const auto exchange = [](VxClient& c, Target target, bool datagram) {
+        VxMessage request(kRequestTag), reply;
+        const VxString host(kLoopback);
+        switch (target) {
+        case Supervisor:
+            return datagram ? c.telegramSupervisor(request) : c.converseSupervisor(request, reply);
+        case SubSupervisor:
+            return datagram ? c.telegramSubSupervisor(request) : c.converseSubSupervisor(request, reply);
+        case Worker:
+            return datagram ? c.telegramWorker(host, request) : c.converseWorker(host, request, reply);
+        }
+        return true;
+    };
+    const struct {
+        const char* key;
+        Target target;
+    } rows[] = {
+        {"supervisor_port", Supervisor}, {"supervisor_sub_port", SubSupervisor}, {"worker_port", Worker}};
+    for (const auto& row : rows) {
+        for (const long long port : {peer.port() + 65536LL, peer.port() - 65536LL}) {
+            const std::string written = std::to_string(port);
+            SCOPED_TRACE(std::string(row.key) + " = " + written);
+            configure("supervisor_port = " + p + "\nsupervisor_sub_port = " + p + "\nworker_port = " + p +
+                      "\nvx_supervisor = 127.0.0.1\n" + row.key + " = " + written + "\n");
+            VxClient client;
+            EXPECT_FALSE(exchange(client, row.target, false));
+            EXPECT_EQ(std::string(client.error()->value().value()),
+                      "unable to connect to host: port " + written + " is outside 0-65535");
+            EXPECT_FALSE(exchange(client, row.target, true));
+            EXPECT_EQ(std::string(client.error()->value().value()),
+                      "udp send fail: port " + written + " is outside 0-65535");
+        }
+    }
+    EXPECT_EQ(peer.requests(1).size(), 0u);
+    EXPECT_TRUE(sleeps_.seconds().empty());
+}
+
 // The default time service is the messaging one once the network is set up: a peer
 // answering tag 107 with a time sets and writes the offset; a dead one leaves the line.
 TEST_F(SupervisorSelectionTest, SyncToServerAsksTheSupervisorForItsTime) {

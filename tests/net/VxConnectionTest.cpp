@@ -688,6 +688,45 @@ TEST(VxConnection, ConnectFailures) {
     }
 }
 
+// A port outside 0-65535, larger or negative, is refused before anything is sent: the
+// listener and the datagram socket on the port its low 16 bits name get nothing, and the
+// error names the port as it was given.
+TEST(VxConnection, PortsOutsideSixteenBitsAreRefusedNotNarrowed) {
+    int tcpPort = 0, udpPort = 0;
+    const int listener = boundSocket(SOCK_STREAM, tcpPort);
+    const int datagrams = boundSocket(SOCK_DGRAM, udpPort);
+    ASSERT_GE(listener, 0);
+    ASSERT_GE(datagrams, 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    for (const int shift : {65536, -65536}) {
+        const int tcp = tcpPort + shift, udp = udpPort + shift;
+        SCOPED_TRACE(std::to_string(tcp) + " " + std::to_string(udp));
+        LogCapture log;
+        VxConnection c(VxString("127.0.0.1"), tcp, 1, 1000);
+        EXPECT_FALSE(c.active());
+        EXPECT_EQ(c.sock(), -1);
+        EXPECT_EQ(c.error()->integervalue(), 37);
+        EXPECT_EQ(
+            c.error()->value(),
+            VxString(
+                ("unable to connect to host: port " + std::to_string(tcp) + " is outside 0-65535").c_str()));
+        EXPECT_NE(
+            log.text().find("connect() host[127.0.0.1] port[" + std::to_string(tcp) + "] outside 0-65535\n"),
+            std::string::npos);
+
+        VxConnection sender(VxString("127.0.0.1"), udp, 2, 1000);
+        std::string message = "ping";
+        EXPECT_EQ(sender.send(&message[0], 4), 0);
+        EXPECT_EQ(sender.error()->integervalue(), 13);
+        EXPECT_EQ(sender.error()->value(),
+                  VxString(("udp send fail: port " + std::to_string(udp) + " is outside 0-65535").c_str()));
+    }
+    pollfd ready[] = {{listener, POLLIN, 0}, {datagrams, POLLIN, 0}};
+    EXPECT_EQ(poll(ready, 2, 100), 0);
+    close(listener);
+    close(datagrams);
+}
+
 TEST(VxConnection, AFullAcceptQueueTimesOut) {
     FullListener full;
     ASSERT_TRUE(full.full);

@@ -1,7 +1,10 @@
 #include "net/VxFrame.h"
 
+#include <netinet/in.h>
+
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,6 +208,40 @@ TEST(VxFrame, UdpDestination) {
     }
     VxAddress out;
     EXPECT_FALSE(vxframe::resolve(VxString(""), out));
+}
+
+// A socket address holds the port in network order; a number outside 0-65535 builds none
+// and leaves the address as it was, never one of its low 16 bits.
+TEST(VxFrame, SocketAddressesTakeSixteenBitPortsOnly) {
+    const struct {
+        int port;
+        bool built;
+        uint8_t high, low;  // the port's bytes in the address
+    } rows[] = {
+        {0, true, 0, 0},           {80, true, 0x00, 0x50},     {50001, true, 0xC3, 0x51},
+        {65535, true, 0xFF, 0xFF}, {65536, false, 0, 0},       {70000, false, 0, 0},
+        {-1, false, 0, 0},         {-65536 + 80, false, 0, 0}, {INT32_MAX, false, 0, 0},
+        {INT32_MIN, false, 0, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.port);
+        sockaddr_in out;
+        std::memset(&out, 0xAB, sizeof out);
+        EXPECT_EQ(vxframe::socketAddress(0x7F000001u, r.port, out), r.built);
+        const uint8_t* port = reinterpret_cast<const uint8_t*>(&out.sin_port);
+        const uint8_t* address = reinterpret_cast<const uint8_t*>(&out.sin_addr.s_addr);
+        if (r.built) {
+            EXPECT_EQ(out.sin_family, AF_INET);
+            EXPECT_EQ(port[0], r.high);
+            EXPECT_EQ(port[1], r.low);
+            EXPECT_EQ(std::vector<int>(address, address + 4), (std::vector<int>{127, 0, 0, 1}));
+        } else {
+            EXPECT_EQ(port[0], 0xAB);
+            EXPECT_EQ(port[1], 0xAB);
+            EXPECT_EQ(vxframe::portOutside(r.port),
+                      VxString("port ") + VxString(r.port) + VxString(" is outside 0-65535"));
+        }
+    }
 }
 
 TEST(VxFrame, ConnectOutcomes) {

@@ -228,6 +228,38 @@ TEST(VxServer, BusyPortIsTriedSixtyOneTimesThenFails) {
     }
 }
 
+// A port outside 0-65535, larger or negative, is no busy port to wait for and never the
+// port of its low 16 bits (held here, so binding it would wait): the opening fails at
+// once, its error naming the port as given.
+TEST(VxServer, PortOutsideSixteenBitsFailsAtOnce) {
+    const struct {
+        int kind, type, error;
+        const char* text;
+    } rows[] = {
+        {kTcp, SOCK_STREAM, 1050, "tcp bind fail: "},
+        {kSslTcp, SOCK_STREAM, 1049, "openssl tcp bind fail: "},
+        {kUdp, SOCK_DGRAM, 1048, "udp bind fail: "},
+    };
+    for (const auto& r : rows) {
+        for (const int shift : {65536, -65536}) {
+            BusyPort busy(r.type);
+            ASSERT_GE(busy.fd, 0);
+            const int port = busy.port + shift;
+            SCOPED_TRACE(std::to_string(r.kind) + " " + std::to_string(port));
+            SleepRecorder pauses;
+            VxServer server;
+            EXPECT_EQ(server.openport(kLoopback, port, r.kind), 0);
+            EXPECT_TRUE(pauses.seconds().empty());
+            EXPECT_EQ(server.error()->integervalue(), r.error);
+            EXPECT_EQ(std::string(server.error()->value().value()),
+                      r.text + ("port " + std::to_string(port)) + " is outside 0-65535");
+            EXPECT_EQ(server.sock(0), -1);
+            EXPECT_EQ(server.port(0), port);
+            EXPECT_FALSE(server.active());
+        }
+    }
+}
+
 TEST(VxServer, ReleaseLogsNothingForRowsThatNeverOpened) {
     Verbosity info(0x100000);
     BusyPort busy(SOCK_DGRAM);
