@@ -169,13 +169,10 @@ TEST(VxInterrupt, APauseWatchesTheSignalsItsHostNoted) {
     EXPECT_FALSE(VxInterrupt::stopped());
 }
 
-// A stream of signals whose handlers outlast their period (a profiler's timer on a busy
-// machine) keeps the watched pipe readable at every wait. A descriptor that is ready is
-// still reported, after one asking; a wait that nothing makes ready, and a pause, end at
-// their time, asked about once a millisecond meanwhile. The stream lasts ten times the
-// askings the longest row takes, so a wait it held up ends when it is over, asked as often.
+// Under a stream of signals whose handlers outlast their period, a descriptor that is
+// ready is still reported, and a wait that nothing makes ready and a pause end at their
+// time (expectWaitUnderAStream).
 TEST(VxInterrupt, AStreamOfNotedSignalsNeitherHidesWhatIsReadyNorHoldsAWaitPastItsTime) {
-    constexpr int StreamAsks = 3000;
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     ASSERT_EQ(write(pair[1], "x", 1), 1);
@@ -206,18 +203,7 @@ TEST(VxInterrupt, AStreamOfNotedSignalsNeitherHidesWhatIsReadyNorHoldsAWaitPastI
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        InterruptQuestion question(false, true);
-        question.stream(StreamAsks);
-        const auto start = Clock::now();
-        EXPECT_EQ(row.wait(), row.result);
-        const double took = secondsSince(start);
-        if (row.seconds == 0) {
-            EXPECT_EQ(question.count(), 1);
-        } else {
-            EXPECT_LT(question.count(), StreamAsks);
-            EXPECT_GE(took, row.seconds - 0.01);  // whole milliseconds
-        }
-        EXPECT_FALSE(VxInterrupt::stopped());
+        expectWaitUnderAStream(row.wait, row.result, row.seconds);
     }
     close(pair[0]);
     close(pair[1]);

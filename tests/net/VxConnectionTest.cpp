@@ -456,14 +456,10 @@ TEST(VxConnection, AWaitWhoseTimeRanOutInAHandlerLooksOnceMore) {
     }
 }
 
-// A stream of signals whose handlers outlast their period (a profiler's timer on a busy
-// machine), which a host notes on the pipe its waits watch, so that every wait finds the
-// pipe readable again: a socket that is ready to read or write is still reported, after
-// one asking, and a read, a write and a connect that nothing makes ready end at their
-// time-out, asked about once a millisecond meanwhile. The stream lasts ten times the
-// askings such a wait takes, so one it held up ends when it is over, asked as often.
+// Under a stream of signals whose handlers outlast their period, a socket that is ready
+// to read or write is still reported, and a read, a write and a connect that nothing makes
+// ready end at their time-out (expectWaitUnderAStream).
 TEST(VxConnection, AStreamOfSignalsNeitherHidesAReadySocketNorHoldsAWaitPastItsTime) {
-    constexpr int StreamAsks = 3000;
     FullListener full;
     ASSERT_TRUE(full.full);
     SocketPair ready;
@@ -493,19 +489,8 @@ TEST(VxConnection, AStreamOfSignalsNeitherHidesAReadySocketNorHoldsAWaitPastItsT
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.wait);
-        InterruptQuestion question(false, true);
         LogCapture log;
-        question.stream(StreamAsks);
-        const auto start = Clock::now();
-        EXPECT_EQ(row.run(), row.result);
-        const double took = secondsSince(start);
-        if (row.seconds == 0) {
-            EXPECT_EQ(question.count(), 1);
-        } else {
-            EXPECT_LT(question.count(), StreamAsks);
-            EXPECT_GE(took, row.seconds - 0.01);
-        }
-        EXPECT_FALSE(VxInterrupt::stopped());
+        expectWaitUnderAStream(row.run, row.result, row.seconds);
     }
 }
 

@@ -443,13 +443,10 @@ TEST(VxServer, AWaitASignalInterruptsGivesUpWhenAsked) {
     }
 }
 
-// A stream of signals whose handlers outlast their period, noted on the pipe the waits
-// watch, so that every wait finds it readable again: a datagram that is waiting is still
-// served, after one asking, and a wait for one that never comes ends at its time-out,
-// asked about once a millisecond meanwhile. The stream lasts ten times the askings such a
-// wait takes, so one it held up ends when it is over, asked as often.
+// Under a stream of signals whose handlers outlast their period, a datagram that waits is
+// still served, and a wait for one that never comes ends at its time-out
+// (expectWaitUnderAStream).
 TEST(VxServer, AStreamOfSignalsNeitherHidesAWaitingPeerNorHoldsTheWaitPastItsTime) {
-    constexpr int StreamAsks = 3000;
     for (const bool waiting : {true, false}) {
         SCOPED_TRACE(waiting ? "a datagram waits" : "nothing comes");
         VxServer server;
@@ -460,20 +457,11 @@ TEST(VxServer, AStreamOfSignalsNeitherHidesAWaitingPeerNorHoldsTheWaitPastItsTim
             pollfd p = {server.sock(0), POLLIN, 0};
             ASSERT_EQ(poll(&p, 1, 2000), 1);
         }
-        InterruptQuestion question(false, true);
-        question.stream(StreamAsks);
-        const auto start = Clock::now();
-        std::unique_ptr<VxConnection> c(server.service(-1));
-        const double took = secondsSince(start);
-        EXPECT_EQ(c != nullptr, waiting);
-        EXPECT_EQ(server.status(), waiting ? 0 : -2);
-        if (waiting) {
-            EXPECT_EQ(question.count(), 1);
-        } else {
-            EXPECT_LT(question.count(), StreamAsks);
-            EXPECT_GE(took, 0.29);
-        }
-        EXPECT_FALSE(VxInterrupt::stopped());
+        const auto serve = [&server] {
+            const std::unique_ptr<VxConnection> c(server.service(-1));
+            return server.status();
+        };
+        expectWaitUnderAStream(serve, waiting ? 0 : -2, waiting ? 0 : 0.3);
     }
 }
 

@@ -40,27 +40,47 @@ def busy(seconds):
         pass
 
 
+def sockets():
+    """The sockets this process has open."""
+    count = 0
+    for fd in os.listdir("/proc/self/fd"):
+        try:
+            count += os.readlink("/proc/self/fd/" + fd).startswith("socket:")
+        except OSError:
+            pass  # the listing's own descriptor, closed meanwhile
+    return count
+
+
 class DescriptorCloser(object):
-    """Called (from a handler or a thread), closes every descriptor from 3 on but the one
-    the child answers on, as daemons and job wrappers do, then opens files of 140 bytes
-    made beforehand, which take the lowest numbers freed; only the first time."""
+    """Called (from a handler or a thread) once a call has its socket open, closes every
+    descriptor from 3 on but the one the child answers on, as daemons and job wrappers do,
+    then opens files of 140 bytes made beforehand, which take the lowest numbers freed;
+    only the first time."""
 
     def __init__(self, directory, count=12):
         self.paths = [os.path.join(directory, "file %d" % i) for i in range(count)]
         for path in self.paths:
             with open(path, "w") as f:
                 f.write("c" * 140)
+        self.before = sockets()
         self.closed_at = None
         self.opened = []
 
     def __call__(self, *_):
-        if self.closed_at is not None:
+        if self.closed_at is not None or sockets() == self.before:
             return
         self.closed_at = time.time()
         keep = testpeer.ANSWER[0]
         os.closerange(3, keep)
         os.closerange(keep + 1, 4096)
         self.opened = [os.open(path, os.O_RDWR) for path in self.paths]
+
+    def keep_trying(self, seconds):
+        """Calls itself every millisecond until it has closed, for at most seconds."""
+        end = time.time() + seconds
+        while self.closed_at is None and time.time() < end:
+            self()
+            time.sleep(0.001)
 
     def files(self):
         """Each file's offset ("closed" where its number is closed) and size; closes them."""
@@ -194,10 +214,11 @@ class SignalTest(unittest.TestCase):
     def test_descriptors_closed_during_a_call_are_neither_read_nor_written(self):
         # A tool that closes every descriptor it does not know of, the module's pipe and the
         # library's socket among them, and then opens files, which take the freed numbers,
-        # during a call whose reply comes 32 bytes a millisecond at a time-out of 5 s: from
-        # a timer's handler (a tick every 3 ms), from another thread beside those ticks, and
-        # from another thread with no signal. The call fails within a second, its socket
-        # gone, and none of the files is read: each stays at offset 0. Where a handler
+        # once a call whose reply comes 32 bytes a millisecond at a time-out of 5 s has its
+        # socket open: from a timer's handler (a tick every 3 ms), from another thread
+        # beside those ticks, and from another thread with no signal. The call fails within
+        # a second of the close, its socket gone, and none of the files is read: each stays
+        # at offset 0. Where a handler
         # closed them none is written either; another thread's close is noticed at the
         # module's next wake, so a tick may note a signal in one before that. At its end the
         # library closes its socket's old number, which may be one of the files by then.
@@ -215,11 +236,10 @@ class SignalTest(unittest.TestCase):
                     closer = DescriptorCloser(directory)
                     signal.signal(signal.SIGALRM, closer if not thread else lambda *_: None)
                     if ticks:
-                        signal.setitimer(signal.ITIMER_REAL, 0.1, 0.003)
-                    other = threading.Timer(0.1, closer)
+                        signal.setitimer(signal.ITIMER_REAL, 0.003, 0.003)
+                    other = threading.Thread(target=closer.keep_trying, args=(5,))
                     if thread:
                         other.start()
-                    start = time.time()
                     try:
                         outcome = "returned %d" % len(_vx.jobinfo())
                     except Exception as e:
@@ -229,15 +249,16 @@ class SignalTest(unittest.TestCase):
                     if thread:
                         other.join()
                     during = closer.closed_at is not None and closer.closed_at < end
+                    ended = during and end - closer.closed_at < 1.0
                     files = closer.files()
                     shutil.rmtree(directory)
                     closed = len([offset for offset, _ in files if offset == "closed"])
                     read = [offset for offset, _ in files if offset not in (0, "closed")]
                     written = [size for _, size in files if size != 140 and not thread]
-                    return [outcome, end - start < 1.0, during, closed <= 1, read, written]
+                    return [outcome, ended, closed <= 1, read, written]
 
                 outcomes[row] = in_child(scenario)
-                expected[row] = ["raised RuntimeError", True, True, True, [], []]
+                expected[row] = ["raised RuntimeError", True, True, [], []]
         self.assertEqual(outcomes, expected)
 
     def test_the_wake_up_descriptor_is_the_modules_only_during_its_calls(self):

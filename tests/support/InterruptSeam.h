@@ -7,7 +7,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/VxInterrupt.h"
@@ -179,6 +183,29 @@ private:
         return n;
     }
 };
+
+// Checks a wait made under a stream of signals whose handlers outlast their period (a
+// profiler's timer on a busy machine), noted on the pipe the waits watch, so that every
+// wait finds the pipe readable again; the question answers no. The wait returns result:
+// after one asking where seconds is 0 (what it waits for is ready), else at its time-out
+// of seconds, asked about once a millisecond meanwhile. The stream lasts ten times the
+// askings such a wait takes, so one it held up ends when the stream is over, asked as
+// often.
+inline void expectWaitUnderAStream(const std::function<int()>& wait, int result, double seconds) {
+    constexpr int StreamAsks = 3000;
+    InterruptQuestion question(false, true);
+    question.stream(StreamAsks);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait(), result);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds == 0) {
+        EXPECT_EQ(question.count(), 1);
+    } else {
+        EXPECT_LT(question.count(), StreamAsks);
+        EXPECT_GE(took, seconds - 0.01);  // whole milliseconds
+    }
+    EXPECT_FALSE(VxInterrupt::stopped());
+}
 
 // The signal a wait made in its scope meets: one noted before the wait began (the
 // question watches a pipe), or SIGALRM every 100 ms, which interrupts it.
