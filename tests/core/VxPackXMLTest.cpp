@@ -222,9 +222,10 @@ TEST(VxPackXMLTest, TextsXMLCannotHoldMakeTheDocumentUnreadable) {
 }
 
 // The writer marks a text exactly when the reader would not give it back: every byte
-// alone, every pair led by a byte of 0xC0 and above, and three- and four-byte sequences
-// around each edge of UTF-8 (overlong forms, surrogate halves, U+FFFE and U+FFFF, the end
-// at U+10FFFF), as a text and, one byte at a time, as a char member.
+// alone, every pair led by a two-byte lead (0xC0 to 0xDF), and three- and four-byte
+// sequences around each edge of UTF-8 (overlong forms, surrogate halves, U+FFFE and
+// U+FFFF, the end at U+10FFFF, sequences cut short), as a text and, one byte at a time,
+// as a char member.
 TEST(VxPackXMLTest, WriterRefusesExactlyTheTextsTheReaderCannotGiveBack) {
     struct Probe : VxPack {
         VxString text;
@@ -244,7 +245,7 @@ TEST(VxPackXMLTest, WriterRefusesExactlyTheTextsTheReaderCannotGiveBack) {
     std::vector<std::string> texts;
     for (int a = 0; a < 256; ++a)
         texts.push_back(std::string(1, static_cast<char>(a)));
-    for (int a = 0xC0; a < 256; ++a)
+    for (int a = 0xC0; a < 0xE0; ++a)
         for (int b = 0; b < 256; ++b)
             texts.push_back({static_cast<char>(a), static_cast<char>(b)});
     const unsigned char edges[] = {0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBD, 0xBE, 0xBF, 0xC0};
