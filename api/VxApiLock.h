@@ -2,7 +2,9 @@
 #define VX_API_VXAPILOCK_H
 
 #include <mutex>
+#include <new>
 
+#include "api/VxApiFork.h"
 #include "api/VxCallSettings.h"
 #include "core/VxWait.h"
 
@@ -48,6 +50,13 @@ public:
         heldMark() = true;
         return true;
     }
+    // In a forked child, whose other threads are gone: the lock made anew, held by this
+    // thread when held says so (VxApiFork).
+    static void renew(bool held) {
+        new (&mutex()) std::mutex();
+        heldMark() = held;
+        if (held) mutex().lock();
+    }
 
 private:
     // Never destroyed, like the state it guards: no call during exit meets a dead mutex.
@@ -60,13 +69,13 @@ private:
         return held;
     }
     // The library's waits let this lock go, unless a host has said how to let go its
-    // locks and this one together.
+    // locks and this one together; its fork handlers take it.
     static void registerWaits() {
         static const VxWait::Hooks hooks = {[]() -> unsigned { return lend() ? 1u : 0u; },
                                             [](unsigned let) {
                                                 if (let != 0) takeBack();
                                             }};
-        static const bool registered = (VxWait::library(&hooks), true);
+        static const bool registered = (VxWait::library(&hooks), VxApiFork::install(), true);
         (void)registered;
     }
 
