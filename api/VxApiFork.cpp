@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <new>
 
 #include "api/VxApiLock.h"
 #include "config/VxClientConfig.h"
@@ -14,7 +13,7 @@
 namespace {
 
 // The locks a call takes below the library's, outermost first: a holder of one may take
-// the ones after it (reading the configuration file decodes records), never one before.
+// the ones after it (a record decoded while the file is read), never one before.
 std::mutex& (*const kInner[])() = {VxClientConfig::keptLock, VxSenderIdentity::lock, VxFieldTable::locating};
 
 std::atomic<void (*)()> g_hostTake{nullptr};
@@ -37,24 +36,20 @@ void prepare() {
         lock().lock();
 }
 
-void parent() {
+// In the parent, and in the child: there every lock is held by the forking thread, the one
+// thread the child has, so letting it go leaves it as made anew, and no other holder is
+// left to let it go.
+void release() {
     for (size_t i = sizeof kInner / sizeof kInner[0]; i-- > 0;)
         kInner[i]().unlock();
     if (t_took) VxApiLock::lend();
     t_took = false;
 }
 
-void child() {
-    for (std::mutex& (*lock)() : kInner)
-        new (&lock()) std::mutex();
-    VxApiLock::renew(!t_took);
-    t_took = false;
-}
-
 }  // namespace
 
 void VxApiFork::install() {
-    static const bool installed = (pthread_atfork(prepare, parent, child), true);
+    static const bool installed = (pthread_atfork(prepare, release, release), true);
     (void)installed;
 }
 

@@ -6,9 +6,10 @@
 // fork, they take the library's lock (VxApiLock) and then every lock a call takes below it
 // (the kept configuration file's, the sender identity's, the record tables'), in that
 // order; each is held only for a short stretch with no wait for the farm inside, so this
-// waits at most for such a stretch. After the fork the parent lets them go; the child,
-// where their other holders do not exist, makes each anew, the library's held again only
-// when the forking thread held it before the fork (a fork inside a call).
+// waits at most for such a stretch. After the fork parent and child let them go: in the
+// child, whose only thread is the forking one, each is then as if made anew, free of the
+// threads that held it in the parent. A fork inside a call (the forking thread holds the
+// library's lock) keeps that lock held in both.
 //
 // Installed with the library's lock's first use. A host that holds locks of its own around
 // library calls (an interpreter's binding) says how its forking thread takes the library's

@@ -2,7 +2,6 @@
 #define VX_API_VXAPILOCK_H
 
 #include <mutex>
-#include <new>
 
 #include "api/VxApiFork.h"
 #include "api/VxCallSettings.h"
@@ -49,13 +48,6 @@ public:
         if (!mutex().try_lock()) return false;
         heldMark() = true;
         return true;
-    }
-    // In a forked child, whose other threads are gone: the lock made anew, held by this
-    // thread when held says so (VxApiFork).
-    static void renew(bool held) {
-        new (&mutex()) std::mutex();
-        heldMark() = held;
-        if (held) mutex().lock();
     }
 
 private:
