@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "api/VxApiFork.h"
 #include "api/VxCallSettings.h"
 #include "core/VxWait.h"
 
@@ -60,13 +61,13 @@ private:
         return held;
     }
     // The library's waits let this lock go, unless a host has said how to let go its
-    // locks and this one together.
+    // locks and this one together; its fork handlers take it.
     static void registerWaits() {
         static const VxWait::Hooks hooks = {[]() -> unsigned { return lend() ? 1u : 0u; },
                                             [](unsigned let) {
                                                 if (let != 0) takeBack();
                                             }};
-        static const bool registered = (VxWait::library(&hooks), true);
+        static const bool registered = (VxWait::library(&hooks), VxApiFork::install(), true);
         (void)registered;
     }
 

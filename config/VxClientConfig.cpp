@@ -74,20 +74,31 @@ struct FileStamp {
 // is configured or the file's stamp changed, and every time while the file is too recent
 // for its stamp to be trusted. Reading and parsing the file for every operation cost
 // more than a short exchange with the supervisor.
+//
+// Made on first use and never destroyed, its lock too: a thread still building a
+// configuration while the process exits finds them whole.
+struct KeptFile {
+    VxString path;
+    FileStamp stamp{VxString()};
+    bool trusted = false;
+    std::shared_ptr<const VxConfig> config;
+};
+
+KeptFile& keptFile() {
+    static KeptFile* const kept = new KeptFile();
+    return *kept;
+}
+
 std::shared_ptr<const VxConfig> configFile(const VxString& path) {
-    static std::mutex lock;
-    static VxString keptPath;
-    static FileStamp keptStamp{VxString()};
-    static bool trusted = false;
-    static std::shared_ptr<const VxConfig> kept;
     const FileStamp stamp(path);
-    std::lock_guard<std::mutex> hold(lock);
-    if (trusted && kept && keptPath == path && keptStamp == stamp) return kept;
-    kept = std::make_shared<const VxConfig>(path);
-    keptPath = path;
-    keptStamp = stamp;
-    trusted = stamp.settled();
-    return kept;
+    std::lock_guard<std::mutex> hold(VxClientConfig::keptLock());
+    KeptFile& kept = keptFile();
+    if (kept.trusted && kept.config && kept.path == path && kept.stamp == stamp) return kept.config;
+    kept.config = std::make_shared<const VxConfig>(path);
+    kept.path = path;
+    kept.stamp = stamp;
+    kept.trusted = stamp.settled();
+    return kept.config;
 }
 
 }  // namespace
@@ -187,6 +198,11 @@ VxClientConfig::VxClientConfig(const VxClientConfig& other)
 }
 
 VxClientConfig::~VxClientConfig() {}
+
+std::mutex& VxClientConfig::keptLock() {
+    static std::mutex* const lock = new std::mutex();
+    return *lock;
+}
 
 int VxClientConfig::type() { return vxtype::VxClientConfig; }
 

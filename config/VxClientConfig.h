@@ -1,6 +1,8 @@
 #ifndef VX_CONFIG_VXCLIENTCONFIG_H
 #define VX_CONFIG_VXCLIENTCONFIG_H
 
+#include <mutex>
+
 #include "core/VxBase.h"
 #include "core/VxHostname.h"
 #include "core/VxString.h"
@@ -28,6 +30,10 @@ public:
     ~VxClientConfig() override;
 
     int type() override;
+
+    // Held while the kept file is compared or read again: a short stretch with no wait
+    // inside. The library's fork handlers take it and make it anew in the child.
+    static std::mutex& keptLock();
 
     // Appends the hosts of a host-list text: names separated by blanks or commas (a tab
     // is part of a name; "host:port" stays one name, port 0), duplicates kept. The whole

@@ -146,7 +146,7 @@ int VxConfig::type() { return vxtype::VxConfig; }
 VxString VxConfig::typeXML() { return VxString(vxxml::VxConfig); }
 
 const VxFieldTable& VxConfig::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxConfig::_address>(1, "address"),
         vxfield<&VxConfig::_optionlist>(3, "optionlist"),
         vxfield<&VxConfig::_options>(0, "options"),

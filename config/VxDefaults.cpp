@@ -129,9 +129,10 @@ struct InstallDir {
     unsigned char level = VX_DIR_LEVEL_BUILTIN;
 };
 
+// Never destroyed, as every default a call may read while the process exits.
 InstallDir& installDir() {
-    static InstallDir state;
-    return state;
+    static InstallDir* const state = new InstallDir();
+    return *state;
 }
 
 }  // namespace
@@ -213,8 +214,8 @@ namespace {
 
 // The client configuration file a test put in place of the default; empty: none.
 VxString& clientConfigOverride() {
-    static VxString path;
-    return path;
+    static VxString* const path = new VxString();
+    return *path;
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ int VxEnv::type() { return vxtype::VxEnv; }
 VxString VxEnv::typeXML() { return VxString(vxxml::VxEnv); }
 
 const VxFieldTable& VxEnv::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxEnv::_keys>(1, "keys"),     vxfield<&VxEnv::_values>(2, "values"),
         vxfield<&VxEnv::_umask>(3, "umask"),   vxfield<&VxEnv::_cwd>(4, "cwd"),
         vxfield<&VxEnv::_mounts>(5, "mounts"),

@@ -25,7 +25,7 @@ int VxAddress::type() { return vxtype::VxAddress; }
 VxString VxAddress::typeXML() { return VxString(vxxml::VxAddress); }
 
 const VxFieldTable& VxAddress::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxAddress::_value>(1, "value"),
     };
     return table;

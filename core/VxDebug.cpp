@@ -7,11 +7,13 @@
 #include <iostream>
 
 #include "core/VxMachineName.h"
+#include "core/VxNeverDestroyed.h"
 #include "core/VxStringList.h"
 
 // The log object is constant-initialised (its constructor is constexpr), so it exists
-// before any static initialiser of another file can write to it.
-VxDebug _vx_debug_global_obj;
+// before any static initialiser of another file can write to it, and never destroyed, so
+// a thread or destructor that writes while the process exits still finds it.
+VxNeverDestroyed<VxDebug> _vx_debug_global_obj;
 int _vx_debug_verbosity = -4097;  // every bit but 0x1000
 std::ofstream* _vx_debug_ofs = nullptr;
 
@@ -27,8 +29,8 @@ const char* const kMonths[12] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
 }  // namespace
 
 VxDebug::~VxDebug() {
-    // The global log dies with the process's static objects; a message written from a
-    // later destructor then goes to standard output instead of a freed file name.
+    // A log destroyed while something still writes to it writes to standard output
+    // instead of a freed file name.
     delete _filename;
     _filename = nullptr;
 }
@@ -123,15 +125,15 @@ VxDebug& VxDebug::operator<<(const VxString& s) {
 
 #undef VX_DEBUG_WRITE
 
-VxDebug* vx_debug_obj() { return &_vx_debug_global_obj; }
+VxDebug* vx_debug_obj() { return &*_vx_debug_global_obj; }
 
 int vx_debug_verb() { return _vx_debug_verbosity; }
 
 void vx_debug_verbosity(int mask) { _vx_debug_verbosity = mask; }
 
 void vx_debug_filename(const VxString& name, int mode) {
-    _vx_debug_global_obj.mode(mode);
-    _vx_debug_global_obj.filename(name);
+    _vx_debug_global_obj->mode(mode);
+    _vx_debug_global_obj->filename(name);
 }
 
 void vx_debug_logfiles(const VxString& base, VxStringList& list) {

@@ -152,7 +152,7 @@ VxString VxError::typeXML() { return VxString(vxxml::VxError); }
 // Binary form: field 1 the number, field 2 the values as a nested macro record; the XML
 // form names them "number" and "values".
 const VxFieldTable& VxError::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxError::_number>(1, "number"),
         vxfield<&VxError::_values>(2, "values"),
     };

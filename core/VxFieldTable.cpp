@@ -131,8 +131,13 @@ int VxFieldTable::classCode(const VxFieldEntry& f, VxPack& record) {
     return f.kind == VxPack::FieldPack ? static_cast<VxPack*>(f.member(record))->type() : 0;
 }
 
+std::mutex& VxFieldTable::locating() {
+    static std::mutex* const m = new std::mutex();
+    return *m;
+}
+
 void VxFieldTable::_locate(VxPack& r) const {
-    std::lock_guard<std::mutex> lock(_locating);
+    std::lock_guard<std::mutex> lock(locating());
     if (_located.load(std::memory_order_relaxed)) return;
     _offset.resize(_fields.size());
     for (size_t i = 0; i < _fields.size(); ++i)

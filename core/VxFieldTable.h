@@ -22,7 +22,7 @@
 //
 //   // VxFoo.cpp
 //   const VxFieldTable& VxFoo::fieldTable() const {
-//       static const VxFieldTable table = {
+//       static const VxFieldTable& table = *new VxFieldTable{
 //           vxfield<&VxFoo::_number>(1, "number"),
 //           vxfield<&VxFoo::_values>(2, "values"),  // a nested record member
 //       };
@@ -50,7 +50,9 @@
 // id may carry several members: the entry is chosen by the field's value type, then, for
 // nested records, by the class code in the field's first four bytes (when they are
 // there), and otherwise it is the first entry with that id. A field no entry takes is
-// passed over as the record base passes over any unknown field.
+// passed over as the record base passes over any unknown field. The table is made on the
+// heap and never destroyed: a thread still encoding or decoding while the process exits
+// finds it whole.
 //
 // A record with an irregular field overrides one of the four functions, calls VxPack's
 // version (decodeField() for decode: the default reads the rest of the range) and adds
@@ -91,6 +93,11 @@ public:
 
     // The class code of a nested-record entry's member in record, 0 for other entries.
     static int classCode(const VxFieldEntry& f, VxPack& record);
+
+    // Held while a table takes its offsets, one lock for every table: a short stretch,
+    // once per table, with no wait inside. The library's fork handlers take it and make it
+    // anew in the child.
+    static std::mutex& locating();
 
     // The engine, run by VxPack's default codec functions.
     void encode(VxPack& record) const;
@@ -175,7 +182,6 @@ private:
     mutable std::atomic<unsigned> _byIdCount{0};  // its length, 0 until located
     mutable int64_t _fixed = 0;                   // bytes of all fixed-size fields
     mutable std::atomic<bool> _located{false};
-    mutable std::mutex _locating;
 };
 
 // ---- declaring entries ----

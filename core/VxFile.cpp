@@ -164,7 +164,7 @@ int VxFile::type() { return vxtype::VxFile; }
 VxString VxFile::typeXML() { return VxString(vxxml::VxFile); }
 
 const VxFieldTable& VxFile::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxFile::_name>(0, "name"),
         vxfield<&VxFile::_source>(2, "source"),
         vxfield<&VxFile::_data>(1, "data"),

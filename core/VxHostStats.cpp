@@ -8,7 +8,7 @@ int VxHostStats::type() { return vxtype::VxHostStats; }
 VxString VxHostStats::typeXML() { return VxString(vxxml::VxHostStats); }
 
 const VxFieldTable& VxHostStats::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxHostStats::_macaddress>(1, "mac_address"),
         vxfield<&VxHostStats::_user_load>(2, "user_load"),
         vxfield<&VxHostStats::_system_load>(3, "system_load"),

@@ -8,7 +8,7 @@ int VxHostname::type() { return vxtype::VxHostname; }
 VxString VxHostname::typeXML() { return VxString(vxxml::VxHostname); }
 
 const VxFieldTable& VxHostname::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxHostname::_host>(1, "host"),
         vxfield<&VxHostname::_port>(2, "port"),
         vxfield<&VxHostname::_id>(3, "id"),

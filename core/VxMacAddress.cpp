@@ -24,8 +24,8 @@ unsigned char readGroup(const char* p, int n, int& i) {
 }  // namespace
 
 const VxString& vx_mac_address_blank() {
-    static const VxString blank("00:00:00:00:00:00");
-    return blank;
+    static const VxString* const blank = new VxString("00:00:00:00:00:00");
+    return *blank;
 }
 
 int VxMacAddress::type() { return vxtype::VxMacAddress; }
@@ -33,7 +33,7 @@ int VxMacAddress::type() { return vxtype::VxMacAddress; }
 VxString VxMacAddress::typeXML() { return VxString(vxxml::VxMacAddress); }
 
 const VxFieldTable& VxMacAddress::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxMacAddress::_text>(1, "value"),
     };
     return table;

@@ -136,7 +136,7 @@ int VxMacro::type() { return vxtype::VxMacro; }
 VxString VxMacro::typeXML() { return VxString(vxxml::VxMacro); }
 
 const VxFieldTable& VxMacro::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxMacro::_variables>(1, "value"),
     };
     return table;

@@ -31,7 +31,7 @@ int VxOldError::type() { return vxtype::VxOldError; }
 VxString VxOldError::typeXML() { return VxString(vxxml::VxOldError); }
 
 const VxFieldTable& VxOldError::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxOldError::_text>(1, "value"),
     };
     return table;

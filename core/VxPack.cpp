@@ -47,7 +47,7 @@ int VxPack::type() { return vxtype::VxPack; }
 VxString VxPack::typeXML() { return VxString(vxxml::VxPack); }
 
 const VxFieldTable& VxPack::fieldTable() const {
-    static const VxFieldTable none;
+    static const VxFieldTable& none = *new VxFieldTable();
     return none;
 }
 

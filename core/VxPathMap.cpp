@@ -40,7 +40,7 @@ int VxPathMap::type() { return vxtype::VxPathMap; }
 VxString VxPathMap::typeXML() { return VxString(vxxml::VxPathMap); }
 
 const VxFieldTable& VxPathMap::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxPathMap::_directmap>(1, "direct_map"),
         vxfield<&VxPathMap::_directmap_keys>(2, "direct_list"),
     };

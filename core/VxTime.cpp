@@ -17,6 +17,7 @@
 #include "core/VxFieldTable.h"
 #include "core/VxInterrupt.h"
 #include "core/VxLogin.h"
+#include "core/VxNeverDestroyed.h"
 #include "core/VxStringList.h"
 #include "core/VxTimeService.h"
 #include "core/VxTimeTesting.h"
@@ -103,7 +104,7 @@ public:
     int converse(const VxString*, int&, VxTime&) override { return 0; }
 };
 
-BuiltinTimeService builtinService;
+VxNeverDestroyed<BuiltinTimeService> builtinService;
 // The messaging client's service, handed in when the network layer initialises.
 VxTimeService* defaultService = nullptr;
 // A service installed with vx_time_service() (tests install fakes).
@@ -111,7 +112,7 @@ VxTimeService* currentService = nullptr;
 
 VxTimeService& service() {
     if (currentService != nullptr) return *currentService;
-    return defaultService != nullptr ? *defaultService : builtinService;
+    return defaultService != nullptr ? *defaultService : *builtinService;
 }
 
 // --- The clock-offset file --------------------------------------------------------------------
@@ -121,7 +122,7 @@ VxTimeService& service() {
 // believed only when it is a regular file of the real user or of root.
 
 bool offsetDirSet = false;
-VxString offsetDir;
+VxNeverDestroyed<VxString> offsetDir;
 
 // Set by _vx_time_fix_now for tests: the Unix time setToNow reports instead of the clock.
 bool fixedNowSet = false;
@@ -131,7 +132,7 @@ int64_t fixedNow = 0;
 void (*sleepHook)(int) = nullptr;
 
 VxString offsetPath() {
-    VxString path = offsetDirSet ? offsetDir : service().tempdir();
+    VxString path = offsetDirSet ? *offsetDir : service().tempdir();
     path += "/time_";
     path += service().currentuser();
     path += ".tmp";
@@ -197,7 +198,7 @@ VxTimeService* vx_time_service() { return &service(); }
 
 void _vx_time_offset_dir(const VxString* dir) {
     offsetDirSet = dir != nullptr;
-    offsetDir = dir ? *dir : VxString();
+    *offsetDir = dir ? *dir : VxString();
 }
 
 VxString _vx_time_offset_path() { return offsetPath(); }
@@ -425,7 +426,7 @@ int VxTime::type() { return vxtype::VxTime; }
 VxString VxTime::typeXML() { return VxString(vxxml::VxTime); }
 
 const VxFieldTable& VxTime::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxTime::_value>(1, "value"),
     };
     return table;

@@ -60,7 +60,7 @@ VxValue& VxValue::operator=(const VxValue& other) {
 int VxValue::type() { return vxtype::VxValue; }
 
 const VxFieldTable& VxValue::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxValue::_value>(1, "value"),
     };
     return table;

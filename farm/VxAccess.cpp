@@ -23,7 +23,7 @@ VxString VxAccess::typeXML() { return VxString(vxxml::VxAccess); }
 // Field 8 carries two members: the sudo job filter as a string near the front and the
 // valid flag as an integer at the end; the decoder tells them apart by value type.
 const VxFieldTable& VxAccess::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxAccess::_groups>(5, "groups"),
         vxfield<&VxAccess::_sudojobfilter>(8, "sudo_job_filter"),
         vxfield<&VxAccess::_sudouserfilter>(6, "sudo_user_filter"),

@@ -10,7 +10,7 @@ int VxAdminResult::type() { return vxtype::VxAdminResult; }
 VxString VxAdminResult::typeXML() { return VxString(vxxml::VxAdminResult); }
 
 const VxFieldTable& VxAdminResult::fieldTable() const {
-    static const VxFieldTable table(VxResult::fieldTable(),
-                                    {vxfield<&VxAdminResult::_userlist>(5, "user_list")});
+    static const VxFieldTable& table =
+        *new VxFieldTable(VxResult::fieldTable(), {vxfield<&VxAdminResult::_userlist>(5, "user_list")});
     return table;
 }

@@ -18,10 +18,10 @@ int VxBumpCommand::type() { return vxtype::VxBumpCommand; }
 VxString VxBumpCommand::typeXML() { return VxString(vxxml::VxBumpCommand); }
 
 const VxFieldTable& VxBumpCommand::fieldTable() const {
-    static const VxFieldTable table(VxCommand::fieldTable(),
-                                    {
-                                        vxfield<&VxBumpCommand::_diff>(10, "diff"),
-                                        vxfield<&VxBumpCommand::_direction>(11, "direction"),
-                                    });
+    static const VxFieldTable& table =
+        *new VxFieldTable(VxCommand::fieldTable(), {
+                                                       vxfield<&VxBumpCommand::_diff>(10, "diff"),
+                                                       vxfield<&VxBumpCommand::_direction>(11, "direction"),
+                                                   });
     return table;
 }

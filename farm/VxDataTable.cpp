@@ -74,7 +74,7 @@ int VxDataTable::type() { return vxtype::VxDataTable; }
 VxString VxDataTable::typeXML() { return VxString(vxxml::VxDataTable); }
 
 const VxFieldTable& VxDataTable::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxDataTable::_collabels>(1, "col_labels"),
         vxfield<&VxDataTable::_rowlabels>(3, "row_labels"),
         vxfield<&VxDataTable::_data>(4, "data"),

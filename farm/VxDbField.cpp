@@ -16,7 +16,7 @@ int VxDbField::type() { return vxtype::VxDbField; }
 VxString VxDbField::typeXML() { return VxString(vxxml::VxDbField); }
 
 const VxFieldTable& VxDbField::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxDbField::_name>(1, "name"),
         vxfield<&VxDbField::_datatype>(2, "datatype"),
         vxfield<&VxDbField::_data>(3, "data"),

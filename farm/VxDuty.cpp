@@ -18,7 +18,7 @@ VxString VxDuty::typeXML() { return VxString(vxxml::VxDuty); }
 
 // The instance travels first, though the job is the duty's first member.
 const VxFieldTable& VxDuty::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxDuty::_subjob>(2, "subjob"),
         vxfield<&VxDuty::_job>(1, "job"),
         vxfield<&VxDuty::_host>(3, "host"),

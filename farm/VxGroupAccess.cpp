@@ -37,7 +37,7 @@ int VxGroupAccess::type() { return vxtype::VxGroupAccess; }
 VxString VxGroupAccess::typeXML() { return VxString(vxxml::VxGroupAccess); }
 
 const VxFieldTable& VxGroupAccess::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxGroupAccess::_user>(5, "user"),
         vxfield<&VxGroupAccess::_name>(1, "name"),
         vxfield<&VxGroupAccess::_access>(2, "access"),

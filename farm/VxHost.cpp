@@ -111,7 +111,7 @@ int VxHost::type() { return vxtype::VxHost; }
 VxString VxHost::typeXML() { return VxString(vxxml::VxHost); }
 
 const VxFieldTable& VxHost::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxHost::_name>(2, "name"),
         vxfield<&VxHost::_address>(3, "address"),
         vxfield<&VxHost::_cluster>(5, "cluster"),

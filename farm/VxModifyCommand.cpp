@@ -18,10 +18,10 @@ int VxModifyCommand::type() { return vxtype::VxModifyCommand; }
 VxString VxModifyCommand::typeXML() { return VxString(vxxml::VxModifyCommand); }
 
 const VxFieldTable& VxModifyCommand::fieldTable() const {
-    static const VxFieldTable table(VxCommand::fieldTable(),
-                                    {
-                                        vxfield<&VxModifyCommand::_job>(10, "job"),
-                                        vxfield<&VxModifyCommand::_fields>(11, "fields"),
-                                    });
+    static const VxFieldTable& table =
+        *new VxFieldTable(VxCommand::fieldTable(), {
+                                                       vxfield<&VxModifyCommand::_job>(10, "job"),
+                                                       vxfield<&VxModifyCommand::_fields>(11, "fields"),
+                                                   });
     return table;
 }

@@ -19,7 +19,7 @@ VxString VxOperation::typeXML() { return VxString(vxxml::VxOperation); }
 
 // The job ids travel before the variable ids, under the higher number.
 const VxFieldTable& VxOperation::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxOperation::_filters>(1, "filter_list"),
         vxfield<&VxOperation::_jobids>(3, "job_id_list"),
         vxfield<&VxOperation::_variableids>(2, "variable_id_list"),

@@ -16,7 +16,7 @@ int VxOrder::type() { return vxtype::VxOrder; }
 VxString VxOrder::typeXML() { return VxString(vxxml::VxOrder); }
 
 const VxFieldTable& VxOrder::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxOrder::_filters>(1, "filter_list"),
         vxfield<&VxOrder::_lock>(2, "2"),
         vxfield<&VxOrder::_action>(3, "action"),

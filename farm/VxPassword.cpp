@@ -19,7 +19,7 @@ int VxPassword::type() { return vxtype::VxPassword; }
 VxString VxPassword::typeXML() { return VxString(vxxml::VxPassword); }
 
 const VxFieldTable& VxPassword::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxPassword::_user>(1, "user"),         vxfield<&VxPassword::_domain>(2, "domain"),
         vxfield<&VxPassword::_password>(3, "password"), vxfield<&VxPassword::_verified>(4, "verified"),
         vxfield<&VxPassword::_valid>(5, "valid"),       vxfield<&VxPassword::_lastupdate>(6, "lastupdate"),

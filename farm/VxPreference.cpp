@@ -20,7 +20,7 @@ int VxPreference::type() { return vxtype::VxPreference; }
 VxString VxPreference::typeXML() { return VxString(vxxml::VxPreference); }
 
 const VxFieldTable& VxPreference::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxPreference::_type>(1, "type"),
         vxfield<&VxPreference::_entity_path>(2, "entity_path"),
         vxfield<&VxPreference::_entity_value>(3, "entity_value"),

@@ -112,7 +112,7 @@ VxString VxProperty::typeXML() { return VxString(vxxml::VxProperty); }
 
 // The forms write the value first, the class last.
 const VxFieldTable& VxProperty::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxProperty::_value>(2, "value"),
         vxfield<&VxProperty::_name>(1, "name"),
         vxfield<&VxProperty::_cls>(3, "cls"),

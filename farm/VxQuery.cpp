@@ -16,7 +16,7 @@ VxString VxQuery::typeXML() { return VxString(vxxml::VxQuery); }
 
 // The fields travel first, under the higher number.
 const VxFieldTable& VxQuery::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxQuery::_fields>(2, "field_list"),
         vxfield<&VxQuery::_filters>(1, "filter_list"),
     };

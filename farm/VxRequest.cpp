@@ -17,7 +17,7 @@ VxString VxRequest::typeXML() { return VxString(vxxml::VxRequest); }
 
 // The reservation travels first, though the subjob is the request's first member.
 const VxFieldTable& VxRequest::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxRequest::_reservation>(1, "reservation"),
         vxfield<&VxRequest::_subjob>(2, "subjob"),
     };

@@ -147,7 +147,7 @@ int VxResource::type() { return vxtype::VxResource; }
 VxString VxResource::typeXML() { return VxString(vxxml::VxResource); }
 
 const VxFieldTable& VxResource::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxResource::_name>(1, "name"),
         vxfield<&VxResource::_total>(2, "total"),
         vxfield<&VxResource::_used>(3, "used"),

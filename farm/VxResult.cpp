@@ -32,7 +32,7 @@ VxString VxResult::typeXML() { return VxString(vxxml::VxResult); }
 // The host names are declared first but travel fifth, under an element name of their
 // own ("hostname_list", not the list's "host_name_list").
 const VxFieldTable& VxResult::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxResult::_faults>(3, "fault_list"),
         vxfield<&VxResult::_jobids>(1, "job_id_list"),
         vxfield<&VxResult::_workids>(2, "work_id_list"),

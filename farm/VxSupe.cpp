@@ -22,7 +22,7 @@ int VxSupe::type() { return vxtype::VxSupe; }
 VxString VxSupe::typeXML() { return VxString(vxxml::VxSupe); }
 
 const VxFieldTable& VxSupe::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxSupe::_name>(1, "name"),     vxfield<&VxSupe::_address>(2, "address"),
         vxfield<&VxSupe::_state>(3, "state"),   vxfield<&VxSupe::_flags>(4, "flags"),
         vxfield<&VxSupe::_id>(5, "id"),         vxfield<&VxSupe::_lastsync>(6, "lastsync"),

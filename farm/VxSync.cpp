@@ -25,7 +25,7 @@ int VxSync::type() { return vxtype::VxSync; }
 VxString VxSync::typeXML() { return VxString(vxxml::VxSync); }
 
 const VxFieldTable& VxSync::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxSync::_jobs>(1, "jobs"),
         vxfield<&VxSync::_hosts>(2, "hosts"),
         vxfield<&VxSync::_lastupdate>(10, "last_update"),

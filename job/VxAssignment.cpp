@@ -45,7 +45,7 @@ int VxAssignment::type() { return vxtype::VxAssignment; }
 VxString VxAssignment::typeXML() { return VxString(vxxml::VxAssignment); }
 
 const VxFieldTable& VxAssignment::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxAssignment::_job>(1, "job"),
         vxfield<&VxAssignment::_subjob>(2, "subjob"),
         vxfield<&VxAssignment::_procid>(3, "proc_id"),

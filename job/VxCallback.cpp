@@ -91,7 +91,7 @@ int VxCallback::type() { return vxtype::VxCallback; }
 VxString VxCallback::typeXML() { return VxString(vxxml::VxCallback); }
 
 const VxFieldTable& VxCallback::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxCallback::_id>(1, "id"),
         vxfield<&VxCallback::_pid>(10, "pid"),
         vxfield<&VxCallback::_code>(3, "code"),

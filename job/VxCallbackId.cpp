@@ -35,7 +35,7 @@ int VxCallbackId::type() { return vxtype::VxCallbackId; }
 VxString VxCallbackId::typeXML() { return VxString(vxxml::VxCallbackId); }
 
 const VxFieldTable& VxCallbackId::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxCallbackId::_id>(1, "id"),
         vxfield<&VxCallbackId::_callid>(2, "callid"),
     };

@@ -22,7 +22,7 @@ int VxCommand::type() { return vxtype::VxCommand; }
 VxString VxCommand::typeXML() { return VxString(vxxml::VxCommand); }
 
 const VxFieldTable& VxCommand::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxCommand::_filters>(1, "filter_list"),
         vxfield<&VxCommand::_jobids>(2, "job_id_list"),
         vxfield<&VxCommand::_workids>(3, "work_id_list"),

@@ -221,7 +221,7 @@ int VxEvent::type() { return vxtype::VxEvent; }
 VxString VxEvent::typeXML() { return VxString(vxxml::VxEvent); }
 
 const VxFieldTable& VxEvent::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxEvent::_category>(1, "category"),
         vxfield<&VxEvent::_label>(11, "label"),
         vxfield<&VxEvent::_jobid>(2, "job_id"),

@@ -19,7 +19,7 @@ int VxField::type() { return vxtype::VxField; }
 VxString VxField::typeXML() { return VxString(vxxml::VxField); }
 
 const VxFieldTable& VxField::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxField::_value>(1, "name"),
         vxfield<&VxField::_sign>(2, "sign"),
     };

@@ -22,7 +22,7 @@ int VxFilter::type() { return vxtype::VxFilter; }
 VxString VxFilter::typeXML() { return VxString(vxxml::VxFilter); }
 
 const VxFieldTable& VxFilter::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxFilter::_name>(1, "name"),
         vxfield<&VxFilter::_neg>(3, "neg"),
         vxfield<&VxFilter::_fields>(4, "fields"),

@@ -236,7 +236,7 @@ int VxHistory::type() { return vxtype::VxHistory; }
 VxString VxHistory::typeXML() { return VxString(vxxml::VxHistory); }
 
 const VxFieldTable& VxHistory::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxHistory::_jobid>(1, "job_id"),   vxfield<&VxHistory::_subid>(2, "sub_id"),
         vxfield<&VxHistory::_stamp>(4, "stamp"),    vxfield<&VxHistory::_comment>(3, "comment"),
         vxfield<&VxHistory::_workid>(5, "work_id"),

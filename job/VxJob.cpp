@@ -220,7 +220,7 @@ VxString VxJob::typeXML() { return VxString(vxxml::VxJob); }
 // Both forms write the members in this order, which is not the order of the field ids:
 // max_cpus (85), the last field added, travels right after cpus.
 const VxFieldTable& VxJob::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxJob::_id>(1, "id"),
         vxfield<&VxJob::_pid>(2, "pid"),
         vxfield<&VxJob::_priority>(4, "priority"),

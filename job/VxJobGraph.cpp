@@ -156,7 +156,7 @@ int VxJobGraph::type() { return vxtype::VxJobGraph; }
 VxString VxJobGraph::typeXML() { return VxString(vxxml::VxJobGraph); }
 
 const VxFieldTable& VxJobGraph::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxJobGraph::_jobs>(2, "job_list"),
         vxfield<&VxJobGraph::_links>(1, "job_link_list"),
         vxfield<&VxJobGraph::_priority>(4, "priority"),

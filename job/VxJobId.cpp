@@ -45,7 +45,7 @@ int VxJobId::type() { return vxtype::VxJobId; }
 VxString VxJobId::typeXML() { return VxString(vxxml::VxJobId); }
 
 const VxFieldTable& VxJobId::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxJobId::_id>(1, "id"),
         vxfield<&VxJobId::_subid>(2, "sub_id"),
     };

@@ -15,7 +15,7 @@ int VxJobLink::type() { return vxtype::VxJobLink; }
 VxString VxJobLink::typeXML() { return VxString(vxxml::VxJobLink); }
 
 const VxFieldTable& VxJobLink::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxJobLink::_startlabel>(1, "start"),
         vxfield<&VxJobLink::_endlabel>(2, "end"),
     };

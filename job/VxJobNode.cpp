@@ -19,7 +19,7 @@ int VxJobNode::type() { return vxtype::VxJobNode; }
 VxString VxJobNode::typeXML() { return VxString(vxxml::VxJobNode); }
 
 const VxFieldTable& VxJobNode::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxJobNode::_x>(1, "x"),
         vxfield<&VxJobNode::_y>(2, "y"),
         vxfield<&VxJobNode::_job>(3, "job"),

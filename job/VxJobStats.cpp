@@ -59,7 +59,7 @@ int VxJobStats::type() { return vxtype::VxJobStats; }
 VxString VxJobStats::typeXML() { return VxString(vxxml::VxJobStats); }
 
 const VxFieldTable& VxJobStats::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxJobStats::_jobid>(1, "job_id"),
         vxfield<&VxJobStats::_subid>(2, "sub_id"),
         vxfield<&VxJobStats::_maxthreads>(3, "threads"),

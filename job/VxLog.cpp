@@ -270,7 +270,7 @@ int VxLog::type() { return vxtype::VxLog; }
 VxString VxLog::typeXML() { return VxString(vxxml::VxLog); }
 
 const VxFieldTable& VxLog::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxLog::_jobid>(1, "job_id"),
         vxfield<&VxLog::_subid>(2, "sub_id"),
         vxfield<&VxLog::_data>(3, "data"),

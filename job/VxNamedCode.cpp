@@ -22,7 +22,7 @@ void VxNamedCode::value(const VxString& name) {
 }
 
 const VxFieldTable& VxNamedCode::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxNamedCode::_code>(1, "value"),
     };
     return table;

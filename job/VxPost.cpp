@@ -31,7 +31,7 @@ int VxPost::type() { return vxtype::VxPost; }
 VxString VxPost::typeXML() { return VxString(vxxml::VxPost); }
 
 const VxFieldTable& VxPost::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxPost::_pid>(2, "pid"),         vxfield<&VxPost::_id>(1, "id"),
         vxfield<&VxPost::_port>(4, "port"),       vxfield<&VxPost::_triggers>(5, "triggers"),
         vxfield<&VxPost::_address>(3, "address"),

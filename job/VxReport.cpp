@@ -16,7 +16,7 @@ int VxReport::type() { return vxtype::VxReport; }
 VxString VxReport::typeXML() { return VxString(vxxml::VxReport); }
 
 const VxFieldTable& VxReport::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxReport::_subjob>(2, "subjob"),
         vxfield<&VxReport::_jobstats>(1, "job_stats"),
         vxfield<&VxReport::_outlog>(3, "out_log"),

@@ -78,7 +78,7 @@ VxString VxReservation::typeXML() { return VxString(vxxml::VxReservation); }
 
 // Fields 5 and 6 are not used.
 const VxFieldTable& VxReservation::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxReservation::_name>(1, "name"),
         vxfield<&VxReservation::_count>(2, "count"),
         vxfield<&VxReservation::_cls>(3, "cls"),

@@ -107,7 +107,7 @@ VxString VxStatusTally::typeXML() { return VxString(vxxml::VxStatusTally); }
 
 // Numbered from 0, in text order.
 const VxFieldTable& VxStatusTally::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxStatusTally::_running>(0, "running"),     vxfield<&VxStatusTally::_blocked>(1, "blocked"),
         vxfield<&VxStatusTally::_complete>(2, "complete"),   vxfield<&VxStatusTally::_pending>(3, "pending"),
         vxfield<&VxStatusTally::_suspended>(4, "suspended"), vxfield<&VxStatusTally::_failed>(5, "failed"),

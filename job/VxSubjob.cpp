@@ -44,7 +44,7 @@ VxString VxSubjob::typeXML() { return VxString(vxxml::VxSubjob); }
 
 // Field 6 (the last update) follows field 11 in both forms.
 const VxFieldTable& VxSubjob::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxSubjob::_id>(1, "id"),
         vxfield<&VxSubjob::_pid>(2, "pid"),
         vxfield<&VxSubjob::_host>(3, "host"),

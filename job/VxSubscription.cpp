@@ -10,7 +10,7 @@ int VxSubscription::type() { return vxtype::VxSubscription; }
 VxString VxSubscription::typeXML() { return VxString(vxxml::VxSubscription); }
 
 const VxFieldTable& VxSubscription::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxSubscription::_address>(2, "address"),
         vxfield<&VxSubscription::_port>(1, "port"),
     };

@@ -90,7 +90,7 @@ VxString VxVariable::typeXML() { return VxString(vxxml::VxVariable); }
 
 // The class travels after the name and the value in both forms.
 const VxFieldTable& VxVariable::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxVariable::_pid>(1, "pid"),
         vxfield<&VxVariable::_name>(2, "name"),
         vxfield<&VxVariable::_value>(3, "value"),

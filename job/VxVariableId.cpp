@@ -73,7 +73,7 @@ int VxVariableId::type() { return vxtype::VxVariableId; }
 VxString VxVariableId::typeXML() { return VxString(vxxml::VxVariableId); }
 
 const VxFieldTable& VxVariableId::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxVariableId::_pid>(1, "pid"),
         vxfield<&VxVariableId::_name>(2, "name"),
         vxfield<&VxVariableId::_cls>(3, "cls"),

@@ -56,7 +56,7 @@ VxString VxWork::typeXML() { return VxString(vxxml::VxWork); }
 
 // The retry delay (field 19, element "retrydelay") follows the retry number in both forms.
 const VxFieldTable& VxWork::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxWork::_name>(1, "name"),
         vxfield<&VxWork::_subid>(2, "sub_id"),
         vxfield<&VxWork::_host>(3, "host"),

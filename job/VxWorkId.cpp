@@ -27,7 +27,7 @@ int VxWorkId::type() { return vxtype::VxWorkId; }
 VxString VxWorkId::typeXML() { return VxString(vxxml::VxWorkId); }
 
 const VxFieldTable& VxWorkId::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxWorkId::_id>(1, "id"),
         vxfield<&VxWorkId::_name>(2, "name"),
         vxfield<&VxWorkId::_workid>(3, "work_id"),

@@ -317,7 +317,7 @@ bool VxClient::poll(int port, VxMessage& request, VxMessageList& list) {
 
 bool _vx_client_reply(VxClient& client, const char* bytes, int length, VxMessage& reply, bool polled) {
     client._rejected = false;
-    static const VxString host("peer");
+    static const VxString& host = *new VxString("peer");
     std::vector<char> copy(bytes, bytes + (length > 0 ? length : 0));
     VxClient::_unpackReply(reply, copy.data(), length > 0 ? length : 0);
     return client._judge(reply, polled ? 20 : 10, polled ? nullptr : &host, VxError());

@@ -24,6 +24,7 @@ int VxClientTimeService::converse(const VxString* host, int& contenttype, VxTime
 }
 
 VxClientTimeService& VxClientTimeService::instance() {
-    static VxClientTimeService service;
-    return service;
+    // Never destroyed: the clock's sync may run on a thread still calling during exit.
+    static VxClientTimeService* const service = new VxClientTimeService();
+    return *service;
 }

@@ -20,6 +20,7 @@
 #include "core/VxDebug.h"
 #include "core/VxInterrupt.h"
 #include "core/VxLimits.h"
+#include "core/VxNeverDestroyed.h"
 #include "core/VxRegrow.h"
 #include "core/VxTypeCodes.h"
 #include "core/VxWait.h"
@@ -36,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-VxAddress g_broadcast(static_cast<int>(vxframe::BroadcastAddress));
+VxNeverDestroyed<VxAddress> g_broadcast(static_cast<int>(vxframe::BroadcastAddress));
 long long g_frameMs = -1;
 long long g_rawCap = -1;
 
@@ -138,7 +139,7 @@ void dropDatagram(char* datagram, size_t size, bool secret) {
 }  // namespace
 
 void _vx_connection_broadcast(const VxAddress* address) {
-    g_broadcast = address != nullptr ? *address : VxAddress(static_cast<int>(vxframe::BroadcastAddress));
+    *g_broadcast = address != nullptr ? *address : VxAddress(static_cast<int>(vxframe::BroadcastAddress));
 }
 
 void _vx_connection_frame_ms(long long ms) { g_frameMs = ms; }
@@ -567,7 +568,7 @@ int VxConnection::sendUdp(char* data, int length, bool secret) {
             _failText(vxframe::UdpBindFailed, "ERROR", vxframe::errorText(errno));
     }
     VxAddress dest;
-    err = vxframe::udpDestination(_host, _address, vxframe::resolve, g_broadcast, dest);
+    err = vxframe::udpDestination(_host, _address, vxframe::resolve, *g_broadcast, dest);
     if (err != vxframe::None) {
         dropDatagram(datagram, size, secret);
         _fail(err);

@@ -10,7 +10,7 @@ int VxIntro::type() { return vxtype::VxIntro; }
 VxString VxIntro::typeXML() { return VxString(vxxml::VxIntro); }
 
 const VxFieldTable& VxIntro::fieldTable() const {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxIntro::_value>(1, "values"),
     };
     return table;

@@ -26,7 +26,7 @@ VxString VxMessage::typeXML() { return VxString(vxxml::VxMessage); }
 
 // The fields before the content and after it; the content sits between them.
 const VxFieldTable& VxMessage::_head() {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxMessage::_tag>(1, "tag"),
         vxfield<&VxMessage::_user>(2, "user"),
         vxfield<&VxMessage::_domain>(5, "domain"),
@@ -37,7 +37,7 @@ const VxFieldTable& VxMessage::_head() {
 }
 
 const VxFieldTable& VxMessage::_tail() {
-    static const VxFieldTable table = {
+    static const VxFieldTable& table = *new VxFieldTable{
         vxfield<&VxMessage::_version>(7, "version"),
         vxfield<&VxMessage::_vexodomain>(8, "vexo_domain"),
         vxfield<&VxMessage::_vexoregion>(9, "vexo_region"),
@@ -47,7 +47,7 @@ const VxFieldTable& VxMessage::_tail() {
 
 // Every field but the content, in order: the decoder reads them through it.
 const VxFieldTable& VxMessage::fieldTable() const {
-    static const VxFieldTable table(_head(), _tail());
+    static const VxFieldTable& table = *new VxFieldTable(_head(), _tail());
     return table;
 }
 

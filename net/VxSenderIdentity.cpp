@@ -37,9 +37,11 @@ struct Kept {
     }
 };
 
+// Made on first use and never destroyed: a thread still sending while the process exits
+// finds it whole.
 Kept& kept() {
-    static Kept k;
-    return k;
+    static Kept* const k = new Kept();
+    return *k;
 }
 
 bool fresh(long long at, long long now) { return now - at >= 0 && now - at < VxSenderIdentity::KeepMs; }
@@ -75,6 +77,8 @@ VxMacAddress VxSenderIdentity::macaddress() {
     k.macAt = now;
     return mac;
 }
+
+std::mutex& VxSenderIdentity::lock() { return kept().lock; }
 
 void _vx_identity_seams(const VxSenderIdentitySeams& seams) {
     Kept& k = kept();

@@ -1,6 +1,8 @@
 #ifndef VX_NET_VXSENDERIDENTITY_H
 #define VX_NET_VXSENDERIDENTITY_H
 
+#include <mutex>
+
 #include "core/VxMacAddress.h"
 #include "core/VxString.h"
 
@@ -22,6 +24,10 @@ public:
     static VxString user(int& error);
     // The primary interface's address; blank when there is none.
     static VxMacAddress macaddress();
+
+    // Held while a kept value is read or looked up again. The library's fork handlers take
+    // it and make it anew in the child.
+    static std::mutex& lock();
 };
 
 #endif

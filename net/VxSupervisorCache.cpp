@@ -5,6 +5,7 @@
 #include "config/VxDefaults.h"
 #include "core/VxAddress.h"
 #include "core/VxLimits.h"
+#include "core/VxNeverDestroyed.h"
 #include "core/VxTime.h"
 #include "core/VxUserFile.h"
 #include "net/VxSupervisorCacheTesting.h"
@@ -12,17 +13,17 @@
 namespace {
 
 bool cacheDirSet = false;
-VxString cacheDir;
+VxNeverDestroyed<VxString> cacheDir;
 
 }  // namespace
 
 void _vx_supervisor_cache_dir(const VxString* dir) {
     cacheDirSet = dir != nullptr;
-    cacheDir = dir ? *dir : VxString();
+    *cacheDir = dir ? *dir : VxString();
 }
 
 VxSupervisorCache::VxSupervisorCache(const VxString& user)
-    : _path(cacheDirSet ? cacheDir : vx_default_string(VX_DEFAULT_SUPERVISOR_CACHE_DIR)) {
+    : _path(cacheDirSet ? *cacheDir : vx_default_string(VX_DEFAULT_SUPERVISOR_CACHE_DIR)) {
     _path += "/supervisor_";
     _path += user;
     _path += ".tmp";

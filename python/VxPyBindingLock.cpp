@@ -10,8 +10,8 @@ thread_local bool t_held = false;
 }  // namespace
 
 std::mutex& VxPyBindingLock::mutex() {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* const lock = new std::mutex();  // never destroyed
+    return *lock;
 }
 
 bool VxPyBindingLock::heldHere() { return t_held; }

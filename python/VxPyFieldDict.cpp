@@ -48,14 +48,14 @@ bool readCounted(const VxPyKeyTable<Record>& table, PyObject* object, Record& re
 
 VxField* _vx_py_dict_field(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
-    static const VxPyKeyTable<VxField> table(fieldKeys);
+    static const VxPyKeyTable<VxField>& table = *new VxPyKeyTable<VxField>(fieldKeys);
     std::unique_ptr<VxField> field(new VxField());
     return readCounted(table, object, *field) ? field.release() : nullptr;
 }
 
 VxFilter* _vx_py_dict_filter(PyObject* object) {
     if (object == nullptr || !PyDict_Check(object)) return nullptr;
-    static const VxPyKeyTable<VxFilter> table(filterKeys);
+    static const VxPyKeyTable<VxFilter>& table = *new VxPyKeyTable<VxFilter>(filterKeys);
     std::unique_ptr<VxFilter> filter(new VxFilter());
     if (!readCounted(table, object, *filter)) return nullptr;
     // A fields list shared by many filters is built, and counted, for each of them.

@@ -43,7 +43,7 @@ const VxPyKeyTable<VxHost>::Key hostKeys[] = {
 }  // namespace
 
 PyObject* _vx_py_host_dict(VxHost* host) {
-    static const VxPyKeyTable<VxHost> table(hostKeys);
+    static const VxPyKeyTable<VxHost>& table = *new VxPyKeyTable<VxHost>(hostKeys);
     VxPyRef dict(PyDict_New());
     if (!dict || !table.write(*host, dict.get())) return nullptr;
     if (host->subjobs().length() > 0) {

@@ -20,10 +20,11 @@ namespace {
 
 // The assignment _assignment installed last. The runtime keeps only the pointer, so the
 // module deletes it once another assignment is installed (under the binding lock, which
-// every installing call holds), and keeps none longer than that.
+// every installing call holds), and keeps none longer than that. The holder is never
+// destroyed: the runtime may still read the assignment while the process exits.
 std::unique_ptr<VxAssignment>& installed() {
-    static std::unique_ptr<VxAssignment> a;
-    return a;
+    static std::unique_ptr<VxAssignment>* const a = new std::unique_ptr<VxAssignment>();
+    return *a;
 }
 
 void line(const char* text) {

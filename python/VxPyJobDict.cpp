@@ -192,11 +192,11 @@ const VxPyKeyTable<VxCallback>::Key callbackKeys[] = {
 };
 
 const VxPyKeyTable<VxJob>& jobTable() {
-    static const VxPyKeyTable<VxJob> table(jobKeys);
+    static const VxPyKeyTable<VxJob>& table = *new VxPyKeyTable<VxJob>(jobKeys);
     return table;
 }
 const VxPyKeyTable<VxStatusTally>& tallyTable() {
-    static const VxPyKeyTable<VxStatusTally> table(tallyKeys);
+    static const VxPyKeyTable<VxStatusTally>& table = *new VxPyKeyTable<VxStatusTally>(tallyKeys);
     return table;
 }
 
@@ -207,7 +207,7 @@ void nestingTooDeep() {
 // The table of a record's keys, made once.
 template <class Record, size_t N>
 const VxPyKeyTable<Record>& tableOf(const typename VxPyKeyTable<Record>::Key (&keys)[N]) {
-    static const VxPyKeyTable<Record> table(keys);
+    static const VxPyKeyTable<Record>& table = *new VxPyKeyTable<Record>(keys);
     return table;
 }
 

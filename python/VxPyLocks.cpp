@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "api/VxApiFork.h"
 #include "api/VxApiLock.h"
 #include "core/VxWait.h"
 #include "python/VxPyBindingLock.h"
@@ -44,10 +45,6 @@ void back(unsigned let) {
 
 const VxWait::Hooks Waits = {leave, back};
 
-// Whether the forking thread took the library's lock in prepare(): one fork at a time
-// per thread, and the handlers of one fork run on the thread that forks.
-thread_local bool t_forkTook = false;
-
 // A fork waits for no thread that may be waiting for the forking thread. That thread may
 // hold the interpreter lock, the import lock (os.fork holds it across fork()) and locks of
 // the caller's own; a call of another thread may hold the binding lock while it waits for
@@ -57,15 +54,14 @@ thread_local bool t_forkTook = false;
 // anew, since its holder is not in the child and the library's state is guarded by the
 // library's own lock.
 //
-// The library's lock is taken, so the child finds the library's state whole: its holders
-// run the library's own code, which neither runs Python code nor waits while holding it
-// (a wait lets it go). One holder may wait for the interpreter lock after a wait, holding
-// both locks (back()); so the forking thread waits for the library's lock with the
-// interpreter lock let go, and takes the two together only when the library's is free at
-// once: it never holds one while it waits for the other.
-void prepare() {
-    t_forkTook = false;
-    if (VxApiLock::heldHere()) return;
+// The library's fork handlers (VxApiFork) take the library's lock, so the child finds the
+// library's state whole: its holders run the library's own code, which neither runs Python
+// code nor waits while holding it (a wait lets it go). One holder may wait for the
+// interpreter lock after a wait, holding both locks (back()); so the forking thread, which
+// does not hold the library's lock, waits for it with the interpreter lock let go, and
+// takes the two together only when the library's is free at once: it never holds one while
+// it waits for the other.
+void takeForFork() {
     if (vxpy::holdsInterpreter()) {
         while (!VxApiLock::tryTakeBack()) {
             const VxPyInterpreterRelease interpreter;
@@ -75,18 +71,9 @@ void prepare() {
     } else {
         VxApiLock::takeBack();
     }
-    t_forkTook = true;
 }
 
-void parent() {
-    if (t_forkTook) VxApiLock::lend();
-    t_forkTook = false;
-}
-
-void child() {
-    VxPyBindingLock::renew();
-    parent();
-}
+void child() { VxPyBindingLock::renew(); }
 
 }  // namespace
 
@@ -94,6 +81,8 @@ void VxPyLocks::install() {
     static std::once_flag once;
     std::call_once(once, [] {
         VxWait::host(&Waits);
-        pthread_atfork(prepare, parent, child);
+        VxApiFork::host(takeForFork);
+        VxApiFork::install();
+        pthread_atfork(nullptr, nullptr, child);
     });
 }

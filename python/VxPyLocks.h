@@ -17,7 +17,8 @@
 // time.
 //
 // A fork, by any thread at any moment, takes the library's lock first (unless the
-// forking thread holds it), never holding the interpreter lock while it waits, and lets
+// forking thread holds it; the library's fork handlers, VxApiFork, take it this way and
+// the locks below it after), never holding the interpreter lock while it waits, and lets
 // it go after in parent and child: the child finds the library's state whole. It does
 // not wait for the binding lock, whose holder may be waiting for the interpreter lock the
 // forking thread holds; the child makes that lock anew, held only where the forking
