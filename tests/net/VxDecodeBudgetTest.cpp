@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "net/VxMessage.h"
 #include "net/VxMessageFactory.h"
 #include "tests/support/AllocationCount.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/EmptyItems.h"
 #include "tests/support/FrameBytes.h"
 
@@ -69,13 +69,10 @@ TEST_F(DecodeBudget, SmallFrameOfEmptyItemsFailsFastWithSmallPeak) {
     EXPECT_LT(frame.size(), 8000u);
     resetPeakBytes();
     const size_t before = g_liveBytes.load();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(frameKeepsContent(frame));
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
+    // Processor time, not wall time: a busy machine does not make the decode slower.
+    const double seconds = cpuSecondsOf([&] { EXPECT_FALSE(frameKeepsContent(frame)); });
     EXPECT_LT(g_peakBytes.load() - before, size_t{64} << 20);
-    EXPECT_LT(ms, 5000);
+    EXPECT_LT(seconds, 5.0);
 }
 
 // Without the budget a 194 KB frame builds gigabytes; with it the decode stays near a
