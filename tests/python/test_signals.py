@@ -21,7 +21,7 @@ import unittest
 
 import _vx
 import testpeer
-from testpeer import Peer, Worker, in_child, interrupted_after, interrupted_timed
+from testpeer import Peer, Worker, in_child, interrupted_after, interrupted_timed, sockets
 
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
@@ -38,17 +38,6 @@ def busy(seconds):
     end = time.time() + seconds
     while time.time() < end:
         pass
-
-
-def sockets():
-    """The sockets this process has open."""
-    count = 0
-    for fd in os.listdir("/proc/self/fd"):
-        try:
-            count += os.readlink("/proc/self/fd/" + fd).startswith("socket:")
-        except OSError:
-            pass  # the listing's own descriptor, closed meanwhile
-    return count
 
 
 class DescriptorCloser(object):
