@@ -21,7 +21,7 @@ import unittest
 
 import _vx
 import testpeer
-from testpeer import Peer, Worker, in_child, interrupted_after, interrupted_timed
+from testpeer import Peer, Worker, in_child, interrupted_after, interrupted_timed, sockets
 
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
@@ -38,17 +38,6 @@ def busy(seconds):
     end = time.time() + seconds
     while time.time() < end:
         pass
-
-
-def sockets():
-    """The sockets this process has open."""
-    count = 0
-    for fd in os.listdir("/proc/self/fd"):
-        try:
-            count += os.readlink("/proc/self/fd/" + fd).startswith("socket:")
-        except OSError:
-            pass  # the listing's own descriptor, closed meanwhile
-    return count
 
 
 class DescriptorCloser(object):
@@ -83,7 +72,9 @@ class DescriptorCloser(object):
             time.sleep(0.001)
 
     def files(self):
-        """Each file's offset ("closed" where its number is closed) and size; closes them."""
+        """Each file's offset ("closed" where its number is closed), NUL bytes (those a
+        signal noted at its number wrote, each moving the offset on by one) and size;
+        closes them."""
         seen = []
         for fd, path in zip(self.opened, self.paths):
             try:
@@ -91,7 +82,8 @@ class DescriptorCloser(object):
                 os.close(fd)
             except OSError:
                 offset = "closed"
-            seen.append([offset, os.path.getsize(path)])
+            with open(path) as f:
+                seen.append([offset, f.read().count("\0"), os.path.getsize(path)])
         return seen
 
 
@@ -217,11 +209,12 @@ class SignalTest(unittest.TestCase):
         # once a call whose reply comes 32 bytes a millisecond at a time-out of 5 s has its
         # socket open: from a timer's handler (a tick every 3 ms), from another thread
         # beside those ticks, and from another thread with no signal. The call fails within
-        # a second of the close, its socket gone, and none of the files is read: each stays
-        # at offset 0. Where a handler
-        # closed them none is written either; another thread's close is noticed at the
-        # module's next wake, so a tick may note a signal in one before that. At its end the
-        # library closes its socket's old number, which may be one of the files by then.
+        # a second of the close, its socket gone, and none of the files is read: each one's
+        # offset stays at the NUL bytes written to it (a signal noted at its number writes
+        # one where the offset is). Where a handler closed them none is written either;
+        # another thread's close is noticed at the module's next wake, so a tick may note a
+        # signal in one before that. At its end the library closes its socket's old number,
+        # which may be one of the files by then.
         jobs = 300
         rows = [("a handler", True, False), ("another thread, with ticks", True, True),
                 ("another thread, no signal", False, True)]
@@ -252,9 +245,10 @@ class SignalTest(unittest.TestCase):
                     ended = during and end - closer.closed_at < 1.0
                     files = closer.files()
                     shutil.rmtree(directory)
-                    closed = len([offset for offset, _ in files if offset == "closed"])
-                    read = [offset for offset, _ in files if offset not in (0, "closed")]
-                    written = [size for _, size in files if size != 140 and not thread]
+                    closed = len([offset for offset, _, _ in files if offset == "closed"])
+                    read = [offset for offset, nuls, _ in files if offset not in (nuls, "closed")]
+                    changed = [[nuls, size] for _, nuls, size in files if (nuls, size) != (0, 140)]
+                    written = changed if not thread else []
                     return [outcome, ended, closed <= 1, read, written]
 
                 outcomes[row] = in_child(scenario)

@@ -37,7 +37,7 @@ import unittest
 import weakref
 
 import _vx
-from testpeer import Peer, Worker, in_child, interrupted_after
+from testpeer import Peer, Worker, in_child, interrupted_after, sockets
 
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
@@ -50,17 +50,6 @@ STALL_EVERY = "port=supervisor,tag=%d,stall=200000" % JOBINFO
 LONG_TIMEOUT = 600000
 PROMPT = 6.0
 NESTING_REFUSED = re.compile(r"nest at most (\d+)")
-
-
-def sockets():
-    """The sockets this process has open."""
-    count = 0
-    for fd in os.listdir("/proc/self/fd"):
-        try:
-            count += os.readlink("/proc/self/fd/" + fd).startswith("socket:")
-        except OSError:
-            pass  # the listing's own descriptor, closed meanwhile
-    return count
 
 
 def child_calls():

@@ -15,7 +15,7 @@ are described in tests/support/peer/PeerRules.h; FIXTURES holds the XML fixtures
 Also the helpers of tests whose calls meet signals, threads and forks: in_child, the
 watchdog of a case that could hang; Worker, a thread that calls the module in a loop;
 interrupted_call, interrupted_after and interrupted_timed, what a call comes to when SIGINT
-is on its way.
+is on its way; sockets, how many this process has open.
 And default_encoding, the interpreter's default encoding (which the module's unicode
 reads use) set for the time of a with block.
 """
@@ -143,6 +143,17 @@ def interrupted_timed(seconds, call):
     sent = float(sender.stdout.read())
     sender.stdout.close()
     return outcome, ended[0] - sent
+
+
+def sockets():
+    """The sockets this process has open."""
+    count = 0
+    for fd in os.listdir("/proc/self/fd"):
+        try:
+            count += os.readlink("/proc/self/fd/" + fd).startswith("socket:")
+        except OSError:
+            pass  # the listing's own descriptor, closed meanwhile
+    return count
 
 
 # In a child of in_child, the descriptor it answers on: a scenario that closes every
