@@ -58,6 +58,8 @@ int childCalls(const Answers& alone, int refusedPort) {
 }
 
 TEST_F(ApiForkTest, ChildrenForkedBesideBusyThreadsCallTheLibrary) {
+    if (!kForkedChildAllocates)
+        GTEST_SKIP() << "the sanitizer's allocator may hang a child forked beside threads";
     const RefusingPort refusing;
     ASSERT_GE(refusing.fd, 0);
     configure(refusing.port);

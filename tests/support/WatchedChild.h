@@ -11,6 +11,22 @@
 #include <string>
 #include <thread>
 
+// Whether a child forked beside threads that allocate can allocate. The allocator of the
+// AddressSanitizer runtime this project builds with takes no lock of its own around a
+// fork, so such a child may wait for ever on one of its size classes, held by a thread
+// the child does not have; glibc's allocator and ThreadSanitizer's take theirs.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kForkedChildAllocates = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kForkedChildAllocates = false;
+#else
+inline constexpr bool kForkedChildAllocates = true;
+#endif
+#else
+inline constexpr bool kForkedChildAllocates = true;
+#endif
+
 // Runs body in a forked child and says how the child ended: "exit N", "signal N", or
 // "hung" when it had not ended after seconds and was killed. body's result is the
 // child's exit status unless body ends the process itself. Standard streams are flushed
