@@ -391,10 +391,17 @@ VxString VxConfig::usetemplate(const VxString& templ) const {
             }
         } else if (setting && !comment) {
             // An option of the section that cannot be written is not marked seen: the
-            // block below reports it as left out.
-            out += '#';
-            out += line;
-            out += '\n';
+            // block below reports it as left out. A braced value may span lines: each of
+            // them is commented out, or the reader would take the later ones as settings.
+            for (int from = start; from < end;) {
+                int to = from;
+                while (to < end && t[to] != '\n')
+                    ++to;
+                out += '#';
+                out += VxString(t + from, to - from);
+                out += '\n';
+                from = to + 1;
+            }
         } else if (line != VxString(kNotInTemplate)) {
             out += line;
             out += '\n';

@@ -351,6 +351,7 @@ TEST(VxConfigTest, TemplateMerge) {
         Options section;
         std::string templ;
         std::string merged;
+        std::vector<std::string> unset = {};  // keys the merged text must not set
     } cases[] = {
         {"empty template",
          {{"a", "1"}, {"b", "x y"}},
@@ -369,6 +370,18 @@ TEST(VxConfigTest, TemplateMerge) {
          {{"a", "one\ntwo"}},
          "a = {x\ny}\nb = 1\n",
          "a = {one\ntwo}\n#b = 1\n"},
+        // Commented out on every line it spans, so the reader takes none of its lines
+        // for a setting of their own.
+        {"a braced setting not in the section, commented out",
+         {{"a", "1"}},
+         "worker_env = {PATH=/bin\nsupervisor_host = elsewhere}\na = 0\n",
+         "#worker_env = {PATH=/bin\n#supervisor_host = elsewhere}\na = 1\n",
+         {"worker_env", "supervisor_host"}},
+        {"a braced setting whose section value cannot be written, commented out",
+         {{"a", "1"}, {"worker_env", "x}\n{y"}},
+         "worker_env = {PATH=/bin\nsupervisor_host = elsewhere}\n\na = 0\n",
+         "#worker_env = {PATH=/bin\n#supervisor_host = elsewhere}\n\na = 1\n",
+         {"worker_env", "supervisor_host"}},
         {"the block marker is dropped",
          {{"a", "1"}},
          "# these are not included in the template\na = 0\n",
@@ -399,8 +412,17 @@ TEST(VxConfigTest, TemplateMerge) {
         const std::string again = str(s.usetemplate(merged));
         VxConfig reread;
         reread.parse(vx(again));
-        for (const auto& kv : c.section)
-            EXPECT_EQ(str(reread.option(vx(kv.first))), kv.second);
+        for (const auto& kv : c.section) {
+            if (std::find(c.unset.begin(), c.unset.end(), kv.first) == c.unset.end()) {
+                EXPECT_EQ(str(reread.option(vx(kv.first))), kv.second);
+            }
+        }
+        VxConfig first;
+        first.parse(merged);
+        for (const std::string& key : c.unset) {
+            EXPECT_FALSE(first.exists(vx(key))) << key;
+            EXPECT_FALSE(reread.exists(vx(key))) << key;
+        }
         EXPECT_EQ(again.find("# these are not included in the template"), std::string::npos);
         EXPECT_EQ(str(s.usetemplate(vx(again))), again);
     }
