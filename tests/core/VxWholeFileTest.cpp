@@ -276,9 +276,10 @@ TEST(VxWholeFileTest, DevicesAndFifosAreWrittenInPlace) {
     EXPECT_EQ(names(dir.path()), std::set<std::string>{"fifo"});
 }
 
+// The status of the file path names, all zero when there is none.
 struct stat statOf(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) st.st_ino = 0;
+    if (stat(path.c_str(), &st) != 0) st = {};
     return st;
 }
 
@@ -450,6 +451,7 @@ TEST(VxWholeFileTest, AnUnprivilegedUserWritesWhatTheKernelLetsItOpen) {
             EXPECT_TRUE(holds(path, kNew));
             EXPECT_EQ(after.st_uid, user);
         }
+        ASSERT_EQ(chmod(folder.c_str(), 0700), 0);  // listable by the test, which may not be root
         EXPECT_EQ(names(folder), std::set<std::string>{"archive"});
     }
 }
