@@ -4,17 +4,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/VxFile.h"
 #include "core/VxPackageFunctions.h"
@@ -270,6 +274,343 @@ TEST(VxWholeFileTest, DevicesAndFifosAreWrittenInPlace) {
     EXPECT_TRUE(S_ISCHR(modeOf("/dev/full")));
     EXPECT_FALSE(VxWholeFile::write(vx(dir.path()), "dir", 3));  // a directory
     EXPECT_EQ(names(dir.path()), std::set<std::string>{"fifo"});
+}
+
+// The status of the file path names, all zero when there is none.
+struct stat statOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) st = {};
+    return st;
+}
+
+// The bytes an open file holds, read from its start.
+std::string held(int fd) {
+    std::string out;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0) return out;
+        out.append(buffer, size_t(n));
+        at += n;
+    }
+}
+
+// Everything a descriptor gives until its end.
+std::string drain(int fd) {
+    std::string out;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    return out;
+}
+
+// Whether the file at path holds exactly bytes; else how much it holds and where it differs.
+testing::AssertionResult holds(const std::string& path, const std::string& bytes) {
+    const std::string now = TempDir::read(path);
+    if (now == bytes) return testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < now.size() && at < bytes.size() && now[at] == bytes[at])
+        ++at;
+    return testing::AssertionFailure() << path << " holds " << now.size() << " bytes, not " << bytes.size()
+                                       << ", differing from byte " << at;
+}
+
+bool writeOf(const std::string& path, const std::string& bytes) {
+    return VxWholeFile::write(vx(path), bytes.data(), (long long)bytes.size());
+}
+
+// What a path reached through an open-file link (the process's own descriptors, as
+// /dev/stdout is) names is the file the descriptor has open, whatever the link's text
+// reads: the bytes go there, and nothing is made beside it.
+TEST(VxWholeFileTest, OpenFileLinksAreWrittenThroughTheFileTheyReach) {
+    // stdout a pipe (tool | reader): the bytes come out of the pipe. The link's text
+    // ("pipe:[N]") names no file anywhere.
+    for (const char* path : {"/dev/stdout", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(path);
+        if (modeOf(path) == 0) continue;  // no /dev/stdout in this container
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        const int status = inChild([&] {
+            if (dup2(ends[1], 1) != 1) return 2;
+            close(ends[0]);
+            close(ends[1]);
+            return writeOf(path, "through the pipe\n") ? 0 : 1;  // fits the pipe: no reader needed yet
+        });
+        close(ends[1]);
+        EXPECT_EQ(status, 0) << "1: the write failed";
+        EXPECT_EQ(drain(ends[0]), "through the pipe\n");
+        close(ends[0]);
+    }
+    {
+        // An open file whose name was removed: the link reads "NAME (deleted)", a name
+        // that must not be made; the open file itself takes the bytes.
+        SCOPED_TRACE("an open file with no name left");
+        TempDir dir;
+        const std::string path = dir.write("gone", "old contents");
+        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        EXPECT_TRUE(writeOf("/proc/self/fd/" + std::to_string(fd), "kept open"));
+        EXPECT_EQ(held(fd), "kept open");
+        EXPECT_EQ(names(dir.path()), std::set<std::string>{});
+        close(fd);
+    }
+    {
+        // stdout appending to a log (tool >> run.log): the log is written where it is,
+        // truncated as any write of a whole file is, and stays the file the process's
+        // stdout has open, so what the process prints next lands in it too.
+        SCOPED_TRACE("stdout appending to a log");
+        TempDir dir;
+        const std::string log = dir.write("run.log", "earlier output\n");
+        const ino_t inode = statOf(log).st_ino;
+        const int status = inChild([&] {
+            const int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+            if (fd < 0 || dup2(fd, 1) != 1) return 2;
+            close(fd);
+            if (!writeOf("/dev/stdout", "the whole log\n")) return 1;
+            return write(1, "printed next\n", 13) == 13 ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0) << "1: the write failed";
+        EXPECT_EQ(statOf(log).st_ino, inode) << "the log was replaced";
+        EXPECT_EQ(TempDir::read(log), "the whole log\nprinted next\n");
+        EXPECT_EQ(names(dir.path()), std::set<std::string>{"run.log"});
+    }
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Exit status of body run in a child as a user with no privileges: nobody where the test
+// runs as root, else the test's own user. 77 when the child cannot become nobody, 78 when
+// reach is out of the user's reach.
+int asUnprivileged(const std::string& reach, const std::function<int()>& body) {
+    return inChild([&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
+                               geteuid() != kNobody))
+            return 77;
+        if (access(reach.c_str(), X_OK) != 0) return 78;
+        return body();
+    });
+}
+
+// A user may write only what the kernel lets the user open for writing, and what it
+// may open is written even where the user cannot list the folder.
+TEST(VxWholeFileTest, AnUnprivilegedUserWritesWhatTheKernelLetsItOpen) {
+    const bool root = geteuid() == 0;
+    const uid_t user = root ? kNobody : geteuid();
+    const gid_t group = root ? kNobody : getegid();
+    struct Row {
+        const char* label;
+        bool usersFolder;  // else the test's own, without the owner's read right
+        mode_t folderMode;
+        bool fileIsUsers;  // when the file exists (fileMode not 0); else the test's own
+        mode_t fileMode;
+        int written;  // what the write reports, 1 or 0
+    } rows[] = {
+        // Write-protected: the owner may lift the protection but has not; the folder
+        // lets a new file be renamed over it.
+        {"its own write-protected file", true, 0755, true, 0444, 0},
+        // Root's private file in the user's folder: the user may remove it, not write it.
+        {"root's private file in the user's own folder", true, 0755, false, 0600, 0},
+        // A drop folder (write and search, no read) takes new files.
+        {"a new file in a drop folder", false, 0733, false, 0, 1},
+    };
+    TempDir top;
+    ASSERT_EQ(chmod(top.path().c_str(), 0711), 0);  // the user passes through, lists nothing
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        if (!root && r.fileMode != 0 && !r.fileIsUsers) continue;  // no other user's file can be made
+        const std::string folder = top / ("row" + std::to_string(++n));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        if (r.usersFolder) {
+            ASSERT_EQ(chown(folder.c_str(), user, group), 0);
+        }
+        ASSERT_EQ(chmod(folder.c_str(), r.usersFolder || root ? r.folderMode : r.folderMode & ~S_IRUSR), 0);
+        const std::string path = folder + "/archive";
+        struct stat before {};
+        if (r.fileMode != 0) {
+            top.write("row" + std::to_string(n) + "/archive", kOld);
+            if (r.fileIsUsers) {
+                ASSERT_EQ(chown(path.c_str(), user, group), 0);
+            }
+            ASSERT_EQ(chmod(path.c_str(), r.fileMode), 0);
+            before = statOf(path);
+        }
+        const int status = asUnprivileged(folder, [&] { return writeOf(path, kNew) ? 1 : 0; });
+        if (status == 77) GTEST_SKIP() << "the test cannot become an unprivileged user here";
+        if (status == 78) GTEST_SKIP() << "the temporary folder is out of an unprivileged user's reach";
+        EXPECT_EQ(status, r.written);
+        const struct stat after = statOf(path);
+        if (r.fileMode != 0) {
+            EXPECT_TRUE(holds(path, kOld));
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        } else {
+            EXPECT_TRUE(holds(path, kNew));
+            EXPECT_EQ(after.st_uid, user);
+        }
+        ASSERT_EQ(chmod(folder.c_str(), 0700), 0);  // listable by the test, which may not be root
+        EXPECT_EQ(names(folder), std::set<std::string>{"archive"});
+    }
+}
+
+// A program running from a file: the kernel refuses to open it for writing, and the
+// file stays as it was, by its name and through /proc/PID/exe alike. So for root too.
+TEST(VxWholeFileTest, ARunningProgramIsLeftAsItWas) {
+    std::string program;
+    for (const char* p : {"/bin/sleep", "/usr/bin/sleep"})
+        if (program.empty() && access(p, X_OK) == 0) program = p;
+    if (program.empty()) GTEST_SKIP() << "no sleep program here";
+    TempDir dir;
+    const std::string copy = dir.write("runner", TempDir::read(program));
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    const std::string original = TempDir::read(copy);
+    const ino_t inode = statOf(copy).st_ino;
+    // The pipe closes when the program starts; an exec that fails sends its errno.
+    int started[2];
+    ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        alarm(60);  // survives the exec: the watchdog of the running program
+        execl(copy.c_str(), "runner", "30", static_cast<char*>(nullptr));
+        const int error = errno;
+        (void)!write(started[1], &error, sizeof error);
+        _exit(127);
+    }
+    struct Ender {
+        pid_t pid;
+        ~Ender() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } ender{pid};
+    close(started[1]);
+    int error = 0;
+    const ssize_t got = read(started[0], &error, sizeof error);
+    close(started[0]);
+    ASSERT_EQ(got, 0) << "the program did not start: " << strerror(error);
+    const int probe = open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        close(probe);
+        GTEST_SKIP() << "this kernel lets a running program's file be opened for writing";
+    }
+    for (const std::string& path : {copy, "/proc/" + std::to_string(pid) + "/exe"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(writeOf(path, kNew));
+        EXPECT_EQ(statOf(copy).st_ino, inode) << "the program's file was replaced";
+        EXPECT_TRUE(holds(copy, original));
+        EXPECT_EQ(names(dir.path()), std::set<std::string>{"runner"});
+    }
+}
+
+// A replaced file keeps its owner and group, and its permission bits without the
+// set-user-id, set-group-id and sticky bits: the bits granted the old contents are not
+// handed to the new, nor the writer's ownership to another user's file.
+TEST(VxWholeFileTest, AReplacedFileKeepsItsOwnerAndDropsSetIdBits) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root gives files to other users";
+    struct Row {
+        const char* label;
+        mode_t folderMode;
+        uid_t uid;
+        gid_t gid;
+        mode_t before, after;
+    } rows[] = {
+        // Planted by another user in a sticky world-writable folder, set-id, for root to
+        // write: the result must not be a set-id program of another user's making.
+        {"another user's set-id file in a sticky world-writable folder", 01777, kNobody, kNobody, 06777,
+         0777},
+        {"another user's file", 0755, kNobody, kNobody, 0640, 0640},
+        {"a set-user-id program", 0755, 0, 0, 04755, 0755},
+        {"set-group-id and sticky", 0755, 0, kNobody, 03775, 0775},
+    };
+    TempDir top;
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        const std::string folder = top / ("row" + std::to_string(++n));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), r.folderMode), 0);
+        const std::string path = top.write("row" + std::to_string(n) + "/archive", kOld);
+        ASSERT_EQ(chown(path.c_str(), r.uid, r.gid), 0);
+        ASSERT_EQ(chmod(path.c_str(), r.before), 0);  // after the chown, which clears set-id bits
+        ASSERT_EQ(statOf(path).st_mode & 07777, r.before);
+        EXPECT_TRUE(writeOf(path, kNew));
+        const struct stat after = statOf(path);
+        EXPECT_TRUE(holds(path, kNew));
+        EXPECT_EQ(after.st_uid, r.uid);
+        EXPECT_EQ(after.st_gid, r.gid);
+        EXPECT_EQ(after.st_mode & 07777, r.after);
+        EXPECT_EQ(names(folder), std::set<std::string>{"archive"});
+    }
+}
+
+// Every process draws its own temporary names, a child forked after its parent wrote
+// too: children that repeat the parent's names would meet on them.
+// Each case first writes in this process, so that it has drawn names.
+TEST(VxWholeFileTest, ForkedChildrenDrawTheirOwnTemporaryNames) {
+    {
+        // Writers killed part way (a file size limit, its signal at the default action)
+        // leave their hidden temporary files; each drew fresh names, so however many
+        // were left, a later child's write goes through.
+        SCOPED_TRACE("after killed writers");
+        TempDir dir;
+        const std::string path = dir / "archive";
+        ASSERT_TRUE(writeOf(path, kOld));
+        constexpr int kKilled = 8;
+        for (int i = 0; i < kKilled; ++i) {
+            const int status = inChild([&] {
+                prctl(PR_SET_DUMPABLE, 0);  // the signal ends the child without a core dump
+                const rlimit none{0, 0};
+                setrlimit(RLIMIT_CORE, &none);
+                signal(SIGXFSZ, SIG_DFL);
+                const rlimit small{4096, 4096};
+                if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 2;
+                return writeOf(path, kNew) ? 1 : 0;
+            });
+            ASSERT_EQ(status, -1) << "writer " << i << " was not killed";
+        }
+        EXPECT_TRUE(holds(path, kOld));
+        EXPECT_EQ(inChild([&] { return writeOf(path, kNew) ? 0 : 1; }), 0);
+        EXPECT_TRUE(holds(path, kNew));
+    }
+    {
+        // Children writing at once, each its own version: all go through, one stays.
+        SCOPED_TRACE("children writing at once");
+        TempDir dir;
+        const std::string path = dir / "archive";
+        ASSERT_TRUE(writeOf(path, kOld));
+        constexpr int kChildren = 24;
+        constexpr size_t kSize = 200000;
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kChildren; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                alarm(60);
+                close(gate[1]);
+                char c;
+                (void)!read(gate[0], &c, 1);  // until the parent opens the gate
+                _exit(writeOf(path, letters(kSize, char('A' + i))) ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        close(gate[0]);
+        close(gate[1]);  // all start writing
+        int failed = 0;
+        for (const pid_t child : children) {
+            int status = 0;
+            if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ++failed;
+        }
+        EXPECT_EQ(failed, 0) << "of " << kChildren;
+        const std::string last = TempDir::read(path);
+        EXPECT_TRUE(last.size() == kSize && last == letters(kSize, last[0]));
+    }
 }
 
 }  // namespace
