@@ -32,11 +32,14 @@ thread_local Role t_role = Role::Unknown;
 
 // The watch of this thread: on while it is inside a call that set the pipe as the
 // wake-up descriptor and the pipe is still there; the write end's number that call set
-// and the wake-up descriptor it found.
+// and the wake-up descriptor it found; and whether checkSignals() has set the wake-up
+// descriptor aside for the handlers it runs (quiet), which a call those handlers make
+// undoes for its own time.
 struct Watching {
     bool on = false;
     int write = -1;
     int before = -1;
+    bool quiet = false;
 };
 thread_local Watching t_watch;
 
@@ -166,8 +169,18 @@ void VxPySignalPipe::install() {
 VxPySignalPipe::Watch::Watch() {
     if (t_watch.on) {
         // Inside a watching call of this thread (a handler that calls the module): its
-        // watch serves, unless the handlers that ran before closed its pipe.
+        // watch serves, unless the handlers that ran before closed its pipe. The handlers
+        // run with no wake-up descriptor, so the pipe is set again for this call's time,
+        // or its waits would watch a pipe nothing writes to; one a handler set stays.
         recheck();
+        if (!t_watch.on || !t_watch.quiet) return;
+        const int now = PySignal_SetWakeupFd(t_watch.write);
+        if (now != -1) {
+            PySignal_SetWakeupFd(now);
+            return;
+        }
+        _nested = true;
+        t_watch.quiet = false;
         return;
     }
     if (t_role == Role::Other || g_setWakeup == nullptr || !ready()) return;
@@ -190,10 +203,19 @@ VxPySignalPipe::Watch::Watch() {
     t_watch.on = true;
     t_watch.write = write;
     t_watch.before = before;
+    t_watch.quiet = false;
 }
 
 VxPySignalPipe::Watch::~Watch() {
     if (_on) lose(false);  // unless the call lost its pipe, which put back what it found then
+    if (!_nested) return;
+    // Back to none for the rest of the handlers that made the call, as the checkSignals()
+    // that runs them expects, unless a handler set a descriptor of its own or the pipe
+    // was lost meanwhile (which put back what the outer call found).
+    t_watch.quiet = true;
+    if (!t_watch.on) return;
+    const int now = PySignal_SetWakeupFd(-1);
+    if (now != t_watch.write) PySignal_SetWakeupFd(now);
 }
 
 void VxPySignalPipe::recheck() {
@@ -210,7 +232,10 @@ int VxPySignalPipe::checkSignals() {
         recheck();
         return rc;
     }
+    const bool quiet = t_watch.quiet;
+    t_watch.quiet = true;
     int rc = PyErr_CheckSignals();
+    t_watch.quiet = quiet;
     const int now = PySignal_SetWakeupFd(-1);
     if (now != -1) PySignal_SetWakeupFd(now);  // one a handler set stays
     recheck();

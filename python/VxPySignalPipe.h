@@ -14,13 +14,16 @@
 // it notes, and the library's waits of that thread watch the pipe's reading end
 // (VxInterrupt::watch): a signal noted before a wait began ends it at once, as one that
 // interrupts it does. Where the caller has set a wake-up descriptor of its own, the module
-// leaves it in place and the waits watch nothing. Between calls none of the module's is
-// set, so a byte never goes to a descriptor number the caller has closed and reused; a
-// pipe whose descriptors the caller closed is made anew. Closed during a call (by a
-// handler, or another thread), the pipe is given up the first time the module would read
-// it or has run handlers, and the call goes on as it would without one. A forked child
-// gets a pipe of its own at the same numbers, so that parent and child never take each
-// other's bytes.
+// leaves it in place and the waits watch nothing. The handlers the module runs during a
+// call have none (checkSignals); a call one of them makes sets the pipe again for its
+// own time and none at its end, so that its waits see a signal that goes to another
+// thread or comes between two of them as the outer call's do. Between calls none of the
+// module's is set, so a byte never goes to a descriptor number the caller has closed and
+// reused; a pipe whose descriptors the caller closed is made anew. Closed during a call
+// (by a handler, or another thread), the pipe is given up the first time the module would
+// read it or has run handlers, and the call goes on as it would without one. A forked
+// child gets a pipe of its own at the same numbers, so that parent and child never take
+// each other's bytes.
 class VxPySignalPipe {
 public:
     // Sets the library's watch and the fork handler; once, at the module's start.
@@ -36,7 +39,8 @@ public:
         Watch& operator=(const Watch&) = delete;
 
     private:
-        bool _on = false;  // whether this call set the pipe as the wake-up descriptor
+        bool _on = false;      // whether this call set the pipe as the wake-up descriptor
+        bool _nested = false;  // whether it set it again inside the handlers of a watching call
     };
 
     // Where this thread watches a pipe that is no longer there (a handler or another

@@ -8,6 +8,7 @@ may call the module, stop and join a worker thread that calls it, or take a lock
 worker holds; one that raises ends the call promptly, one that does not leaves the call
 its result, also when it outlasts the time the wait had left."""
 
+import ctypes
 import fcntl
 import hashlib
 import os
@@ -15,13 +16,14 @@ import random
 import shutil
 import signal
 import tempfile
+import thread
 import threading
 import time
 import unittest
 
 import _vx
 import testpeer
-from testpeer import Peer, Worker, in_child, interrupted_after, interrupted_timed, sockets
+from testpeer import Peer, Worker, in_child, interrupted_after, interrupted_call, interrupted_timed, sockets
 
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
@@ -31,6 +33,13 @@ JOBINFO, SUBMIT, WAITFOR, WAITFOR_END = 100, 200, 1100, 1102
 def incompressible(count):
     """Names of count jobs that do not compress, so that a paced reply takes its time."""
     return [hashlib.sha1(str(i)).hexdigest() for i in range(count)]
+
+
+def signal_this_thread(number):
+    """Sends signal number to the thread that calls this, and to no other."""
+    pthread_kill = ctypes.CDLL(None).pthread_kill
+    pthread_kill.argtypes = [ctypes.c_ulong, ctypes.c_int]
+    pthread_kill(thread.get_ident(), number)  # the interpreter's ident is pthread_self()
 
 
 def busy(seconds):
@@ -165,6 +174,66 @@ class SignalTest(unittest.TestCase):
             _vx.submit([{"name": name} for name in names], False)
             outcome = in_child(scenario, limit=600)
         self.assertEqual(outcome, [jobs, True, []])
+
+    def test_ctrl_c_to_another_thread_ends_a_call_made_from_a_handler(self):
+        # A progress timer's handler calls the module while the outer call waits on a
+        # supervisor that never answers. Ctrl-C then goes to a thread other than the main
+        # one, as the kernel may hand a process's signal to any of its threads: it
+        # interrupts none of the main thread's waits, and only the byte the interpreter
+        # notes on its wake-up descriptor tells the handler's call of it. That call waits
+        # for a reply that never comes, or reads one that trickles in (32 bytes every 5 ms,
+        # some 20 s in all), at a time-out of 60 s; a signal at a few moments of it ends
+        # both calls with KeyboardInterrupt within 3 s of its sending, far beyond what
+        # noticing it takes and far short of the time-out's next step or the reply's end.
+        jobs = 3000
+        never = "port=supervisor,tag=%d,stall=200000" % JOBINFO
+        trickles = ["port=supervisor,tag=%d,nth=1,stall=200000" % JOBINFO,
+                    "port=supervisor,tag=%d,pace=32:5" % JOBINFO]
+        rows = [
+            # row, the supervisor's rules (the outer call's query is the first), seconds
+            # into the handler's call
+            ("a reply that never comes, 0.5 s in", [never], 0.5),
+            ("a reply that trickles in, 0.3 s in", trickles, 0.3),
+            ("a reply that trickles in, 2 s in", trickles, 2.0),
+        ]
+
+        def scenario(seconds):
+            _vx.settimeout(60000)
+            inside, sent = threading.Event(), []
+
+            def progress(*_):
+                inside.set()
+                return _vx.jobinfo()
+
+            def ctrl_c():
+                if inside.wait(20):
+                    time.sleep(seconds)
+                    sent.append(time.time())
+                    signal_this_thread(signal.SIGINT)
+
+            signal.signal(signal.SIGALRM, progress)
+            sender = threading.Thread(target=ctrl_c)
+            sender.start()
+            ended = []
+
+            def outer():
+                try:
+                    return len(_vx.jobinfo())
+                finally:
+                    ended.append(time.time())
+
+            signal.setitimer(signal.ITIMER_REAL, 0.3)
+            outcome = interrupted_call(outer, sender.join)
+            return [outcome, bool(sent) and ended[0] - sent[0] < 3.0]
+
+        outcomes, expected = {}, {}
+        for row, rules, seconds in rows:
+            with Peer(*rules, farm=True, lifetime=240):
+                if len(rules) > 1:
+                    _vx.submit([{"name": name} for name in incompressible(jobs)], False)
+                outcomes[row] = in_child(lambda: scenario(seconds), limit=90)
+                expected[row] = ["interrupted", True]
+        self.assertEqual(outcomes, expected)
 
     def test_a_stream_of_slow_handlers_leaves_a_call_its_progress_and_its_time_out(self):
         # A timer signal whose handler takes longer than its period (a profiler's, on a busy
