@@ -124,6 +124,45 @@ void warnLeftOut(const VxString& key, const char* what) {
                   " cannot be written as text");
 }
 
+// The end (its line feed, or n) of the logical line that starts at i: the line feed at
+// which the reader's items starting there end. Only a setting whose value opens with "{"
+// (running to the brace that closes it) and a header's brackets run on past a line feed;
+// a comment or any other value ends at it, whatever braces it holds. A "#" inside a key
+// ends the key and starts another item, as in the reader.
+int logicalLineEnd(const char* t, int i, int n) {
+    for (;;) {
+        while (i < n && isBlank(t[i]))
+            ++i;
+        if (i >= n || t[i] == '\n' || t[i] == '#') break;
+        if (t[i] == '[') {
+            while (i < n && t[i++] != ']') {}
+            continue;
+        }
+        while (i < n && t[i] != '=' && t[i] != '#' && t[i] != '\n')
+            ++i;
+        if (i < n && t[i] == '#') {
+            ++i;
+            continue;
+        }
+        if (i < n && t[i] == '=') {
+            ++i;
+            while (i < n && isBlank(t[i]))
+                ++i;
+            if (i < n && t[i] == '{') {
+                long long depth = 0;
+                for (; i < n; ++i) {
+                    if (t[i] == '{') ++depth;
+                    if (t[i] == '}' && --depth == 0) break;
+                }
+            }
+        }
+        break;
+    }
+    while (i < n && t[i] != '\n')
+        ++i;
+    return i;
+}
+
 const char kNotInTemplate[] = "# these are not included in the template";
 
 }  // namespace
@@ -344,16 +383,10 @@ VxString VxConfig::usetemplate(const VxString& templ) const {
     // A template that opens with a byte-order mark merges as the same text without it.
     int pos = vx_byte_order_mark(t, n);
     while (pos < n) {
-        // One logical line: a line feed inside braces does not end it.
+        // One logical line: the lines the reader takes together.
         const int start = pos;
-        long long depth = 0;
-        for (; pos < n; ++pos) {
-            const char c = t[pos];
-            if (c == '\n' && depth <= 0) break;
-            if (c == '{') ++depth;
-            if (c == '}') --depth;
-        }
-        const int end = pos;
+        const int end = logicalLineEnd(t, pos, n);
+        pos = end;
         if (pos < n) ++pos;  // the line feed
         const VxString line(t + start, end - start);
         if (end == start) {

@@ -382,6 +382,18 @@ TEST(VxConfigTest, TemplateMerge) {
          "worker_env = {PATH=/bin\nsupervisor_host = elsewhere}\n\na = 0\n",
          "#worker_env = {PATH=/bin\n#supervisor_host = elsewhere}\n\na = 1\n",
          {"worker_env", "supervisor_host"}},
+        // Only a braced value runs on past its line feed: a brace left open in a comment
+        // or another value hides no later line from the merge.
+        {"an open brace in a comment",
+         {{"a", "1"}},
+         "# note {\nb = 1\na = 0\n",
+         "# note {\n#b = 1\na = 1\n",
+         {"b"}},
+        {"an open brace inside a bare or a quoted value",
+         {{"a", "1"}, {"b", "2"}},
+         "c = x{y\nd = \"{\"\nb = 1\na = 0\n",
+         "#c = x{y\n#d = \"{\"\nb = 2\na = 1\n",
+         {"c", "d"}},
         {"the block marker is dropped",
          {{"a", "1"}},
          "# these are not included in the template\na = 0\n",
