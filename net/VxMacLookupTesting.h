@@ -2,6 +2,7 @@
 #define VX_NET_VXMACLOOKUPTESTING_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/VxMacAddress.h"
@@ -19,6 +20,15 @@ struct VxMacInterface {
     bool loopback = false;
     unsigned char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };
+
+// Most interfaces one enumeration takes; a dump that reports more fails.
+constexpr size_t VxMacMaxInterfaces = 65536;
+
+// Adds to out the interfaces one datagram of the kernel's link dump (RTM_GETLINK, the
+// given sequence number) reports: 1 when the dump goes on in a later datagram, 0 when
+// this one ends it, -1 when it reports an error, is malformed, or would take out past
+// VxMacMaxInterfaces. Messages of another sequence number are passed over.
+int _vx_mac_read_links(const unsigned char* data, size_t n, uint32_t seq, std::vector<VxMacInterface>& out);
 
 // Chooses from the entries: all gets the non-zero Ethernet addresses in ascending index,
 // primary the one of the interface named route when it is among them, else the first

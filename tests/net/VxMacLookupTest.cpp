@@ -1,9 +1,21 @@
 #include "net/VxMacLookup.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -134,6 +146,186 @@ TEST(VxMacLookupTest, DefaultRouteOfTheRouteTable) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(str(_vx_mac_default_route(c.text.data(), c.text.size())), c.expected) << c.name;
+}
+
+// Netlink messages as the kernel writes them into a link dump's datagrams.
+struct Dump {
+    std::vector<unsigned char> bytes;
+
+    void put(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    }
+    void pad() { bytes.resize(NLMSG_ALIGN(bytes.size()), 0); }
+    void setLength(size_t at, uint32_t length) { std::memcpy(&bytes[at], &length, sizeof length); }
+
+    // A message header; its length is set when the message is done.
+    size_t header(uint16_t type, uint32_t seq) {
+        const size_t at = bytes.size();
+        nlmsghdr h{};
+        h.nlmsg_type = type;
+        h.nlmsg_seq = seq;
+        put(&h, sizeof h);
+        return at;
+    }
+    Dump& link(uint32_t seq, int index, const char* name, std::vector<unsigned char> address, int type = 1,
+               unsigned flags = IFF_UP) {
+        const size_t at = header(RTM_NEWLINK, seq);
+        ifinfomsg info{};
+        info.ifi_type = static_cast<unsigned short>(type);
+        info.ifi_index = index;
+        info.ifi_flags = flags;
+        put(&info, sizeof info);
+        attribute(IFLA_MTU, std::vector<unsigned char>{0xdc, 0x05, 0, 0});
+        if (name != nullptr)
+            attribute(IFLA_IFNAME, std::vector<unsigned char>(name, name + std::strlen(name) + 1));
+        if (!address.empty()) attribute(IFLA_ADDRESS, address);
+        setLength(at, static_cast<uint32_t>(bytes.size() - at));
+        pad();
+        return *this;
+    }
+    void attribute(unsigned short type, const std::vector<unsigned char>& payload) {
+        rtattr a{};
+        a.rta_len = static_cast<unsigned short>(RTA_LENGTH(payload.size()));
+        a.rta_type = type;
+        put(&a, sizeof a);
+        put(payload.data(), payload.size());
+        bytes.resize(RTA_ALIGN(bytes.size()), 0);
+    }
+    Dump& done(uint32_t seq) {
+        const size_t at = header(NLMSG_DONE, seq);
+        const int32_t zero = 0;
+        put(&zero, sizeof zero);
+        setLength(at, static_cast<uint32_t>(bytes.size() - at));
+        return *this;
+    }
+    Dump& error(uint32_t seq) {
+        const size_t at = header(NLMSG_ERROR, seq);
+        nlmsgerr e{};
+        e.error = -EPERM;
+        put(&e, sizeof e);
+        setLength(at, static_cast<uint32_t>(bytes.size() - at));
+        return *this;
+    }
+};
+
+std::string described(const std::vector<VxMacInterface>& found) {
+    std::string out;
+    for (const VxMacInterface& e : found) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%d %s %d/%d%s %02x%02x%02x%02x%02x%02x%02x%02x;", e.index,
+                      str(e.name).c_str(), e.hatype, e.halen, e.loopback ? " lo" : "", e.bytes[0], e.bytes[1],
+                      e.bytes[2], e.bytes[3], e.bytes[4], e.bytes[5], e.bytes[6], e.bytes[7]);
+        out += text;
+    }
+    return out;
+}
+
+TEST(VxMacLookupTest, LinkDumpDatagrams) {
+    const uint32_t seq = 7;
+    const std::vector<unsigned char> infiniband(20, 0xab);
+    Dump two;
+    two.link(seq, 1, "lo", kZero, 772, IFF_UP | IFF_LOOPBACK).link(seq, 2, "eth0", kA);
+    Dump ended = two;
+    ended.done(seq);
+    Dump longName;  // a name of 20 bytes and no NUL, an address longer than the entry keeps
+    longName.link(seq, 9, nullptr, infiniband, 32);
+    longName.attribute(IFLA_IFNAME, std::vector<unsigned char>(20, 'n'));
+    longName.setLength(0, static_cast<uint32_t>(longName.bytes.size()));
+    Dump others;  // another dump's messages and a message of another kind
+    others.link(seq + 1, 3, "eth9", kB).header(RTM_NEWADDR, seq);
+    others.setLength(others.bytes.size() - sizeof(nlmsghdr), sizeof(nlmsghdr));
+    others.link(seq, 4, "eth1", kB).done(seq + 1);
+    Dump refused;
+    refused.link(seq, 2, "eth0", kA).error(seq);
+    Dump overlong;  // the last message says it goes on past the datagram
+    overlong.link(seq, 1, "lo", kZero, 772, IFF_UP | IFF_LOOPBACK);
+    const size_t last = overlong.bytes.size();
+    overlong.link(seq, 2, "eth0", kA).setLength(last, 4096);
+    Dump tooShort = two;  // a header too short for its own header
+    tooShort.setLength(0, 8);
+    Dump noInfo;
+    noInfo.setLength(noInfo.header(RTM_NEWLINK, seq), sizeof(nlmsghdr) + 4);
+    noInfo.bytes.resize(sizeof(nlmsghdr) + 4);
+    Dump badAttribute;  // an attribute running past its message
+    badAttribute.link(seq, 2, "eth0", kA);
+    const uint16_t wide = 200;
+    std::memcpy(&badAttribute.bytes[NLMSG_LENGTH(sizeof(ifinfomsg))], &wide, sizeof wide);
+    Dump end;
+    end.done(seq);
+    const Dump empty;
+    Dump tail = two;  // bytes left over that make no header
+    tail.bytes.resize(tail.bytes.size() + 6, 0);
+
+    const std::string lo = "1 lo 772/6 lo 0000000000000000;";
+    const std::string eth0 = "2 eth0 1/6 001b638445e60000;";
+    struct Case {
+        const char* name;
+        const Dump& dump;
+        int result;
+        std::string found;
+    } cases[] = {
+        {"a datagram of the dump, more to come", two, 1, lo + eth0},
+        {"the last datagram", ended, 0, lo + eth0},
+        {"the end alone", end, 0, ""},
+        {"an empty datagram", empty, 1, ""},
+        {"names and addresses kept within their bounds", longName, 1,
+         "9 nnnnnnnnnnnnnnnn 32/20 abababababababab;"},
+        {"other dumps and kinds passed over", others, 1, "4 eth1 1/6 0242ac1100020000;"},
+        {"an error", refused, -1, eth0},
+        {"a message past the datagram", overlong, -1, lo},
+        {"a length shorter than the header", tooShort, -1, ""},
+        {"a link message without its information", noInfo, -1, ""},
+        {"an attribute past its message", badAttribute, -1, ""},
+        {"a partial header at the end", tail, -1, lo + eth0},
+    };
+    for (const Case& c : cases) {
+        // Copied one byte past an aligned start: the reader never needs aligned bytes.
+        std::vector<unsigned char> shifted(c.dump.bytes.size() + 1);
+        std::copy(c.dump.bytes.begin(), c.dump.bytes.end(), shifted.begin() + 1);
+        std::vector<VxMacInterface> found;
+        EXPECT_EQ(_vx_mac_read_links(shifted.data() + 1, c.dump.bytes.size(), seq, found), c.result)
+            << c.name;
+        EXPECT_EQ(described(found), c.found) << c.name;
+    }
+    std::vector<VxMacInterface> full(VxMacMaxInterfaces);
+    EXPECT_EQ(_vx_mac_read_links(two.bytes.data(), two.bytes.size(), seq, full), -1) << "more than the cap";
+    EXPECT_EQ(full.size(), VxMacMaxInterfaces);
+}
+
+TEST(VxMacLookupTest, AnotherThreadClosingEveryDescriptorFailsTheLookupNotTheProcess) {
+    // A tool closes every descriptor it does not know of, and opens a file that takes a
+    // freed number, over and over while lookups run: each lookup answers or fails, and
+    // the process goes on. The closer is a process sharing the lookups' descriptor table,
+    // as a thread would, so that a thread checker does not take the closes for races of
+    // the test's own; the lookups run in a child, whose descriptors it may close.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const pid_t parent = getpid();
+        const long closer = syscall(SYS_clone, CLONE_FILES | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+        if (closer == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            while (getppid() == parent) {
+                for (int fd = 3; fd < 64; ++fd)
+                    close(fd);
+                open("/dev/null", O_RDONLY | O_CLOEXEC);
+            }
+            _exit(0);
+        }
+        if (closer < 0) _exit(2);
+        for (int i = 0; i < 3000; ++i) {
+            VxMacAddressList list;
+            VxMacLookup::getAllMacAddresses(list);
+        }
+        kill(static_cast<pid_t>(closer), SIGKILL);
+        waitpid(static_cast<pid_t>(closer), nullptr, 0);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
 // The non-zero addresses of Ethernet interfaces other than loopback, as the kernel's

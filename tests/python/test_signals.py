@@ -287,14 +287,6 @@ class SignalTest(unittest.TestCase):
         jobs = 300
         rows = [("a handler", True, False), ("another thread, with ticks", True, True),
                 ("another thread, no signal", False, True)]
-        if os.environ.get("VX_TEST_SANITIZED") == "1":
-            # The test's network namespace has no interface with a MAC address, so every
-            # message asks the kernel for one through a netlink socket, and the C library
-            # ends the process when another thread closes that socket during its query.
-            # Under the sanitizers the query is slow enough for the closing thread to hit it
-            # (2 of 3 runs); the handler's row, which closes only between the call's waits,
-            # still runs there.
-            rows = rows[:1]
         outcomes, expected = {}, {}
         with Peer("port=supervisor,tag=%d,pace=32:1" % JOBINFO, farm=True, lifetime=240):
             _vx.submit([{"name": name} for name in incompressible(jobs)], False)
