@@ -87,12 +87,14 @@ std::string replyBytes(const PeerAction& a) {
 class PeerChild {
 public:
     PeerChild(VxServer& server, int pipe, const std::vector<PeerAction>& connections,
-              const std::vector<PeerAction>& datagrams, const PeerResponder& responder)
+              const std::vector<PeerAction>& datagrams, const PeerResponder& responder,
+              const std::function<void(const TestPeer::Request&)>& onRequest)
         : _server(server),
           _pipe(pipe),
           _connections(connections),
           _datagrams(datagrams),
-          _responder(responder) {}
+          _responder(responder),
+          _onRequest(onRequest) {}
 
     [[noreturn]] void run(int lifetimeSeconds) {
         const long long end = monotonicMs() + static_cast<long long>(lifetimeSeconds) * 1000;
@@ -157,6 +159,7 @@ private:
     }
 
     void _report(int index, int kind, int port, int error, const std::string& payload) {
+        if (_onRequest) _onRequest(TestPeer::Request{index, kind, port, payload, error});
         int32_t head[5] = {index, kind, error, port, static_cast<int32_t>(payload.size())};
         _pending.append(reinterpret_cast<const char*>(head), ReportHeaderBytes);
         _pending += payload;
@@ -302,6 +305,7 @@ private:
     const std::vector<PeerAction>& _connections;
     const std::vector<PeerAction>& _datagrams;
     const PeerResponder& _responder;
+    const std::function<void(const TestPeer::Request&)>& _onRequest;
     int _tcpCount = 0;
     int _udpCount = 0;
     std::vector<Held> _held;
@@ -457,6 +461,12 @@ TestPeer& TestPeer::respond(PeerResponder responder) {
     return *this;
 }
 
+TestPeer& TestPeer::onRequest(std::function<void(const Request&)> hook, int descriptor) {
+    _onRequest = std::move(hook);
+    _hookDescriptor = descriptor;
+    return *this;
+}
+
 TestPeer& TestPeer::lifetime(int seconds) {
     _lifetime = std::max(1, seconds);
     return *this;
@@ -478,10 +488,11 @@ void TestPeer::start() {
         fcntl(fds[1], F_SETFL, O_NONBLOCK);
         fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // best effort: fewer reports wait in the child
         std::vector<int> keep{fds[1]};
+        if (_hookDescriptor >= 0) keep.push_back(_hookDescriptor);
         for (size_t i = 0; i < 2 * _ports.size(); ++i)
             keep.push_back(_server->sock(static_cast<int>(i)));
         closeOthers(keep);
-        PeerChild(*_server, fds[1], _connections, _datagrams, _responder).run(_lifetime);
+        PeerChild(*_server, fds[1], _connections, _datagrams, _responder, _onRequest).run(_lifetime);
     }
     close(fds[1]);
     _server->release();

@@ -136,6 +136,11 @@ public:
         std::string payload;  // the message bytes as received (unframed); empty when none
         int error;            // 0 read; else the connection's error number (-1: not read)
     };
+    // Runs in the serving child with each request as the child reports it, before any
+    // answer to it goes out: what it records holds every request a client has had an
+    // answer to. Set before start(). descriptor is one the hook writes to, which the child
+    // keeps open (-1: none).
+    TestPeer& onRequest(std::function<void(const Request&)> hook, int descriptor = -1);
     // Every request the child has reported so far, after waiting up to waitMs for at least
     // atLeast of them.
     std::vector<Request> requests(size_t atLeast, int waitMs = 2000);
@@ -160,6 +165,8 @@ private:
     int _lifetime = 60;
     std::vector<PeerAction> _connections;
     std::vector<PeerAction> _datagrams;
+    std::function<void(const Request&)> _onRequest;
+    int _hookDescriptor = -1;
     pid_t _child = -1;
     int _pipe = -1;
     bool _childGone = false;  // the pipe reached its end: nothing more will come

@@ -164,6 +164,13 @@ int main(int argc, char** argv) {
             if (ports[i] == port) return static_cast<PeerService>(i);
         return PeerService::Count;
     };
+    // The child logs each request before it answers it: a client that has its answer
+    // finds its request in the log.
+    peer.onRequest(
+        [log, serviceOf](const TestPeer::Request& r) {
+            logRequest(log, r, peerServiceName(serviceOf(r.port)));
+        },
+        fileno(log));
     Farm farm;
     peer.respond([&rules, &farm, farmMode, serviceOf](const PeerRequest& r) {
         const PeerService service = serviceOf(r.port);
@@ -185,15 +192,11 @@ int main(int argc, char** argv) {
     std::printf("ready %d %d %d\n", ports[0], ports[1], ports[2]);
     std::fflush(stdout);
 
-    size_t logged = 0;
-    auto logNew = [&](const std::vector<TestPeer::Request>& seen) {
-        for (; logged < seen.size(); ++logged)
-            logRequest(log, seen[logged], peerServiceName(serviceOf(seen[logged].port)));
-    };
+    // Takes in the child's reports, so that its pipe never fills.
+    size_t reported = 0;
     while (!stopping && peer.serving())
-        logNew(peer.requests(logged + 1, 100));
+        reported = peer.requests(reported + 1, 100).size();
     peer.stop();
-    logNew(peer.requests(0, 0));
     if (log != stdout) std::fclose(log);
     return 0;
 }
