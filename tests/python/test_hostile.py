@@ -857,8 +857,8 @@ class HostileArgumentsTest(unittest.TestCase):
         self.assertEqual([j["name"] for j in _vx.submit([{"name": "after"}], False)], ["after"])
 
     def sent(self):
-        """The number of requests the peer logged, once its log stands still. The peer logs
-        each request before it answers it; the wait is for one no answer follows."""
+        """The number of requests the peer logged, once its log stands still. Every request
+        the peer answered is logged (Peer.requests); the wait is for one no answer follows."""
         count = len(self.peer.requests(wait=0))
         while True:
             time.sleep(0.02)

@@ -80,8 +80,8 @@ class TextsTest(unittest.TestCase):
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def logged(self):
-        """The requests the peer logged, once its log stands still. The peer logs each
-        request before it answers it; the wait is for one no answer follows."""
+        """The requests the peer logged, once its log stands still. Every request the peer
+        answered is logged (Peer.requests); the wait is for one no answer follows."""
         seen = self.peer.requests(wait=0)
         while True:
             time.sleep(0.05)

@@ -45,7 +45,8 @@ class Peer(object):
         (more lines of the client configuration)."""
         self._dir = tempfile.mkdtemp(prefix="vx_test_peer.")
         self.log = os.path.join(self._dir, "requests.log")
-        args = [PROGRAM, "--log", self.log, "--lifetime", str(options.get("lifetime", 120)),
+        self.seen = os.path.join(self._dir, "requests.seen")
+        args = [PROGRAM, "--log", self.log, "--seen", self.seen, "--lifetime", str(options.get("lifetime", 120)),
                 "--supervisor-port", "0", "--sub-port", "0", "--worker-port", "0"]
         if options.get("farm"):
             args.append("--farm")
@@ -69,16 +70,22 @@ class Peer(object):
 
     def requests(self, count=0, wait=5.0, tag=None):
         """The requests logged so far (of that tag only, when given), after waiting up to
-        wait seconds for count of them. A connection the client closed before its request
-        was whole (a call a signal ended while it connected) is logged without a tag."""
+        wait seconds for count of them. Every request the peer had taken when the call
+        began is among them: the peer notes each in its seen file before it answers it,
+        and its log, which follows, is waited for while the peer runs. A connection the
+        client closed before its request was whole (a call a signal ended while it
+        connected) is logged without a tag."""
+        taken = os.path.getsize(self.seen) if os.path.exists(self.seen) else 0
         end = time.time() + wait
+        settled = time.time() + 60
         while True:
             with open(self.log) as log:
-                seen = [json.loads(line) for line in log if line.endswith("\n")]
+                logged = [json.loads(line) for line in log if line.endswith("\n")]
+            behind = len(logged) < taken and self._process.poll() is None and time.time() < settled
             if tag is not None:
-                seen = [r for r in seen if r.get("tag") == tag]
-            if len(seen) >= count or time.time() >= end:
-                return seen
+                logged = [r for r in logged if r.get("tag") == tag]
+            if not behind and (len(logged) >= count or time.time() >= end):
+                return logged
             time.sleep(0.02)
 
     def stop(self):

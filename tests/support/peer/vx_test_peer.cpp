@@ -5,7 +5,7 @@
 // read; every request is logged.
 //
 //   vx_test_peer [--supervisor-port P] [--sub-port P] [--worker-port P] [--log FILE]
-//                [--lifetime SECONDS] [--farm] [--rule RULE]...
+//                [--seen FILE] [--lifetime SECONDS] [--farm] [--rule RULE]...
 //   vx_test_peer --pack FIXTURE.xml
 //
 // Ports default to the farm's own (50001, 50002, 50011); 0 picks a free one. Once all
@@ -14,12 +14,17 @@
 // lifetime (default 120 s) ends. The log (standard output by default) holds one JSON
 // object per request and line: port, service, kind ("tcp", "udp"), error (0 when the
 // request was read), and for a request that decodes its tag, version, user, content_type
-// and content (the content's XML form, empty when none came).
+// and content (the content's XML form, empty when none came). The log follows the
+// answers; --seen names a file that takes one byte for each request before it is
+// answered, so a reader that waits until the log has as many lines as that file has
+// bytes holds every request a client has had an answer to.
 //
 // --pack writes a fixture's record in its binary form to standard output.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +47,7 @@ int usage(const char* why) {
     std::fprintf(
         stderr,
         "vx_test_peer: %s\nusage: vx_test_peer [--supervisor-port P] [--sub-port P] [--worker-port P]"
-        " [--log FILE] [--lifetime SECONDS] [--farm] [--rule RULE]...\n"
+        " [--log FILE] [--seen FILE] [--lifetime SECONDS] [--farm] [--rule RULE]...\n"
         "       vx_test_peer --pack FIXTURE.xml\n",
         why);
     return 2;
@@ -115,6 +120,7 @@ bool port(const char* text, int& out) {
 int main(int argc, char** argv) {
     std::vector<int> ports{50001, 50002, 50011};
     const char* logPath = nullptr;
+    const char* seenPath = nullptr;
     int lifetime = 120;
     bool farmMode = false;
     PeerRules rules;
@@ -134,6 +140,8 @@ int main(int argc, char** argv) {
             if (!port(value, ports[at])) return usage("bad port");
         } else if (option == "--log") {
             logPath = value;
+        } else if (option == "--seen") {
+            seenPath = value;
         } else if (option == "--lifetime") {
             lifetime = std::atoi(value);
         } else if (option == "--rule") {
@@ -152,6 +160,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const int seen =
+        seenPath != nullptr ? open(seenPath, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644) : -1;
+    if (seenPath != nullptr && seen < 0) {
+        std::perror(seenPath);
+        return 1;
+    }
+
     TestPeer peer(ports);
     if (!peer.ok()) {
         std::fprintf(stderr, "vx_test_peer: cannot open the ports %d, %d and %d on 127.0.0.1\n", ports[0],
@@ -164,13 +179,12 @@ int main(int argc, char** argv) {
             if (ports[i] == port) return static_cast<PeerService>(i);
         return PeerService::Count;
     };
-    // The child logs each request before it answers it: a client that has its answer
-    // finds its request in the log.
-    peer.onRequest(
-        [log, serviceOf](const TestPeer::Request& r) {
-            logRequest(log, r, peerServiceName(serviceOf(r.port)));
-        },
-        fileno(log));
+    if (seen >= 0)
+        peer.onRequest(
+            [seen](const TestPeer::Request&) {
+                while (write(seen, "r", 1) < 0 && errno == EINTR) {}
+            },
+            seen);
     Farm farm;
     peer.respond([&rules, &farm, farmMode, serviceOf](const PeerRequest& r) {
         const PeerService service = serviceOf(r.port);
@@ -192,11 +206,16 @@ int main(int argc, char** argv) {
     std::printf("ready %d %d %d\n", ports[0], ports[1], ports[2]);
     std::fflush(stdout);
 
-    // Takes in the child's reports, so that its pipe never fills.
-    size_t reported = 0;
+    size_t logged = 0;
+    auto logNew = [&](const std::vector<TestPeer::Request>& seen) {
+        for (; logged < seen.size(); ++logged)
+            logRequest(log, seen[logged], peerServiceName(serviceOf(seen[logged].port)));
+    };
     while (!stopping && peer.serving())
-        reported = peer.requests(reported + 1, 100).size();
+        logNew(peer.requests(logged + 1, 100));
     peer.stop();
+    logNew(peer.requests(0, 0));
     if (log != stdout) std::fclose(log);
+    if (seen >= 0) close(seen);
     return 0;
 }
