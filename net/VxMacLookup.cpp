@@ -79,7 +79,11 @@ bool decimal(const Word& w, long long& value) {
 // library's getifaddrs: that one ends the process when another thread closes its socket
 // during the query (a tool closing every descriptor it does not know of). Here such a
 // close, or another file taking the number, fails the enumeration. Every wait for the
-// kernel's answer ends within a second.
+// kernel's answer ends within a second. It is a plain poll, not one of the library's
+// waits (VxInterrupt, VxWait): a message's sender identity looks up under its own lock,
+// where the host's signal handlers, which may call the library again, must not run and
+// no lock may be let go. The kernel answers a dump as it is asked and read, so the poll
+// is only a bound.
 constexpr int AnswerMs = 1000;
 constexpr size_t DatagramBytes = 65536;
 constexpr size_t DumpBytes = size_t(64) << 20;  // what one enumeration reads at most
