@@ -437,7 +437,9 @@ VxString VxConfig::usetemplate(const VxString& templ) const {
             }
         } else if (line != VxString(kNotInTemplate)) {
             out += line;
-            out += '\n';
+            // A header no "]" closes runs to the template's end, its last line feed
+            // included: that one is not written twice.
+            if (t[end - 1] != '\n') out += '\n';
         }
     }
 

@@ -74,12 +74,6 @@ int openDirectory(const VxString& directory) {
     return ::open(directory.value(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// True when name in dir is the very file st describes, not a link to it.
-bool names(int dir, const VxString& name, const struct stat& st) {
-    struct stat here;
-    return ::fstatat(dir, name.value(), &here, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(here, st);
-}
-
 // ".vx", the process id and 16 hex digits of a key no one outside the process can work
 // out, then ".tmp": names differ between processes (a forked child's among them) and
 // between the calls of one.
@@ -102,6 +96,34 @@ enum class Step {
     InPlace,  // the file is written through what the kernel opened
 };
 
+// A folder that takes no new file, or no replacement of this one (no write or search
+// right, an immutable folder, a sticky folder's other user's file, a read-only mount
+// beside a file mounted on its own), or a new file that cannot be given the old one's
+// owner or group: the file can only be written where it is, as any writer with the right
+// to open it would. Every other failure (no room, no descriptor, no memory) fails the
+// write and leaves the old file as it was.
+bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+Step refusedOr(int error, Step otherwise) { return refused(error) ? Step::InPlace : otherwise; }
+
+// A name or folder that went away meanwhile: another round looks again.
+bool gone(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// What name in dir is, itself and not what a link there leads to (here): Named, or
+// Changed where the name has gone.
+Step lookUp(int dir, const VxString& name, struct stat& here) {
+    if (::fstatat(dir, name.value(), &here, AT_SYMLINK_NOFOLLOW) == 0) return Step::Named;
+    return gone(errno) ? Step::Changed : Step::Failed;
+}
+
+// Named when name in dir is the very file st describes, not a link to it; Changed when it
+// names another file or none.
+Step names(int dir, const VxString& name, const struct stat& st) {
+    struct stat here;
+    const Step step = lookUp(dir, name, here);
+    return step != Step::Named || sameFile(here, st) ? step : Step::Changed;
+}
+
 // The new file, written whole and flushed, in the directory it is renamed in; removed
 // unless it was renamed. Kept across rounds while the directory stays the same.
 class Temporary {
@@ -110,10 +132,15 @@ public:
 
     // Makes the new file in dir (taken over) with the bytes, unless it is there already
     // from an earlier round in the same directory, made for a new name where forNew asks.
-    bool ready(Descriptor& dir, bool forNew, const char* p, long long n) {
+    // A replacement of the file old describes is given its owner and group before the
+    // bytes go in, and its permission bits after. Named when it is ready; InPlace where
+    // the folder or the owner refuses a replacement.
+    Step ready(Descriptor& dir, const struct stat* old, const char* p, long long n) {
+        const bool forNew = old == nullptr;
         struct stat st;
-        if (::fstat(dir.get(), &st) != 0) return false;
-        if (_file.open() && sameFile(st, _dirStat) && (_forNew || !forNew)) return true;
+        if (::fstat(dir.get(), &st) != 0) return Step::Failed;
+        if (_file.open() && sameFile(st, _dirStat) && (_forNew || !forNew))
+            return forNew ? Step::Named : take(*old);
         discard();
         _dir.reset(dir.release());
         _dirStat = st;
@@ -124,35 +151,28 @@ public:
             _name = freshName();
             _file.reset(::openat(_dir.get(), _name.value(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
-            if (!_file.open() && errno != EEXIST) return false;
+            if (!_file.open() && errno != EEXIST) {
+                _name = VxString();
+                return refusedOr(errno, Step::Failed);
+            }
         }
-        if (!_file.open()) return false;
-        if (VxFile::writeAll(_file.get(), p, n) && ::fsync(_file.get()) == 0) return true;
+        if (!_file.open()) {
+            _name = VxString();
+            return Step::Failed;
+        }
+        const Step owned = forNew ? Step::Named : own(*old);
+        if (owned == Step::Named && VxFile::writeAll(_file.get(), p, n) && ::fsync(_file.get()) == 0)
+            return forNew ? Step::Named : take(*old);
         discard();
-        return false;
-    }
-
-    // Gives the new file the owner, group and permission bits of the one it replaces (st),
-    // less the set-id and sticky bits. Where the group cannot be kept, the group's bits
-    // are the others': those the old file gave its group go to no other group.
-    bool take(const struct stat& st) {
-        struct stat mine;
-        if (::fstat(_file.get(), &mine) != 0) return false;
-        bool group = mine.st_gid == st.st_gid;
-        if (mine.st_uid != st.st_uid || !group) {
-            group = ::fchown(_file.get(), st.st_uid, st.st_gid) == 0 ||
-                    ::fchown(_file.get(), static_cast<uid_t>(-1), st.st_gid) == 0;
-        }
-        mode_t mode = st.st_mode & 0777;
-        if (!group) mode = (mode & ~static_cast<mode_t>(070)) | ((mode & 07) << 3);
-        return ::fchmod(_file.get(), mode) == 0;
+        return owned == Step::Named ? Step::Failed : owned;
     }
 
     // Renames the new file over name while name still names the file st describes.
     Step replace(const VxString& name, const struct stat& st) {
-        if (!names(_dir.get(), name, st)) return Step::Changed;
+        const Step named = names(_dir.get(), name, st);
+        if (named != Step::Named) return named;
         if (::renameat(_dir.get(), _name.value(), _dir.get(), name.value()) != 0)
-            return errno == EBUSY ? Step::InPlace : Step::Failed;  // a mount point stays
+            return errno == EBUSY ? Step::InPlace : refusedOr(errno, Step::Failed);  // a mount point stays
         return settled();
     }
 
@@ -174,6 +194,26 @@ public:
     }
 
 private:
+    // Gives the new file the owner and group of the one it replaces (old); InPlace where
+    // the process may not, as a user who may write another's file but not take it over.
+    Step own(const struct stat& old) {
+        struct stat mine;
+        if (::fstat(_file.get(), &mine) != 0) return Step::Failed;
+        if (mine.st_uid == old.st_uid && mine.st_gid == old.st_gid) return Step::Named;
+        const uid_t uid = mine.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
+        if (::fchown(_file.get(), uid, old.st_gid) == 0) return Step::Named;
+        // EINVAL: an owner this user namespace cannot name.
+        return errno == EINVAL ? Step::InPlace : refusedOr(errno, Step::Failed);
+    }
+
+    // The old file's owner and group, and its permission bits less the set-id and sticky
+    // bits: the new file is the old one in all but its bytes.
+    Step take(const struct stat& old) {
+        const Step owned = own(old);
+        if (owned != Step::Named) return owned;
+        return ::fchmod(_file.get(), old.st_mode & 0777) == 0 ? Step::Named : Step::Failed;
+    }
+
     Step settled() {
         _name = VxString();
         return _file.close() ? Step::Written : Step::Failed;
@@ -196,7 +236,7 @@ private:
 
 // The path opened only to look at it, as long as no open-file link (/proc/self/fd/N and
 // the like, whose file the kernel hands over rather than names) lies on the way; -1 with
-// errno, ELOOP for such a link and ENOSYS where the kernel cannot tell.
+// errno, ELOOP for such a link.
 int openWithoutHandOvers(const VxString& path) {
     open_how how{};
     how.flags = O_PATH | O_CLOEXEC;
@@ -204,27 +244,50 @@ int openWithoutHandOvers(const VxString& path) {
     return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.value(), &how, sizeof how));
 }
 
-// The name of the regular file the kernel opened for path (st): the path's own last
-// component, or past symbolic links the name the kernel gives the file; either checked to
-// name that very file. InPlace where the file was handed over or its name cannot be had.
-Step locate(const VxString& path, const struct stat& st, Descriptor& dir, VxString& name) {
+// Whether the kernel cannot tell if an open-file link lies on a path: a kernel without
+// openat2 (before 5.6), a filter that refuses it, or one that knows no such resolution.
+bool cannotTell(int error) { return error == ENOSYS || error == EPERM || error == EINVAL || error == E2BIG; }
+
+// The name of the regular file (st) the kernel opened for a path whose last component is
+// a symbolic link: the name the kernel gives the file, checked to name that very file.
+// InPlace where the file was handed over through an open-file link, or where the kernel
+// cannot say whether it was or what the file's name is.
+Step locateThroughLinks(const VxString& path, const struct stat& st, Descriptor& dir, VxString& name) {
     const Descriptor plain(openWithoutHandOvers(path));
-    if (!plain.open()) return errno == ENOENT || errno == ENOTDIR ? Step::Changed : Step::InPlace;
-    struct stat found;
-    if (::fstat(plain.get(), &found) != 0 || !sameFile(found, st)) return Step::Changed;
-    VxString directory;
-    if (split(path, directory, name)) {
-        dir.reset(openDirectory(directory));
-        if (dir.open() && names(dir.get(), name, st)) return Step::Named;
+    if (!plain.open()) {
+        if (errno == ELOOP || cannotTell(errno)) return Step::InPlace;
+        return gone(errno) ? Step::Changed : Step::Failed;
     }
+    struct stat found;
+    if (::fstat(plain.get(), &found) != 0) return Step::Failed;
+    if (!sameFile(found, st)) return Step::Changed;
     char link[32];
     snprintf(link, sizeof link, "/proc/self/fd/%d", plain.get());
     char target[PATH_MAX];
     const ssize_t n = ::readlink(link, target, sizeof target);
-    if (n <= 0 || n == static_cast<ssize_t>(sizeof target) || target[0] != '/') return Step::InPlace;
+    // No /proc, or a name longer than the kernel gives: it has no name to offer.
+    if (n < 0) return errno == ENOENT || errno == ENAMETOOLONG ? Step::InPlace : Step::Failed;
+    if (n == 0 || n == static_cast<ssize_t>(sizeof target) || target[0] != '/') return Step::InPlace;
+    VxString directory;
     if (!split(VxString(target, static_cast<int>(n)), directory, name)) return Step::InPlace;
     dir.reset(openDirectory(directory));
-    return dir.open() && names(dir.get(), name, st) ? Step::Named : Step::Changed;
+    if (!dir.open()) return gone(errno) ? Step::Changed : Step::Failed;
+    return names(dir.get(), name, st);
+}
+
+// The name of the regular file the kernel opened for path (st): the path's own last
+// component, looked up in its folder without following it, where it is that very file;
+// past a symbolic link, locateThroughLinks().
+Step locate(const VxString& path, const struct stat& st, Descriptor& dir, VxString& name) {
+    VxString directory;
+    if (!split(path, directory, name)) return Step::Failed;
+    dir.reset(openDirectory(directory));
+    if (!dir.open()) return gone(errno) ? Step::Changed : Step::Failed;
+    struct stat here;
+    const Step found = lookUp(dir.get(), name, here);
+    if (found != Step::Named || sameFile(here, st)) return found;
+    if (!S_ISLNK(here.st_mode)) return Step::Changed;
+    return locateThroughLinks(path, st, dir, name);
 }
 
 // Writes the bytes through what the kernel opened, a file truncated first.
@@ -247,7 +310,8 @@ Step create(const VxString& path, const char* p, long long n, Temporary& tempora
         return made.open() ? Step::Changed : Step::Failed;
     }
     if (errno != ENOENT) return Step::Failed;
-    if (!temporary.ready(dir, true, p, n)) return Step::Failed;
+    // Nothing to write in place: a folder that refuses the new file fails the write.
+    if (temporary.ready(dir, nullptr, p, n) != Step::Named) return Step::Failed;
     return temporary.place(name);
 }
 
@@ -272,10 +336,8 @@ bool VxWholeFile::write(const VxString& path, const char* p, long long n) {
             Descriptor dir;
             VxString name;
             step = locate(path, st, dir, name);
-            if (step == Step::Named) {
-                step = temporary.ready(dir, false, p, n) && temporary.take(st) ? temporary.replace(name, st)
-                                                                               : Step::Failed;
-            }
+            if (step == Step::Named) step = temporary.ready(dir, &st, p, n);
+            if (step == Step::Named) step = temporary.replace(name, st);
         }
         if (step == Step::InPlace) return writeInPlace(file, st, p, n);
         if (step != Step::Changed) return step == Step::Written;

@@ -17,13 +17,19 @@
 //
 // - A named regular file is replaced in its own directory, and only while its name there
 //   still names the file the kernel opened; through a symbolic link, the file the link
-//   leads to is replaced and the link stays. The new file takes the old one's permission
-//   bits, less the set-id and sticky bits, and its owner and group where the process may
-//   set them.
-// - What the open reaches that is no named regular file (a pipe, a terminal, a device, a
-//   FIFO, a file reached through an open-file link such as /dev/stdout or /proc/self/fd/N,
-//   or one whose name is gone) is written in place through what the kernel opened,
-//   truncated first where it is a file.
+//   leads to is replaced and the link stays. The new file takes the old one's owner and
+//   group, and its permission bits less the set-id and sticky bits: it is the old file in
+//   all but its bytes.
+// - Where that cannot be (the directory takes no new file, or the process may not give
+//   the new file the old one's owner or group: a user who may write another's file but
+//   not its directory, or a group's shared file), the file is written in place through
+//   what the kernel opened, truncated first, as any writer with the right to open it
+//   would; so is what the open reaches that is no named regular file (a pipe, a
+//   terminal, a device, a FIFO, a file reached through an open-file link such as
+//   /dev/stdout or /proc/self/fd/N, or one whose name is gone). A path that reaches its
+//   file through a symbolic link is written in place too where the kernel cannot say
+//   whether an open-file link lies on it (no openat2). Any other failure (no room, no
+//   descriptor, no memory) fails the write with the old file as it was.
 // - A path that names nothing gets a new file with 0666 less the file-creation mask; a
 //   dangling link gets its target made, where the kernel follows it. The directory is
 //   only used to name files, so one the caller may add to but not list takes new files.
