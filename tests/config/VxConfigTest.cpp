@@ -413,6 +413,9 @@ TEST(VxConfigTest, TemplateMerge) {
          {{"a", "1"}},
          "a = 0\n\xEF\xBB\xBF#b = 0\n",
          "a = 1\n#\xEF\xBB\xBF#b = 0\n"},
+        // A header that no "]" closes runs to the end of the text, its line feed in it:
+        // that line feed is the line's own, not one more.
+        {"a header left open at the end", {}, "[x\n", "[x\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -436,7 +439,12 @@ TEST(VxConfigTest, TemplateMerge) {
             EXPECT_FALSE(reread.exists(vx(key))) << key;
         }
         EXPECT_EQ(again.find("# these are not included in the template"), std::string::npos);
-        EXPECT_EQ(str(s.usetemplate(vx(again))), again);
+        // From then on each merge gives the text it was given, however often.
+        std::string now = again;
+        for (int round = 0; round < 4; ++round) {
+            now = str(s.usetemplate(vx(now)));
+            EXPECT_EQ(now, again) << "merge " << round + 3;
+        }
     }
 }
 

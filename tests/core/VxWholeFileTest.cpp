@@ -5,15 +5,22 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/openat2.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -121,36 +128,52 @@ TEST(VxWholeFileTest, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
     }
 }
 
-// The same on a disk that fills up: a small file system of its own, where the test may
-// make one (a mount namespace).
+// What a write on a full disk did, as the exit status of the child that ran it: 77 when
+// no file system of its own can be made here, 76 when the child could not be readied for
+// the write, else a bit for each fault.
+constexpr const char* kFullDiskFaults = "1: reported success, 2: old file changed, 4: a file left behind";
+
+// Runs in a child with a small file system of its own at dir/disk (a mount namespace):
+// write puts kOld at disk/archive, a filler leaves less room than kNew needs, so that a
+// write of it fails part way, and attempt writes kNew to disk/archive in its own way
+// (1 when the write reported success, 0 when it failed, 76 when it could not be tried).
+int onAFullDisk(const TempDir& dir, const std::function<bool(const std::string&, const std::string&)>& write,
+                const std::function<int(const std::string& path)>& attempt) {
+    const std::string disk = dir / "disk";
+    if (mkdir(disk.c_str(), 0700) != 0) return 75;
+    return inChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") != 0)
+            return 77;
+        const std::string path = disk + "/archive";
+        if (!write(path, kOld)) return 64;
+        const std::string old = TempDir::read(path);
+        const std::string filler = disk + "/filler";
+        const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 || !VxFile::writeAll(fd, std::string(64 * 1024, 'f').data(), 64 * 1024)) return 32;
+        close(fd);
+        const int wrote = attempt(path);
+        if (wrote != 0 && wrote != 1) return wrote;
+        int faults = wrote;
+        if (TempDir::read(path) != old) faults |= 2;
+        if (names(disk) != std::set<std::string>{"archive", "filler"}) faults |= 4;
+        return faults;
+    });
+}
+
+bool writeOf(const std::string& path, const std::string& bytes) {
+    return VxWholeFile::write(vx(path), bytes.data(), (long long)bytes.size());
+}
+
+// The same on a disk that fills up.
 TEST(VxWholeFileTest, AWriteToAFullDiskKeepsTheOldFile) {
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         TempDir dir;
-        const std::string disk = dir / "disk";
-        ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
-        // Exit status: 77 when no file system can be made, else a bit for each fault.
-        const int status = inChild([&] {
-            if (unshare(CLONE_NEWNS) != 0 ||
-                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") != 0)
-                return 77;
-            const std::string path = disk + "/archive";
-            if (!w.write(path, kOld)) return 64;
-            const std::string old = TempDir::read(path);
-            // Leaves less room than the new version needs, so it fails part way.
-            const std::string filler = disk + "/filler";
-            const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-            if (fd < 0 || !VxFile::writeAll(fd, std::string(64 * 1024, 'f').data(), 64 * 1024)) return 32;
-            close(fd);
-            int faults = 0;
-            if (w.write(path, kNew)) faults |= 1;
-            if (TempDir::read(path) != old) faults |= 2;
-            if (names(disk) != std::set<std::string>{"archive", "filler"}) faults |= 4;
-            return faults;
-        });
+        const int status =
+            onAFullDisk(dir, w.write, [&](const std::string& path) { return w.write(path, kNew); });
         if (status == 77) GTEST_SKIP() << "no file system of its own can be made here";
-        EXPECT_EQ(status, 0) << "1: reported success, 2: old file changed, 4: a file left behind";
+        EXPECT_EQ(status, 0) << kFullDiskFaults;
     }
 }
 
@@ -316,10 +339,6 @@ testing::AssertionResult holds(const std::string& path, const std::string& bytes
                                        << ", differing from byte " << at;
 }
 
-bool writeOf(const std::string& path, const std::string& bytes) {
-    return VxWholeFile::write(vx(path), bytes.data(), (long long)bytes.size());
-}
-
 // What a path reached through an open-file link (the process's own descriptors, as
 // /dev/stdout is) names is the file the descriptor has open, whatever the link's text
 // reads: the bytes go there, and nothing is made beside it.
@@ -381,12 +400,13 @@ TEST(VxWholeFileTest, OpenFileLinksAreWrittenThroughTheFileTheyReach) {
 constexpr uid_t kNobody = 65534;
 
 // Exit status of body run in a child as a user with no privileges: nobody where the test
-// runs as root, else the test's own user. 77 when the child cannot become nobody, 78 when
-// reach is out of the user's reach.
-int asUnprivileged(const std::string& reach, const std::function<int()>& body) {
+// runs as root (a member of groups too), else the test's own user. 77 when the child
+// cannot become nobody, 78 when reach is out of the user's reach.
+int asUnprivileged(const std::string& reach, const std::function<int()>& body,
+                   const std::vector<gid_t>& groups = {}) {
     return inChild([&] {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
-                               geteuid() != kNobody))
+        if (geteuid() == 0 && (setgroups(groups.size(), groups.data()) != 0 || setgid(kNobody) != 0 ||
+                               setuid(kNobody) != 0 || geteuid() != kNobody))
             return 77;
         if (access(reach.c_str(), X_OK) != 0) return 78;
         return body();
@@ -610,6 +630,275 @@ TEST(VxWholeFileTest, ForkedChildrenDrawTheirOwnTemporaryNames) {
         EXPECT_EQ(failed, 0) << "of " << kChildren;
         const std::string last = TempDir::read(path);
         EXPECT_TRUE(last.size() == kSize && last == letters(kSize, last[0]));
+    }
+}
+
+// How the kernel can refuse openat2: a kernel older than the call (before 5.6) answers
+// ENOSYS, a system call filter (a container's) EPERM.
+struct Refusal {
+    int error;
+    const char* label;
+};
+const Refusal kRefusals[] = {
+    {ENOSYS, "openat2 answers ENOSYS, as on a kernel without it"},
+    {EPERM, "openat2 answers EPERM, as under a filter that forbids it"},
+};
+
+#if defined(__x86_64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned kAuditArch = 0;  // no filter is set on other processors
+#endif
+
+// Makes openat2 fail with error in this process from now on, every other system call
+// going through; false when no such filter can be set here.
+bool withoutOpenat2(int error) {
+    if (kAuditArch == 0) return false;
+    sock_filter code[] = {
+        // A call of another architecture's numbering goes through untouched.
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The filter the rows below run under: openat2 itself fails with the error it was given,
+// and the calls around it still work, so a row that passes under it passes without openat2.
+TEST(VxWholeFileTest, TheFilterTakesOpenat2Away) {
+    for (const Refusal& r : kRefusals) {
+        SCOPED_TRACE(r.label);
+        const int status = inChild([&] {
+            if (!withoutOpenat2(r.error)) return 77;
+            open_how how{};
+            how.flags = O_PATH | O_CLOEXEC;
+            errno = 0;
+            const long fd = syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how);
+            if (fd >= 0) return 1;
+            if (errno != r.error) return 2;
+            const int other = open(".", O_PATH | O_CLOEXEC);
+            if (other < 0) return 3;
+            close(other);
+            return 0;
+        });
+        if (status == 77) GTEST_SKIP() << "no system call filter can be set here";
+        EXPECT_EQ(status, 0)
+            << "1: openat2 went through, 2: it failed with another error, 3: open failed too";
+    }
+}
+
+// Without openat2, a file named by its own name is still replaced whole: a write that
+// fails part way (a full disk, a file size limit) keeps the old file byte for byte.
+TEST(VxWholeFileTest, WithoutOpenat2AWriteThatFailsKeepsTheOldFile) {
+    for (const Refusal& r : kRefusals) {
+        SCOPED_TRACE(r.label);
+        {
+            SCOPED_TRACE("a full disk");
+            TempDir dir;
+            const int status = onAFullDisk(dir, writeOf, [&](const std::string& path) {
+                return withoutOpenat2(r.error) ? int(writeOf(path, kNew)) : 76;
+            });
+            if (status == 77) GTEST_SKIP() << "no file system of its own can be made here";
+            if (status == 76) GTEST_SKIP() << "no system call filter can be set here";
+            EXPECT_EQ(status, 0) << kFullDiskFaults;
+        }
+        for (const rlim_t limit : {rlim_t(1000), rlim_t(4096)}) {
+            SCOPED_TRACE("file size limit " + std::to_string(limit));
+            TempDir dir;
+            const std::string path = dir / "archive";
+            ASSERT_TRUE(writeOf(path, kOld));
+            const int status = inChild([&] {
+                if (!withoutOpenat2(r.error)) return 76;
+                signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+                const rlimit small{limit, limit};
+                if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 2;
+                return writeOf(path, kNew) ? 1 : 0;
+            });
+            if (status == 76) GTEST_SKIP() << "no system call filter can be set here";
+            EXPECT_EQ(status, 0) << "1: reported success";
+            EXPECT_TRUE(holds(path, kOld));
+            EXPECT_EQ(names(dir.path()), std::set<std::string>{"archive"});
+        }
+    }
+}
+
+// Without openat2, a reader beside a writer that alternates two versions finds one of
+// them, whole, on every read: never a cut or an empty file.
+TEST(VxWholeFileTest, WithoutOpenat2AReaderFindsOneWholeVersion) {
+    const std::string small = letters(1000, 'a');
+    const std::string big = letters(300000, 'A');
+    constexpr int kWrites = 200;
+    for (const Refusal& r : kRefusals) {
+        SCOPED_TRACE(r.label);
+        TempDir dir;
+        const std::string path = dir / "archive";
+        ASSERT_TRUE(writeOf(path, small));
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            alarm(60);
+            if (!withoutOpenat2(r.error)) _exit(77);
+            int failed = 0;
+            for (int i = 0; i < kWrites; ++i)
+                if (!writeOf(path, i % 2 == 0 ? big : small)) ++failed;
+            _exit(failed == 0 ? 0 : 1);
+        }
+        int reads = 0, torn = 0, status = 0;
+        for (pid_t done = 0; done == 0;) {
+            const std::string now = text(VxFile::load(vx(path)));
+            ++reads;
+            if (now != small && now != big) ++torn;
+            done = waitpid(writer, &status, WNOHANG);
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "the writer was killed or hung";
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no system call filter can be set here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a write failed";
+        EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+        EXPECT_TRUE(holds(path, small));
+        EXPECT_EQ(names(dir.path()), std::set<std::string>{"archive"});
+    }
+}
+
+// Without openat2 a plain name needs no help to be known for the file's own: it is
+// replaced (a new inode with the old one's bits), and a file reached through a symbolic
+// link is still written, the link left as it was.
+TEST(VxWholeFileTest, WithoutOpenat2NamesAndLinksAreStillWritten) {
+    for (const Refusal& r : kRefusals) {
+        SCOPED_TRACE(r.label);
+        TempDir dir;
+        const std::string plain = dir.write("archive", kOld);
+        ASSERT_EQ(chmod(plain.c_str(), 0640), 0);
+        const std::string target = dir.write("target", kOld);
+        ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+        const ino_t inode = statOf(plain).st_ino;
+        const int status = inChild([&] {
+            if (!withoutOpenat2(r.error)) return 76;
+            return (writeOf(plain, kNew) ? 0 : 1) | (writeOf(dir / "link", kNew) ? 0 : 2);
+        });
+        if (status == 76) GTEST_SKIP() << "no system call filter can be set here";
+        EXPECT_EQ(status, 0) << "1: the plain name was not written, 2: the link was not";
+        EXPECT_TRUE(holds(plain, kNew));
+        EXPECT_NE(statOf(plain).st_ino, inode) << "written in place, not replaced";
+        EXPECT_EQ(modeOf(plain) & 07777, mode_t(0640));
+        EXPECT_TRUE(holds(target, kNew));
+        EXPECT_EQ(linkOf(dir / "link"), "target");
+        EXPECT_EQ(names(dir.path()), (std::set<std::string>{"archive", "target", "link"}));
+    }
+}
+
+// A write that runs out of descriptors after the file is open (one left free: the file
+// takes it) fails and keeps the old file, on a full disk too.
+TEST(VxWholeFileTest, AWriteWithOneDescriptorLeftKeepsTheOldFile) {
+    TempDir dir;
+    const int status = onAFullDisk(dir, writeOf, [&](const std::string& path) {
+        rlimit before{};
+        if (getrlimit(RLIMIT_NOFILE, &before) != 0) return 76;
+        // Every descriptor below the lowest free one is in use: one more is all there is.
+        const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (lowest < 0) return 76;
+        close(lowest);
+        const rlimit one{rlim_t(lowest) + 1, before.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &one) != 0) return 76;
+        const int first = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int second = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const bool oneFree = first >= 0 && second < 0 && errno == EMFILE;
+        if (first >= 0) close(first);
+        if (second >= 0) close(second);
+        const bool wrote = oneFree && writeOf(path, kNew);
+        setrlimit(RLIMIT_NOFILE, &before);
+        return oneFree ? int(wrote) : 76;
+    });
+    if (status == 77) GTEST_SKIP() << "no file system of its own can be made here";
+    ASSERT_NE(status, 76) << "no limit leaving one descriptor free could be set";
+    EXPECT_EQ(status, 0) << kFullDiskFaults;
+}
+
+// /proc/self/cwd leads to the working directory: a name there is the file's own, so the
+// file is replaced whole, and a write that fails on a full disk keeps the old one.
+TEST(VxWholeFileTest, APathThroughTheWorkingDirectoryLinkIsReplacedWhole) {
+    if (modeOf("/proc/self/cwd") == 0) GTEST_SKIP() << "no /proc here";
+    {
+        SCOPED_TRACE("room for the new version");
+        TempDir dir;
+        const std::string path = dir.write("archive", kOld);
+        const ino_t inode = statOf(path).st_ino;
+        const int status = inChild([&] {
+            if (chdir(dir.path().c_str()) != 0) return 2;
+            return writeOf("/proc/self/cwd/archive", kNew) ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << "1: the write failed";
+        EXPECT_TRUE(holds(path, kNew));
+        EXPECT_NE(statOf(path).st_ino, inode) << "written in place, not replaced";
+        EXPECT_EQ(names(dir.path()), std::set<std::string>{"archive"});
+    }
+    {
+        SCOPED_TRACE("a full disk");
+        TempDir dir;
+        const int status = onAFullDisk(dir, writeOf, [&](const std::string&) {
+            if (chdir((dir / "disk").c_str()) != 0) return 76;
+            return int(writeOf("/proc/self/cwd/archive", kNew));
+        });
+        if (status == 77) GTEST_SKIP() << "no file system of its own can be made here";
+        EXPECT_EQ(status, 0) << kFullDiskFaults;
+    }
+}
+
+constexpr uid_t kAlice = 65533;   // another user, owner of files and folders not the writer's
+constexpr gid_t kShared = 65533;  // a group the writer is a member of, besides its own
+
+// A user who may write a file but cannot replace it writes it in place, through what the
+// kernel opened: where the folder takes no new file of the user's, or where it does but
+// the user cannot give the new file the old one's owner. The file stays the same file,
+// with its owner, group and permission bits, and holds the new bytes.
+TEST(VxWholeFileTest, AFileTheUserMayWriteButNotReplaceIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes other users' files and becomes an unprivileged user";
+    struct Row {
+        const char* label;
+        uid_t folderOwner;
+        mode_t folderMode;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    } rows[] = {
+        {"root's 0666 file in root's folder", 0, 0755, 0, 0, 0666},
+        {"the user's own file in root's folder", 0, 0755, kNobody, kNobody, 0644},
+        {"a file of the user's group in another user's folder", kAlice, 0755, kAlice, kNobody, 0664},
+        // The folder takes a new file from anyone, but only alice can make it hers: a
+        // replacement would leave her a file she can neither read nor write.
+        {"alice's file of a group the user is in, in a shared folder", 0, 0777, kAlice, kShared, 0620},
+    };
+    TempDir top;
+    ASSERT_EQ(chmod(top.path().c_str(), 0711), 0);
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        const std::string folder = top / ("row" + std::to_string(++n));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(folder.c_str(), r.folderOwner, r.folderOwner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), r.folderMode), 0);
+        const std::string path = top.write("row" + std::to_string(n) + "/archive", kOld);
+        ASSERT_EQ(chown(path.c_str(), r.uid, r.gid), 0);
+        ASSERT_EQ(chmod(path.c_str(), r.mode), 0);
+        const struct stat before = statOf(path);
+        const int status = asUnprivileged(folder, [&] { return writeOf(path, kNew) ? 1 : 0; }, {kShared});
+        if (status == 77) GTEST_SKIP() << "the test cannot become an unprivileged user here";
+        if (status == 78) GTEST_SKIP() << "the temporary folder is out of an unprivileged user's reach";
+        EXPECT_EQ(status, 1) << "the write failed";
+        const struct stat after = statOf(path);
+        EXPECT_TRUE(holds(path, kNew));
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(after.st_uid, r.uid);
+        EXPECT_EQ(after.st_gid, r.gid);
+        EXPECT_EQ(after.st_mode & 07777, r.mode);
+        EXPECT_EQ(names(folder), std::set<std::string>{"archive"});
     }
 }
 
