@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -294,11 +295,14 @@ TEST(VxMacLookupTest, LinkDumpDatagrams) {
 }
 
 TEST(VxMacLookupTest, AnotherThreadClosingEveryDescriptorFailsTheLookupNotTheProcess) {
-    // A tool closes every descriptor it does not know of, and opens a file that takes a
-    // freed number, over and over while lookups run: each lookup answers or fails, and
-    // the process goes on. The closer is a process sharing the lookups' descriptor table,
-    // as a thread would, so that a thread checker does not take the closes for races of
-    // the test's own; the lookups run in a child, whose descriptors it may close.
+    // A tool closes every socket it does not know of, and opens a file that takes a freed
+    // number, over and over while lookups run: each lookup answers or fails, and the
+    // process goes on. The closer is a process sharing the lookups' descriptor table, as a
+    // thread would, so that a thread checker does not take the closes for races of the
+    // test's own; the lookups run in a child, whose descriptors it may close. It leaves
+    // pipes open: the undefined-behaviour checker tests whether memory is readable by
+    // writing it to a pipe of its own for an instant, and ends the process when that
+    // pipe's other end has gone.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -307,8 +311,10 @@ TEST(VxMacLookupTest, AnotherThreadClosingEveryDescriptorFailsTheLookupNotThePro
         if (closer == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             while (getppid() == parent) {
-                for (int fd = 3; fd < 64; ++fd)
-                    close(fd);
+                for (int fd = 3; fd < 64; ++fd) {
+                    struct stat st;
+                    if (fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)) close(fd);
+                }
                 open("/dev/null", O_RDONLY | O_CLOEXEC);
             }
             _exit(0);
