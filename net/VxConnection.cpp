@@ -40,9 +40,16 @@ using Clock = std::chrono::steady_clock;
 VxNeverDestroyed<VxAddress> g_broadcast(static_cast<int>(vxframe::BroadcastAddress));
 long long g_frameMs = -1;
 long long g_rawCap = -1;
+long long g_stepCap = -1;
+void (*g_stepDone)(long long bytes) = nullptr;
 
 long long frameMs() { return g_frameMs >= 0 ? g_frameMs : vxlimit::FrameSeconds * 1000LL; }
 long long rawCap() { return g_rawCap >= 0 ? g_rawCap : vxlimit::RawReadBytes; }
+
+// What one frame write or read may move: all it asks for, unless a test caps it.
+size_t stepBytes(size_t n) {
+    return g_stepCap >= 0 && static_cast<long long>(n) > g_stepCap ? static_cast<size_t>(g_stepCap) : n;
+}
 
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
@@ -106,24 +113,54 @@ ssize_t readSome(int sock, char* p, size_t n) {
 
 bool wouldBlock(ssize_t rc) { return rc < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
 
+// The longest a thread whose frames find the socket ready at every write or read goes
+// without looking for a signal its host noted (VxInterrupt::watched). Only a wait watches
+// for one, and such a frame never waits: a reply that comes faster than the caller reads
+// it, from a peer that keeps sending, would hear Ctrl-C only at its end. A look lets the
+// caller's locks go and polls, some microseconds; once in this time it costs nothing next
+// to the transfers, a clock read each, and a signal still ends the call well within a
+// second.
+constexpr long long LookEveryMs = 20;
+
+// When this thread last watched for a noted signal: its last look, or the end of its last
+// frame wait, which watched all along.
+thread_local long long t_lookedMs = LLONG_MIN / 2;
+
+// A look without waiting for a signal the host noted, through the same machinery as a
+// wait, the caller's locks let go around it as for any wait (the question may run the
+// host's handlers, which may call the library again): one that came asks interrupted(),
+// and a handler that does not give up leaves the frame going on. True when it gave up.
+bool gaveUpAtLook(int sock, int mode) {
+    int err;
+    waitFor(sock, 0, mode, err);
+    t_lookedMs = nowMs();
+    return VxInterrupt::stopped();
+}
+
 // One write or read of a frame: tried at once, and waited for (each wait at most step
 // milliseconds, never past the frame's deadline) only while the socket is not ready, so
-// a socket that is ready costs no wait call. timedOut is set when the frame ran out of
-// time, which it has only once the socket is not ready at the deadline: bytes that came
-// while the thread was not looking (a signal handler that outlasted the time left) are
-// still taken, and a peer that has stopped sending is not waited for past the deadline.
-// The result is then -1; on a thread that gave up a wait at once.
+// a socket that is ready costs no wait call; while it stays ready, it looks for a noted
+// signal every LookEveryMs. timedOut is set when the frame ran out of time, which it has
+// only once the socket is not ready at the deadline: bytes that came while the thread was
+// not looking (a signal handler that outlasted the time left) are still taken, and a peer
+// that has stopped sending is not waited for past the deadline. The result is then -1; on
+// a thread that gave up a wait or a look at once.
 template <class Transfer>
 ssize_t frameStep(int sock, int step, long long deadline, int mode, const Transfer& transfer,
                   bool& timedOut) {
-    if (VxInterrupt::stopped()) {
+    if (VxInterrupt::stopped() || (nowMs() - t_lookedMs >= LookEveryMs && gaveUpAtLook(sock, mode))) {
         timedOut = true;
         return -1;
     }
     for (;;) {
         const ssize_t n = transfer();
-        if (!wouldBlock(n)) return n;
-        if (!stepReady(sock, step, deadline, mode)) {
+        if (!wouldBlock(n)) {
+            if (n > 0 && g_stepDone != nullptr) g_stepDone(static_cast<long long>(n));
+            return n;
+        }
+        const bool ready = stepReady(sock, step, deadline, mode);
+        t_lookedMs = nowMs();
+        if (!ready) {
             timedOut = true;
             return -1;
         }
@@ -145,6 +182,10 @@ void _vx_connection_broadcast(const VxAddress* address) {
 void _vx_connection_frame_ms(long long ms) { g_frameMs = ms; }
 
 void _vx_connection_raw_cap(long long bytes) { g_rawCap = bytes; }
+
+void _vx_connection_step_cap(long long bytes) { g_stepCap = bytes; }
+
+void _vx_connection_step_done(void (*hook)(long long bytes)) { g_stepDone = hook; }
 
 int checkpoint(int sock, int ms, int mode) {
     int err;
@@ -382,7 +423,8 @@ int VxConnection::sendTcp(char* data, int length, bool secret) {
     while (done < size) {
         const ssize_t n = frameStep(
             _sock, step, deadline, 0,
-            [&] { return writeSome(_sock, frame + done, static_cast<size_t>(size - done)); }, timedOut);
+            [&] { return writeSome(_sock, frame + done, stepBytes(static_cast<size_t>(size - done))); },
+            timedOut);
         if (n < 0) break;
         done += static_cast<int>(n);
     }
@@ -421,7 +463,7 @@ char* VxConnection::receiveTcp(int& length) {
         char* p = reader.space(room);
         if (p == nullptr) break;
         const ssize_t n = frameStep(
-            _sock, step, deadline, 1, [&] { return readSome(_sock, p, room); }, timedOut);
+            _sock, step, deadline, 1, [&] { return readSome(_sock, p, stepBytes(room)); }, timedOut);
         if (timedOut) break;
         if (n < 0) {
             reader.fail(errno);

@@ -46,11 +46,13 @@ std::string received(VxConnection& c, int& length) {
     return out;
 }
 
-// Restores the frame deadline and raw cap after a test that lowers them.
+// Restores the connections' test seams after a test that sets them.
 struct SeamGuard {
     ~SeamGuard() {
         _vx_connection_frame_ms(-1);
         _vx_connection_raw_cap(-1);
+        _vx_connection_step_cap(-1);
+        _vx_connection_step_done(nullptr);
         _vx_connection_broadcast(nullptr);
     }
 };
@@ -491,6 +493,94 @@ TEST(VxConnection, AStreamOfSignalsNeitherHidesAReadySocketNorHoldsAWaitPastItsT
         SCOPED_TRACE(row.wait);
         LogCapture log;
         expectWaitUnderAStream(row.run, row.result, row.seconds);
+    }
+}
+
+// A frame whose socket stays ready (a reply that comes faster than the caller reads it, a
+// peer that reads faster than the caller writes) still hears a signal its host noted: the
+// caller moves 64 bytes a step, so the frame takes thousands of steps, and the signal is
+// noted after the 20th; each step up to 200 after it takes a millisecond, ten times the
+// longest a frame may go without looking. A question that gives up ends the call within
+// those steps, as a wait that gave up would; one that does not leaves it its whole frame.
+TEST(VxConnection, AFrameWhoseSocketStaysReadyStillHearsANotedSignal) {
+    SeamGuard guard;
+    constexpr int NoteAfter = 20;
+    constexpr int SlowSteps = 200;
+    static std::atomic<int> steps{0};
+    _vx_connection_step_cap(64);
+    _vx_connection_step_done([](long long) {
+        const int n = ++steps;
+        if (n == NoteAfter) InterruptQuestion::note();
+        if (n <= NoteAfter + SlowSteps) usleep(1000);
+    });
+    const std::string message = randomBytes(256 << 10, 11);
+    const std::string frame = frameOf(message);
+    struct Outcome {
+        int error;
+        bool whole;  // the frame went through as it stands
+    };
+    const struct {
+        const char* frame;
+        std::function<Outcome()> run;
+        int error;  // when the question gives up
+    } rows[] = {
+        {"reply",
+         [&] {
+             SocketPair pair;
+             const int peer = pair.b;
+             std::thread writer([peer, &frame] { writeAll(peer, frame); });
+             Outcome out;
+             {
+                 VxConnection c(pair.takeA(), vxtype::VxConnectionTcp, 30000);
+                 int length;
+                 out.whole = received(c, length) == message;
+                 out.error = c.error()->integervalue();
+             }  // closed: the writer stops
+             writer.join();
+             return out;
+         },
+         15},
+        {"send",
+         [&] {
+             SocketPair pair;
+             const int peer = pair.b;
+             std::string seen;
+             std::thread reader([peer, &seen] {
+                 char buf[65536];
+                 ssize_t n;
+                 while ((n = ::recv(peer, buf, sizeof buf, 0)) > 0)
+                     seen.append(buf, static_cast<size_t>(n));
+             });
+             Outcome out;
+             {
+                 VxConnection c(pair.takeA(), vxtype::VxConnectionTcp, 30000);
+                 c.send(const_cast<char*>(message.data()), static_cast<int>(message.size()));
+                 out.error = c.error()->integervalue();
+             }  // closed: the reader ends
+             reader.join();
+             out.whole = seen == frame;
+             return out;
+         },
+         5},
+    };
+    for (const auto& row : rows) {
+        for (const bool giveUp : {true, false}) {
+            SCOPED_TRACE(std::string(row.frame) + (giveUp ? ", gives up" : ", goes on"));
+            InterruptQuestion question(giveUp, true);
+            steps = 0;
+            const Outcome out = row.run();
+            if (giveUp) {
+                EXPECT_EQ(out.error, row.error);
+                EXPECT_FALSE(out.whole);
+                EXPECT_LE(steps.load(), NoteAfter + SlowSteps) << "of " << frame.size() / 64;
+                EXPECT_EQ(question.count(), 1);
+                EXPECT_TRUE(VxInterrupt::stopped());
+            } else {
+                EXPECT_TRUE(out.whole);
+                EXPECT_GE(question.count(), 1);
+                EXPECT_FALSE(VxInterrupt::stopped());
+            }
+        }
     }
 }
 
