@@ -61,9 +61,11 @@ SHARE = False
 # empties the victim when the collector runs. It acts on every first to third call.
 # The victim is the container the object is (a list) or sits in (a key's dict), or, for
 # the others, the first list or dict built around it. Victims are held in VICTIMS for
-# the input, so that freeing the object that names one changes no count. Every object
-# the targets count references of (the values the stack ends with) that a victim drops
-# goes to GRAVE, so those counts do not move either; anything else it held is freed.
+# the input, so that freeing the object that names one changes no count. Each reference
+# a victim drops to an object the targets count references of (the values the stack ends
+# with) goes to GRAVE, so those counts do not move either: the keys and values of one
+# emptied, the items or values, not the keys, of one set to None. Anything else it held
+# is freed.
 HOSTILE = False
 
 class HostileError(TypeError): pass
@@ -77,10 +79,14 @@ def strip(at, kind):
     victim = VICTIMS[at]
     if isinstance(victim, dict):
         held = dict.items(victim)
-        if kind == 0: dict.clear(victim)
+        if kind == 0:
+            dict.clear(victim)
+            dropped = [x for pair in held for x in pair]
         else:
+            # The keys stay in the dict; only the values go.
             for k in dict.keys(victim): dict.__setitem__(victim, k, None)
-        GRAVE.extend(x for pair in held for x in pair if id(x) in WATCHED)
+            dropped = [v for _, v in held]
+        GRAVE.extend(x for x in dropped if id(x) in WATCHED)
     elif isinstance(victim, list):
         held = list(list.__iter__(victim))
         if kind == 0: list.__delslice__(victim, 0, len(held))

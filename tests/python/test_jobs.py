@@ -582,6 +582,9 @@ class InterruptTest(Farm):
 
     def setUp(self):
         Farm.setUp(self)
+        # Far beyond what the stand-in farm takes to answer the checks after the
+        # interrupts on a busy machine.
+        _vx.settimeout(60000)
         self.handler = signal.signal(signal.SIGINT, signal.default_int_handler)
 
     def tearDown(self):
@@ -599,9 +602,10 @@ class InterruptTest(Farm):
         return interrupted_call(call, sender.join)
 
     def test_ctrl_c_during_a_wait_is_raised_by_the_call(self):
-        # Each query's first request stalls for longer than the interrupt takes to come;
-        # unanswered, jobinfo would raise RuntimeError and hostinfo return [].
-        stalls = ["port=supervisor,tag=%d,nth=1,stall=2000" % tag for tag in (100, 101)]
+        # Each query's first request stalls for far longer than the interrupt takes to
+        # come (milliseconds, busy or not); unanswered, jobinfo would raise RuntimeError
+        # and hostinfo return [].
+        stalls = ["port=supervisor,tag=%d,nth=1,stall=20000" % tag for tag in (100, 101)]
         with Peer(*stalls, farm=True) as peer:
             for query, tag in [(_vx.jobinfo, 100), (_vx.hostinfo, 101)]:
                 self.assertEqual((query.__name__, self.outcome(peer, tag, query)), (query.__name__, "interrupted"))

@@ -28,6 +28,13 @@ from testpeer import Peer, Worker, in_child, interrupted_after, interrupted_call
 LOOPBACK = "127.0.0.1"
 # Tags of the requests these tests make.
 JOBINFO, SUBMIT, WAITFOR, WAITFOR_END = 100, 200, 1100, 1102
+# The time-out of the tests' calls unless a case sets its own: a minute, far beyond what
+# the stand-in farm takes to answer a check on a busy machine, so that a call over in a
+# few seconds was not ended by it.
+TIMEOUT = 60000
+# How soon after Ctrl-C was sent a wait on the farm ends: far beyond the few milliseconds
+# noticing it takes, under the sanitizers too, and far short of the time-out.
+PROMPT = 1.5
 
 
 def incompressible(count):
@@ -123,28 +130,28 @@ class SignalTest(unittest.TestCase):
             os.remove("/etc/vx.conf")
         self.handler = signal.signal(signal.SIGINT, signal.default_int_handler)
         _vx.setsupervisor(LOOPBACK)
-        _vx.settimeout(60000)
+        _vx.settimeout(TIMEOUT)
 
     def tearDown(self):
         signal.signal(signal.SIGINT, self.handler)
         _vx.settimeout(5000)
 
-    def assertInterrupted(self, seconds, call, within):
-        outcome, took = interrupted_after(seconds, call)
+    def assertInterrupted(self, seconds, call):
+        outcome, after = interrupted_timed(seconds, call)
         self.assertEqual(outcome, "interrupted")
-        self.assertLess(took, within)
+        self.assertLess(after, PROMPT)
 
     def test_ctrl_c_ends_a_wait_for_a_reply_that_never_comes(self):
         # The supervisor holds the first query for longer than the whole test.
         with Peer("port=supervisor,tag=%d,nth=1,stall=200000" % JOBINFO, farm=True, lifetime=240) as peer:
-            self.assertInterrupted(0.5, _vx.jobinfo, 2.0)
+            self.assertInterrupted(0.5, _vx.jobinfo)
             self.assertEqual(len(peer.requests(1, tag=JOBINFO)), 1)
             self.assertEqual(_vx.jobinfo(), [])
 
     def test_ctrl_c_ends_a_wait_for_a_trigger_without_a_limit(self):
         # The supervisor takes the wait and never posts back; the wait is still handed back.
         with Peer("port=supervisor,tag=%d,reply=1" % WAITFOR, farm=True) as peer:
-            self.assertInterrupted(0.5, lambda: _vx.waitfor("never"), 2.0)
+            self.assertInterrupted(0.5, lambda: _vx.waitfor("never"))
             self.assertEqual([r["tag"] for r in peer.requests(2)], [WAITFOR, WAITFOR_END])
             self.assertEqual(_vx.jobinfo(), [])
 
@@ -373,9 +380,11 @@ class SignalTest(unittest.TestCase):
 
     def test_handlers_that_use_the_module_or_its_threads_end_a_wait_promptly(self):
         # A supervisor that never answers, at a time-out of a minute: a call that ends
-        # within 10 s ended by the handler, not by the time-out.
-        calls = [("jobinfo", _vx.jobinfo, "port=supervisor,tag=%d,nth=1,stall=200000" % JOBINFO),
-                 ("waitfor", lambda: _vx.waitfor("never"), "port=supervisor,tag=%d,reply=1" % WAITFOR)]
+        # within 10 s ended by the handler, not by the time-out. The supervisor had the
+        # call's request (the signal came during the wait, not before it), and answers
+        # the check that follows, which the stall of the first query would hold otherwise.
+        calls = [("jobinfo", _vx.jobinfo, "port=supervisor,tag=%d,nth=1,stall=200000" % JOBINFO, JOBINFO),
+                 ("waitfor", lambda: _vx.waitfor("never"), "port=supervisor,tag=%d,reply=1" % WAITFOR, WAITFOR)]
         handlers = [
             # handler, what it leaves in seen besides the worker, whether it needs one
             (calls_the_module, [["127.0.0.1", ["1", "2"]]], False),
@@ -383,7 +392,7 @@ class SignalTest(unittest.TestCase):
             (takes_the_workers_lock, ["locked"], True),
         ]
         outcomes, expected = {}, {}
-        for name, call, rule in calls:
+        for name, call, rule, tag in calls:
             for handler, leaves, worker in handlers:
 
                 def scenario():
@@ -394,10 +403,13 @@ class SignalTest(unittest.TestCase):
                     return [outcome, took < 10.0, left]
 
                 row = "%s, %s" % (name, handler.__name__)
-                with Peer(rule, farm=True, lifetime=240):
-                    outcomes[row] = in_child(scenario)
-                    expected[row] = ["interrupted", True, leaves]
-                    self.assertEqual(_vx.jobinfo(), [], row)
+                with Peer(rule, farm=True, lifetime=240) as peer:
+                    outcome = in_child(scenario)
+                    asked = len(peer.requests(1, tag=tag))
+                    outcomes[row] = [outcome, asked]
+                    expected[row] = [["interrupted", True, leaves], 1]
+                    if asked == 1:
+                        self.assertEqual(_vx.jobinfo(), [], row)
         self.assertEqual(outcomes, expected)
 
     def test_a_handler_that_outlasts_the_time_left_leaves_the_call_its_result(self):

@@ -49,6 +49,9 @@ STALL_EVERY = "port=supervisor,tag=%d,stall=200000" % JOBINFO
 # a call over in a few seconds was not ended by it.
 LONG_TIMEOUT = 600000
 PROMPT = 6.0
+# The time-out of the checks of the farm a case makes after its scenario: far beyond what
+# the stand-in farm takes to answer them on a busy machine.
+CHECK_TIMEOUT = 60000
 NESTING_REFUSED = re.compile(r"nest at most (\d+)")
 
 
@@ -121,7 +124,7 @@ class WaitTest(unittest.TestCase):
         if os.path.exists("/etc/vx.conf"):
             os.remove("/etc/vx.conf")
         _vx.setsupervisor(LOOPBACK)
-        _vx.settimeout(5000)
+        _vx.settimeout(CHECK_TIMEOUT)
 
     def test_a_do_nothing_timer_leaves_a_call_beside_looping_threads_its_own_time_out(self):
         # A progress timer every 10 ms while threads loop over queries of a supervisor

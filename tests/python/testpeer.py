@@ -123,33 +123,58 @@ def interrupted_call(call, wait_for_sender):
     return outcome
 
 
+def _interrupted(seconds, call, timed):
+    """What call() came to with SIGINT sent from another process seconds after it began,
+    the time the caller told the sender to start, just before the call, and the time the
+    call ended; with timed, also the time the sender noted just before it sent the signal.
+
+    The sender waits for a line on its standard input, written inside interrupted_call's
+    try, so the signal's clock starts there: a sender (or a Popen) that starts late on a
+    busy machine neither sends the signal before the try nor counts against the call. It
+    sends nothing when its input closes without a line. It runs without the sanitizer
+    runtime the interpreter may preload, which only slows its start."""
+    script = "read go || exit 0; sleep %s; %skill -INT %d" % (seconds, "date +%s.%N; " if timed else "", os.getpid())
+    env = dict(os.environ)
+    env.pop("LD_PRELOAD", None)
+    sender = subprocess.Popen(["/bin/sh", "-c", script], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE if timed else None, env=env)
+    marks = {}
+
+    def started():
+        try:
+            marks["go"] = time.time()
+            sender.stdin.write("go\n")
+        finally:
+            sender.stdin.close()
+        try:
+            return call()
+        finally:
+            marks["end"] = time.time()
+
+    outcome = interrupted_call(started, sender.wait)
+    sent = None
+    if timed:
+        text = sender.stdout.read()
+        sender.stdout.close()
+        sent = float(text) if text.strip() else None
+    return outcome, marks.get("go"), marks.get("end"), sent
+
+
 def interrupted_after(seconds, call):
     """What call() came to with SIGINT sent from another process seconds into it, and how
-    long the call took."""
-    start = time.time()
-    sender = subprocess.Popen(["/bin/sh", "-c", "sleep %s; kill -INT %d" % (seconds, os.getpid())])
-    outcome = interrupted_call(call, sender.wait)
-    return outcome, time.time() - start
+    long the call took from the moment the sender was told to start (infinite where the
+    call never began, so that no bound holds)."""
+    outcome, go, end, _ = _interrupted(seconds, call, False)
+    return outcome, end - go if go is not None and end is not None else float("inf")
 
 
 def interrupted_timed(seconds, call):
     """What call() came to with SIGINT sent from another process seconds into it, and how
     many seconds after the sender noted the time, just before it sent the signal, the call
-    ended: a sender that starts late on a busy machine does not count against the call."""
-    ended = []
-
-    def timed():
-        try:
-            return call()
-        finally:
-            ended.append(time.time())
-
-    sender = subprocess.Popen(["/bin/sh", "-c", "sleep %s; date +%%s.%%N; kill -INT %d" % (seconds, os.getpid())],
-                              stdout=subprocess.PIPE)
-    outcome = interrupted_call(timed, sender.wait)
-    sent = float(sender.stdout.read())
-    sender.stdout.close()
-    return outcome, ended[0] - sent
+    ended (infinite where the signal was not sent or the call never ended, so that no
+    bound holds): neither the sender's start nor its sleep counts against the call."""
+    outcome, _, end, sent = _interrupted(seconds, call, True)
+    return outcome, end - sent if end is not None and sent is not None else float("inf")
 
 
 def sockets():
