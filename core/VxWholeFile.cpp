@@ -181,9 +181,11 @@ public:
         if (::renameat2(_dir.get(), _name.value(), _dir.get(), name.value(), RENAME_NOREPLACE) == 0)
             return settled();
         if (errno == EEXIST) return Step::Changed;
-        if (errno != EINVAL && errno != ENOSYS) return Step::Failed;
-        // A file system that cannot rename without replacing: a second link, then the
-        // temporary name goes.
+        if (errno != EINVAL && errno != ENOSYS && errno != EPERM) return Step::Failed;
+        // A file system that cannot rename without replacing, a kernel without renameat2
+        // or a filter that refuses it (the new file is the process's own in a directory
+        // that took it, so the kernel has no other reason to refuse): a second link, then
+        // the temporary name goes.
         if (::linkat(_dir.get(), _name.value(), _dir.get(), name.value(), 0) == 0) {
             ::unlinkat(_dir.get(), _name.value(), 0);
             return settled();

@@ -652,9 +652,9 @@ constexpr unsigned kAuditArch = AUDIT_ARCH_AARCH64;
 constexpr unsigned kAuditArch = 0;  // no filter is set on other processors
 #endif
 
-// Makes openat2 fail with error in this process from now on, every other system call
-// going through; false when no such filter can be set here.
-bool withoutOpenat2(int error) {
+// Makes the system call number call fail with error in this process from now on, every
+// other system call going through; false when no such filter can be set here.
+bool without(long call, int error) {
     if (kAuditArch == 0) return false;
     sock_filter code[] = {
         // A call of another architecture's numbering goes through untouched.
@@ -662,7 +662,7 @@ bool withoutOpenat2(int error) {
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(error) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -670,6 +670,8 @@ bool withoutOpenat2(int error) {
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
+
+bool withoutOpenat2(int error) { return without(SYS_openat2, error); }
 
 // The filter the rows below run under: openat2 itself fails with the error it was given,
 // and the calls around it still work, so a row that passes under it passes without openat2.
@@ -899,6 +901,30 @@ TEST(VxWholeFileTest, AFileTheUserMayWriteButNotReplaceIsWrittenInPlace) {
         EXPECT_EQ(after.st_gid, r.gid);
         EXPECT_EQ(after.st_mode & 07777, r.mode);
         EXPECT_EQ(names(folder), std::set<std::string>{"archive"});
+    }
+}
+
+// A new file's name is claimed without replacing what may have taken it meanwhile
+// (renameat2's RENAME_NOREPLACE, kernel 3.15). Where the kernel lacks that call or a
+// filter refuses it, the file is still made, by a second link that fails where the name
+// is taken.
+TEST(VxWholeFileTest, WithoutRenameat2ANewFileIsStillMade) {
+    const Refusal refusals[] = {
+        {ENOSYS, "renameat2 answers ENOSYS, as on a kernel without it"},
+        {EPERM, "renameat2 answers EPERM, as under a filter that forbids it"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.label);
+        TempDir dir;
+        const std::string path = dir / "archive";
+        const int status = inChild([&] {
+            if (!without(SYS_renameat2, r.error)) return 76;
+            return writeOf(path, kNew) ? 0 : 1;
+        });
+        if (status == 76) GTEST_SKIP() << "no system call filter can be set here";
+        EXPECT_EQ(status, 0) << "1: the write failed";
+        EXPECT_TRUE(holds(path, kNew));
+        EXPECT_EQ(names(dir.path()), std::set<std::string>{"archive"});
     }
 }
 
